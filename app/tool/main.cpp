@@ -1,0 +1,74 @@
+#include "app/tool/tool_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace taskora::tool {
+
+static std::vector<ToolCommand>& registry() {
+    static std::vector<ToolCommand> commands;
+    return commands;
+}
+
+void RegisterToolCommand(const ToolCommand& command) { registry().push_back(command); }
+
+const std::vector<ToolCommand>& ToolCommands() { return registry(); }
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "taskora-tool: %s\n", text.c_str());
+    return kFailed;
+}
+
+static void printUsage(FILE* out, const ToolCommand& command) {
+    const char* line = command.usage;
+    while (*line) {
+        const char* end = std::strchr(line, '\n');
+        size_t length = end ? size_t(end - line) : std::strlen(line);
+        std::fprintf(out, "  taskora-tool %.*s\n", int(length), line);
+        line += length + (end ? 1 : 0);
+    }
+}
+
+int wrongUsage(const char* commandName) {
+    for (const ToolCommand& command : registry())
+        if (std::strcmp(command.name, commandName) == 0) {
+            std::fprintf(stderr, "usage:\n");
+            printUsage(stderr, command);
+        }
+    return kWrongUsage;
+}
+
+static void printHelp(FILE* out) {
+    std::fprintf(out,
+                 "taskora-tool: looks into and converts the files of a TASKORA installation.\n"
+                 "Exit codes: 0 done, 1 failed, 2 wrong usage.\n\nCommands:\n");
+    for (const ToolCommand& command : registry()) printUsage(out, command);
+}
+
+}  // namespace taskora::tool
+
+int main(int argc, char** argv) {
+    using namespace taskora::tool;
+    if (argc < 2) {
+        printHelp(stderr);
+        return kWrongUsage;
+    }
+    std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printHelp(stdout);
+        return kDone;
+    }
+    for (const ToolCommand& command : ToolCommands())
+        if (name == command.name) {
+            std::vector<std::string> args(argv + 2, argv + argc);
+            for (const std::string& arg : args)
+                if (arg == "--help" || arg == "-h") {
+                    std::printf("usage:\n");
+                    printUsage(stdout, command);
+                    return kDone;
+                }
+            return command.run(args);
+        }
+    std::fprintf(stderr, "taskora-tool: unknown command \"%s\" (see taskora-tool --help)\n", name.c_str());
+    return kWrongUsage;
+}
