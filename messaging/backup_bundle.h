@@ -1,0 +1,53 @@
+// Backup bundles: every file of a data directory packed into one file of the directory
+// "backup", named b + the time in seconds since 1970 in seven base-36 digits.
+//
+// A bundle is one record per file, nothing before the first or after the last:
+//   0  16-bit  record header length: name length + 11
+//   2  16-bit  record kind: 1
+//   4  32-bit  file size in bytes (-1 never written: a file whose size cannot be read is
+//              left out)
+//   8  16-bit  name length + 1
+//  10          the file's name without its directory, terminated by a zero
+//  then exactly file size bytes of the file. Numbers are little-endian.
+//
+// The dispatcher's "varmuuskopio" and "ikonisoi" bundle "asiakas", "varmuuskopio
+// myyntitilaus" and "ikonisoi myyntitilaus" bundle "myyntitilaus", "varmuuskopio
+// varattusana" and "ikonisoi varattusana" bundle "varattusana", each into "backup" after
+// the question "Haluatko tehdä nyt varmuuskopion!" (caption "Varmuuskopio"); the hourglass
+// is the caller's (the platform's cursor scope).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace taskora {
+
+// "b" + seven base-36 digits of time ("0123456789abcdefghijklmnopqrstuvwxyz", most
+// significant first, padded with 0). Times past seven digits keep their low digits.
+std::string BundleName(uint64_t time);
+
+// Packs every regular file of source (temporaries still being written, ".ERR", are left
+// out) into a new bundle in target. When a bundle of this second's name exists the time is
+// counted up until the name is free, so no earlier backup is replaced. Yields 1 when the
+// bundle is in place, else 0. bundlePath, when given, receives its Latin-1 path.
+int BundleDirectory(const char* source, const char* target, std::string* bundlePath = nullptr);
+
+// One record of a bundle as read back.
+struct BundleRecord {
+    std::string name;     // Latin-1, as stored
+    uint32_t size = 0;    // bytes of data
+    uint64_t offset = 0;  // where the data begins in the bundle
+};
+
+// The records of a bundle's bytes, in order. Stops at the first record that is damaged or
+// not whole; stoppedAt then receives its offset and problem a short reason, and the records
+// before it are yielded. A bundle read to its end leaves problem empty.
+std::vector<BundleRecord> ReadBundleRecords(const std::string& bytes, uint64_t* stoppedAt,
+                                            std::string* problem);
+
+// 1 when a stored name may be restored as a file of the target directory: not empty, no
+// slash, backslash or colon, not "." or "..", no control character.
+int SafeBundleName(const std::string& name);
+
+}  // namespace taskora
