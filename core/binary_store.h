@@ -1,0 +1,76 @@
+// The binary node store: the definition tree kept on disk as images of its node records,
+// so that a whole tree comes back with one read and no parsing.
+//
+// The file "database" in the working directory holds the main tree's top level (Moles with
+// the names of their store files, and loose Atoms); each Mole keeps its Atoms in a store
+// file of its own in the directory "data", loaded the first time they are asked for
+// (AtomsOf). A store file is a 24-byte banner followed by the image of one node list laid
+// out from offset 24. A Mole too large for one file ends its list with a Contmole whose own
+// file holds the rest. No store file may exceed 64,000 bytes (the single-read limit).
+//
+// Loading goes through the checked image loader: a damaged or truncated file is rejected
+// whole (its Mole shows no Atoms), never read out of bounds.
+#pragma once
+
+#include <cstdint>
+
+namespace taskora {
+
+struct Node;
+struct Mole;
+struct FileHandle;
+
+// Allocation tags of the store.
+enum StoreTag : uint16_t {
+    kTagDatabaseImage = 8463,
+    kTagMoleImage = 7301,
+    kTagSplitContmole = 5001,
+    kTagSplitWrapper = 5002,
+    kTagSaveWrapper = 7541,
+};
+
+// The banner every store file begins with (not terminated on disk).
+inline constexpr uint32_t kStoreBannerSize = 24;
+extern const char kStoreBanner[kStoreBannerSize + 1];
+
+// Store files are split when their Atoms measure more than this...
+inline constexpr uint32_t kStoreSplitSize = 32000;
+// ...and a file larger than this is never written, as it could not be read back.
+inline constexpr uint32_t kStoreFileLimit = 64000;
+
+// Replaces the main tree (AppContext DefinitionRoot) with the contents of "database" in
+// the working directory. Yields 1 when it did; 0 when there is no such regular file
+// (nothing changes), or it is empty, damaged or unreadable (the main tree is then empty).
+// The start-up reads the environment files only when this yields 0.
+int LoadDatabase();
+
+// Loads the Atoms of a Mole or Contmole from its store file, replacing those in memory.
+// Yields 1 when they were loaded; 0 (no Atoms) when it has no file name, the file is
+// missing, unreadable, 24 bytes or less, or damaged.
+int LoadMoleAtoms(Node* node);
+
+// What AtomsOf does for a Mole whose Atoms are not in memory: loads them and joins on the
+// Atoms of each Contmole that ends the list, keeping spent Contmoles in the Mole's spent
+// list (their image buffers hold the joined Atoms). A Contmole that cannot be loaded stays
+// at the end of the list. Yields the Mole's Atoms (null when none could be loaded).
+Node* LoadJoinedAtoms(Mole* mole);
+
+// The quick size estimate used to split Moles: a Mole counts 60 + its rounded file name, a
+// Contmole 52 + its rounded file name and ends the list, an Atom 42 + its rounded value +
+// the estimate of its children.
+uint32_t MeasureSize(Node* list);
+
+// Saves tree (normally the main tree): every Mole whose Atoms are in memory, or that has no
+// store file yet, gets its Atoms written to its store file in "data" (a new Mole first
+// reserves a fresh name there), split into Contmole files beyond 32,000 estimated bytes,
+// and its Atoms are released (AtomsOf reads them back). Moles whose keep flag is set are
+// left alone. With a log (a file open for writing) every file is reported on it and
+// "database" is written too and then loaded as the new main tree.
+// Yields 1 when every file was written (and, with a log, "database" loaded back); 0 when
+// any was refused or failed: such a Mole keeps its Atoms in memory, and "database" is then
+// not rewritten. The hourglass (and a beep on failure) is the caller's.
+int SaveTree(FileHandle* log, Node* tree);
+// As SaveTree, writing "database" whether or not there is a log.
+int SaveTreeAndDatabase(FileHandle* log, Node* tree);
+
+}  // namespace taskora
