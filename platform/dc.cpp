@@ -1,0 +1,342 @@
+#include "platform/dc.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace taskora {
+
+DeviceContext::DeviceContext() : m_pen(StockPen(BLACK_PEN)), m_brush(StockBrush(WHITE_BRUSH)), m_font(SystemFont()) {}
+
+DeviceContext::~DeviceContext() = default;
+
+Pen DeviceContext::SelectPen(const Pen& pen) { return std::exchange(m_pen, pen); }
+Brush DeviceContext::SelectBrush(const Brush& brush) { return std::exchange(m_brush, brush); }
+Font DeviceContext::SelectFont(const Font& font) { return std::exchange(m_font, font); }
+Color DeviceContext::SetTextColor(Color color) { return std::exchange(m_textColor, color); }
+Color DeviceContext::SetBkColor(Color color) { return std::exchange(m_bkColor, color); }
+int DeviceContext::SetBkMode(int mode) { return std::exchange(m_bkMode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE); }
+int DeviceContext::SetROP2(int rop) { return std::exchange(m_rop2, std::clamp(rop, R2_BLACK, R2_WHITE)); }
+int DeviceContext::SetPolyFillMode(int mode) { return std::exchange(m_polyFillMode, mode == WINDING ? WINDING : ALTERNATE); }
+int DeviceContext::SetStretchBltMode(int mode) { return std::exchange(m_stretchMode, mode); }
+
+Point DeviceContext::SetWindowOrg(int x, int y) { return std::exchange(m_windowOrg, Point{x, y}); }
+Point DeviceContext::SetViewportOrg(int x, int y) { return std::exchange(m_viewportOrg, Point{x, y}); }
+
+Point DeviceContext::LPtoDP(Point p) const {
+    return {p.x - m_windowOrg.x + m_viewportOrg.x, p.y - m_windowOrg.y + m_viewportOrg.y};
+}
+
+Point DeviceContext::DPtoLP(Point p) const {
+    return {p.x + m_windowOrg.x - m_viewportOrg.x, p.y + m_windowOrg.y - m_viewportOrg.y};
+}
+
+Rect DeviceContext::toDevice(const Rect& r) const {
+    Point a = LPtoDP({r.left, r.top});
+    Point b = LPtoDP({r.right, r.bottom});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+void DeviceContext::record(DrawRecord r) {
+    if (!m_recording) return;
+    r.pen = m_pen;
+    r.brush = m_brush;
+    if (r.kind != DrawRecord::BitmapBlt) r.rop = m_rop2;
+    m_recording->add(std::move(r));
+}
+
+static DrawRecord shapeRecord(DrawRecord::Kind kind, const Rect& rect, Color color) {
+    DrawRecord r;
+    r.kind = kind;
+    r.rect = rect;
+    r.color = color;
+    return r;
+}
+
+Point DeviceContext::MoveTo(int x, int y) { return std::exchange(m_position, Point{x, y}); }
+
+void DeviceContext::LineTo(int x, int y) {
+    Point from = toDevice(m_position.x, m_position.y);
+    Point to = toDevice(x, y);
+    m_position = {x, y};
+    DrawRecord r;
+    r.kind = DrawRecord::Line;
+    r.from = from;
+    r.to = to;
+    r.rect = {std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)};
+    r.color = m_pen.color;
+    record(r);
+    if (m_pen.style == PS_NULL) return;
+    drawLine(from, to);
+    changed({r.rect.left - m_pen.width, r.rect.top - m_pen.width, r.rect.right + m_pen.width + 1,
+             r.rect.bottom + m_pen.width + 1});
+}
+
+void DeviceContext::Polyline(const Point* points, int count) {
+    if (!points || count < 2) return;
+    Point saved = m_position;
+    MoveTo(points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i) LineTo(points[i].x, points[i].y);
+    m_position = saved;
+}
+
+static Rect normalised(int left, int top, int right, int bottom) {
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
+    Rect r = toDevice(normalised(left, top, right, bottom));
+    record(shapeRecord(DrawRecord::Rectangle, r, m_pen.color));
+    drawShape(DrawRecord::Rectangle, r, 0, 0);
+    changed(r);
+}
+
+void DeviceContext::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight) {
+    Rect r = toDevice(normalised(left, top, right, bottom));
+    record(shapeRecord(DrawRecord::RoundRect, r, m_pen.color));
+    drawShape(DrawRecord::RoundRect, r, std::max(0, cornerWidth), std::max(0, cornerHeight));
+    changed(r);
+}
+
+void DeviceContext::Ellipse(int left, int top, int right, int bottom) {
+    Rect r = toDevice(normalised(left, top, right, bottom));
+    record(shapeRecord(DrawRecord::Ellipse, r, m_pen.color));
+    drawShape(DrawRecord::Ellipse, r, 0, 0);
+    changed(r);
+}
+
+void DeviceContext::Polygon(const Point* points, int count) {
+    if (!points || count < 2) return;
+    std::vector<Point> device;
+    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < count; ++i) {
+        Point p = toDevice(points[i].x, points[i].y);
+        device.push_back(p);
+        bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x + 1),
+                  std::max(bounds.bottom, p.y + 1)};
+    }
+    DrawRecord rec = shapeRecord(DrawRecord::Polygon, bounds, m_pen.color);
+    rec.points = device;
+    record(rec);
+    drawPolygon(device, true);
+    changed(bounds);
+}
+
+void DeviceContext::FillRect(const Rect& rect, const Brush& brush) {
+    Rect r = toDevice(rect);
+    if (r.isEmpty()) return;
+    DrawRecord rec = shapeRecord(DrawRecord::FilledRect, r, brush.color);
+    if (m_recording) {
+        rec.pen = m_pen;
+        rec.brush = brush;
+        rec.rop = R2_COPYPEN;
+        m_recording->add(rec);
+    }
+    if (brush.style == BS_NULL) return;
+    fillRect(r, brush, R2_COPYPEN);
+    changed(r);
+}
+
+void DeviceContext::FrameRect(const Rect& rect, const Brush& brush) {
+    Rect r = toDevice(rect);
+    if (r.isEmpty() || brush.style == BS_NULL) return;
+    record(shapeRecord(DrawRecord::Rectangle, r, brush.color));
+    fillRect({r.left, r.top, r.right, r.top + 1}, brush, R2_COPYPEN);
+    fillRect({r.left, r.bottom - 1, r.right, r.bottom}, brush, R2_COPYPEN);
+    fillRect({r.left, r.top, r.left + 1, r.bottom}, brush, R2_COPYPEN);
+    fillRect({r.right - 1, r.top, r.right, r.bottom}, brush, R2_COPYPEN);
+    changed(r);
+}
+
+void DeviceContext::InvertRect(const Rect& rect) {
+    Rect r = toDevice(rect);
+    if (r.isEmpty()) return;
+    record(shapeRecord(DrawRecord::Inversion, r, kBlack));
+    invertRect(r);
+    changed(r);
+}
+
+void DeviceContext::PatBlt(int x, int y, int width, int height, uint32_t rop) {
+    Rect r = toDevice(normalised(x, y, x + width, y + height));
+    if (r.isEmpty()) return;
+    switch (rop) {
+    case DSTINVERT:
+        record(shapeRecord(DrawRecord::Inversion, r, kBlack));
+        invertRect(r);
+        break;
+    case BLACKNESS:
+        record(shapeRecord(DrawRecord::FilledRect, r, kBlack));
+        fillRect(r, CreateSolidBrush(kBlack), R2_COPYPEN);
+        break;
+    case WHITENESS:
+        record(shapeRecord(DrawRecord::FilledRect, r, kWhite));
+        fillRect(r, CreateSolidBrush(kWhite), R2_COPYPEN);
+        break;
+    case PATINVERT:
+        record(shapeRecord(DrawRecord::FilledRect, r, m_brush.color));
+        if (m_brush.style != BS_NULL) fillRect(r, m_brush, R2_XORPEN);
+        break;
+    default:  // PATCOPY and anything not understood
+        record(shapeRecord(DrawRecord::FilledRect, r, m_brush.color));
+        if (m_brush.style != BS_NULL) fillRect(r, m_brush, R2_COPYPEN);
+        break;
+    }
+    changed(r);
+}
+
+void DeviceContext::SetPixel(int x, int y, Color color) {
+    Point p = toDevice(x, y);
+    record(shapeRecord(DrawRecord::Pixel, {p.x, p.y, p.x + 1, p.y + 1}, color));
+    setPixelAt(p, color);
+    changed({p.x, p.y, p.x + 1, p.y + 1});
+}
+
+Color DeviceContext::GetPixel(int x, int y) { return pixelAt(toDevice(x, y)); }
+
+void DeviceContext::TextOut(int x, int y, const std::string& latin1Text) {
+    if (latin1Text.empty()) return;
+    Point p = toDevice(x, y);
+    Size extent = measureText(latin1Text);
+    Rect r{p.x, p.y, p.x + extent.cx, p.y + extent.cy};
+    DrawRecord rec = shapeRecord(DrawRecord::Text, r, m_textColor);
+    rec.text = latin1Text;
+    rec.font = m_font;
+    record(rec);
+    drawText(p, latin1Text);
+    changed(r);
+}
+
+Size DeviceContext::GetTextExtent(const std::string& latin1Text) { return measureText(latin1Text); }
+
+TextMetrics DeviceContext::GetTextMetrics() { return metrics(); }
+
+std::vector<std::string> DeviceContext::wrapLines(const std::string& text, int width, bool wordBreak) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\n", start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        if (!wordBreak) {
+            lines.push_back(paragraph);
+        } else {
+            // Words are taken while the line still fits; a single word wider than the line
+            // stands alone on its line rather than being lost.
+            std::string line;
+            size_t i = 0;
+            while (i < paragraph.size()) {
+                size_t blank = paragraph.find(' ', i);
+                std::string word = paragraph.substr(i, blank == std::string::npos ? std::string::npos : blank - i);
+                i = blank == std::string::npos ? paragraph.size() : blank + 1;
+                std::string candidate = line.empty() ? word : line + " " + word;
+                if (!line.empty() && measureText(candidate).cx > width) {
+                    lines.push_back(line);
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+            }
+            lines.push_back(line);
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+int DeviceContext::DrawText(const std::string& latin1Text, Rect& rect, uint32_t format) {
+    bool single = format & DT_SINGLELINE;
+    std::vector<std::string> lines;
+    if (single) {
+        std::string flat;
+        for (char c : latin1Text)
+            if (c != '\r' && c != '\n') flat += c;
+        lines.push_back(flat);
+    } else {
+        lines = wrapLines(latin1Text, rect.width(), format & DT_WORDBREAK);
+    }
+    int lineHeight = metrics().tmHeight;
+    int total = lineHeight * static_cast<int>(lines.size());
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const auto& l : lines) widest = std::max(widest, measureText(l).cx);
+        if (single || !(format & DT_WORDBREAK)) rect.right = rect.left + widest;
+        rect.bottom = rect.top + total;
+        return total;
+    }
+    int y = rect.top;
+    if (single && (format & DT_VCENTER)) y = rect.top + (rect.height() - lineHeight) / 2;
+    if (single && (format & DT_BOTTOM)) y = rect.bottom - lineHeight;
+    int drawn = 0;
+    for (const auto& line : lines) {
+        if (!(format & DT_NOCLIP) && !single && y + lineHeight > rect.bottom) break;
+        int w = measureText(line).cx;
+        int x = rect.left;
+        if (format & DT_CENTER) x = rect.left + (rect.width() - w) / 2;
+        else if (format & DT_RIGHT) x = rect.right - w;
+        TextOut(x, y, line);
+        y += lineHeight;
+        drawn += lineHeight;
+    }
+    return drawn;
+}
+
+void DeviceContext::BitBlt(int x, int y, int width, int height, DeviceContext& source, int sx, int sy, uint32_t rop) {
+    StretchBlt(x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+void DeviceContext::StretchBlt(int x, int y, int width, int height, DeviceContext& source, int sx, int sy,
+                               int sourceWidth, int sourceHeight, uint32_t rop) {
+    if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return;
+    Rect from = source.toDevice(normalised(sx, sy, sx + sourceWidth, sy + sourceHeight));
+    Bitmap pixels = source.copyPixels(from);
+    StretchBitmap(x, y, width, height, pixels, 0, 0, pixels.width(), pixels.height(), rop);
+}
+
+void DeviceContext::DrawBitmap(int x, int y, const Bitmap& bitmap, uint32_t rop) {
+    StretchBitmap(x, y, bitmap.width(), bitmap.height(), bitmap, 0, 0, bitmap.width(), bitmap.height(), rop);
+}
+
+void DeviceContext::StretchBitmap(int x, int y, int width, int height, const Bitmap& bitmap, int sx, int sy,
+                                  int sourceWidth, int sourceHeight, uint32_t rop) {
+    if (bitmap.isEmpty() || width == 0 || height == 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
+    Rect target = toDevice(normalised(x, y, x + width, y + height));
+    Rect source{sx, sy, sx + sourceWidth, sy + sourceHeight};
+    DrawRecord r = shapeRecord(DrawRecord::BitmapBlt, target, kBlack);
+    r.rop = static_cast<int>(rop);
+    record(r);
+    blitBitmap(target, bitmap, source, rop);
+    changed(target);
+}
+
+void DeviceContext::ScrollDC(int dx, int dy, const Rect* rect) {
+    Size size = deviceSize();
+    Rect r = rect ? toDevice(*rect) : Rect{0, 0, size.cx, size.cy};
+    DrawRecord rec = shapeRecord(DrawRecord::Scroll, r, kBlack);
+    rec.to = {dx, dy};
+    record(rec);
+    scrollPixels(dx, dy, r);
+    changed(r);
+}
+
+std::vector<DrawRecord> DrawRecording::ofKind(DrawRecord::Kind kind) const {
+    std::vector<DrawRecord> out;
+    for (const auto& r : m_records)
+        if (r.kind == kind) out.push_back(r);
+    return out;
+}
+
+std::vector<std::string> DrawRecording::texts() const {
+    std::vector<std::string> out;
+    for (const auto& r : m_records)
+        if (r.kind == DrawRecord::Text) out.push_back(r.text);
+    return out;
+}
+
+const DrawRecord* DrawRecording::findText(const std::string& text) const {
+    for (const auto& r : m_records)
+        if (r.kind == DrawRecord::Text && r.text == text) return &r;
+    return nullptr;
+}
+
+}  // namespace taskora

@@ -1,0 +1,37 @@
+// The MDI frame: a top-level window whose client holds the program's other windows as
+// MDI children, with the standard Window commands (tile, cascade, arrange icons, close
+// all). Commands the frame does not answer go to the active child.
+#pragma once
+
+#include <vector>
+
+#include "platform/window.h"
+
+namespace taskora {
+
+class MdiFrame : public Window {
+public:
+    explicit MdiFrame(WindowClass windowClass = {});
+
+    // CM_TILECHILDREN, CM_CASCADECHILDREN, CM_ARRANGEICONS and CM_CLOSECHILDREN act here;
+    // other commands go to the active child; the rest as Window::defaultHandle.
+    long defaultHandle(const Message& message) override;
+
+    void tileChildren();
+    void cascadeChildren();
+    void arrangeIcons();
+    // Asks every child's canClose(); when all agree, destroys them all and returns true.
+    bool closeChildren();
+
+    WindowHandle activeChild() const;
+    std::vector<WindowHandle> children() const;
+
+    // Position of the top-level menu item that lists the children ("&Window"); -1 none.
+    void setWindowMenuPosition(int position) { m_windowMenuPosition = position; }
+    int windowMenuPosition() const { return m_windowMenuPosition; }
+
+private:
+    int m_windowMenuPosition = -1;
+};
+
+}  // namespace taskora

@@ -1,0 +1,316 @@
+// Device contexts on Qt: every kind draws into a QImage with QPainter (raster operations
+// as composition modes); lines are drawn pixel by pixel so that the end pixel stays dark
+// and dotted pens keep GDI's pattern.
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/application.h"
+#include "platform/dc.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/internal.h"
+#include "platform/qt/screen.h"
+
+namespace taskora {
+namespace {
+
+QPainter::CompositionMode modeOfRop2(int rop) {
+    switch (rop) {
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
+    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
+    default: return QPainter::CompositionMode_Source;
+    }
+}
+
+// The colour a rop draws with, for the rops that ignore the pen's colour.
+Color ropColor(int rop, Color c) {
+    if (rop == R2_BLACK) return kBlack;
+    if (rop == R2_WHITE) return kWhite;
+    return c;
+}
+
+QPainter::CompositionMode modeOfBlt(uint32_t rop) {
+    switch (rop) {
+    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
+    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
+    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
+    case SRCERASE: return QPainter::RasterOp_SourceAndNotDestination;
+    case NOTSRCERASE: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case MERGEPAINT: return QPainter::RasterOp_NotSourceOrDestination;
+    default: return QPainter::CompositionMode_Source;
+    }
+}
+
+// GDI's cosmetic pen patterns: runs of on and off pixels.
+std::vector<int> patternOf(int style) {
+    switch (style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+}  // namespace
+
+class ImageDeviceContext : public DeviceContext {
+public:
+    ImageDeviceContext(QImage* image, WindowHandle window) : m_image(image), m_window(window) {
+        if (WindowImpl* impl = ImplOf(window)) setRecording(impl->recording.get());
+    }
+
+    int GetDeviceCaps(int index) override { return DisplayCaps(index); }
+
+    Bitmap copyPixels(const Rect& r) override {
+        QRect area = qrect(r).intersected(m_image->rect());
+        if (area.isEmpty()) return {};
+        Bitmap out(area.width(), area.height());
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(out.bits() + static_cast<size_t>(y) * area.width(),
+                        m_image->constScanLine(area.top() + y) + area.left() * 4, area.width() * 4);
+        return out;
+    }
+
+    Size deviceSize() override { return {m_image->width(), m_image->height()}; }
+
+protected:
+    bool alive() { return m_window == kNoWindow || ImplOf(m_window); }
+
+    void plot(QPainter& p, const std::vector<QPoint>& points, Color c) {
+        if (points.empty()) return;
+        p.setPen(QPen(toQColor(c), 1));
+        p.drawPoints(points.data(), static_cast<int>(points.size()));
+    }
+
+    void drawLine(Point from, Point to) override {
+        if (!alive() || GetROP2() == R2_NOP) return;
+        QPainter p(m_image);
+        p.setCompositionMode(modeOfRop2(GetROP2()));
+        const Pen& pn = pen();
+        if (pn.width > 1) {
+            QPen qp(toQColor(ropColor(GetROP2(), pn.color)), pn.width);
+            qp.setCapStyle(Qt::FlatCap);
+            p.setPen(qp);
+            p.drawLine(from.x, from.y, to.x, to.y);
+            return;
+        }
+        // Bresenham, leaving out the end pixel.
+        std::vector<QPoint> on, off;
+        std::vector<int> pattern = patternOf(pn.style);
+        int patternIndex = 0, runLeft = pattern.empty() ? 0 : pattern[0];
+        int x = from.x, y = from.y;
+        int dx = std::abs(to.x - x), dy = -std::abs(to.y - y);
+        int sx = x < to.x ? 1 : -1, sy = y < to.y ? 1 : -1;
+        int err = dx + dy;
+        while (!(x == to.x && y == to.y)) {
+            bool lit = pattern.empty() || patternIndex % 2 == 0;
+            (lit ? on : off).push_back(QPoint(x, y));
+            if (!pattern.empty() && --runLeft == 0) {
+                patternIndex = (patternIndex + 1) % static_cast<int>(pattern.size());
+                runLeft = pattern[patternIndex];
+            }
+            int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x += sx; }
+            if (e2 <= dx) { err += dx; y += sy; }
+        }
+        plot(p, on, ropColor(GetROP2(), pn.color));
+        if (GetBkMode() == OPAQUE && !off.empty()) plot(p, off, GetBkColor());
+    }
+
+    void outline(const Rect& r) {
+        Point corners[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1},
+                            {r.left, r.top}};
+        if (r.width() == 1 || r.height() == 1) {
+            fillRect(r, CreateSolidBrush(pen().color), GetROP2());
+            return;
+        }
+        for (int i = 0; i < 4; ++i) drawLine(corners[i], corners[i + 1]);
+    }
+
+    void drawShape(DrawRecord::Kind kind, const Rect& r, int cw, int ch) override {
+        if (!alive() || r.isEmpty() || GetROP2() == R2_NOP) return;
+        bool hasPen = pen().style != PS_NULL;
+        bool hasBrush = brush().style != BS_NULL;
+        if (kind == DrawRecord::Rectangle) {
+            if (hasBrush) {
+                Rect inside = hasPen ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
+                if (!inside.isEmpty()) fillRect(inside, brush(), GetROP2());
+            }
+            if (hasPen) outline(r);
+            return;
+        }
+        QPainter p(m_image);
+        p.setCompositionMode(modeOfRop2(GetROP2()));
+        p.setPen(hasPen ? QPen(toQColor(ropColor(GetROP2(), pen().color)), std::max(1, pen().width)) : QPen(Qt::NoPen));
+        p.setBrush(hasBrush ? QBrush(toQColor(ropColor(GetROP2(), brush().color))) : QBrush(Qt::NoBrush));
+        QRect q(r.left, r.top, r.width() - 1, r.height() - 1);
+        if (kind == DrawRecord::Ellipse) p.drawEllipse(q);
+        else p.drawRoundedRect(q, cw / 2.0, ch / 2.0);
+    }
+
+    void drawPolygon(const std::vector<Point>& points, bool closed) override {
+        if (!alive() || points.size() < 2) return;
+        QPainter p(m_image);
+        p.setCompositionMode(modeOfRop2(GetROP2()));
+        bool hasPen = pen().style != PS_NULL;
+        p.setPen(hasPen ? QPen(toQColor(ropColor(GetROP2(), pen().color)), std::max(1, pen().width)) : QPen(Qt::NoPen));
+        p.setBrush(brush().style != BS_NULL ? QBrush(toQColor(ropColor(GetROP2(), brush().color))) : QBrush(Qt::NoBrush));
+        QPolygon poly;
+        for (const auto& pt : points) poly << QPoint(pt.x, pt.y);
+        p.drawPolygon(poly, Qt::OddEvenFill);
+    }
+
+    void fillRect(const Rect& r, const Brush& b, int rop2) override {
+        if (!alive() || rop2 == R2_NOP) return;
+        QPainter p(m_image);
+        p.setCompositionMode(modeOfRop2(rop2));
+        p.fillRect(qrect(r), toQColor(ropColor(rop2, b.color)));
+    }
+
+    void invertRect(const Rect& r) override {
+        if (!alive()) return;
+        QPainter p(m_image);
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.fillRect(qrect(r), Qt::black);
+    }
+
+    void setPixelAt(Point pt, Color c) override {
+        if (!alive() || !m_image->rect().contains(pt.x, pt.y)) return;
+        m_image->setPixel(pt.x, pt.y, toQColor(c).rgb());
+    }
+
+    Color pixelAt(Point pt) override {
+        if (!m_image->rect().contains(pt.x, pt.y)) return static_cast<Color>(0xFFFFFFFF);  // CLR_INVALID
+        QRgb v = m_image->pixel(pt.x, pt.y);
+        return RGB(qRed(v), qGreen(v), qBlue(v));
+    }
+
+    void drawText(Point pt, const std::string& text) override {
+        if (!alive()) return;
+        QFont f = ResolveFont(font());
+        QFontMetrics fm(f);
+        QString s = toQt(text);
+        QPainter p(m_image);
+        if (GetBkMode() == OPAQUE)
+            p.fillRect(QRect(pt.x, pt.y, fm.horizontalAdvance(s), fm.height()), toQColor(GetBkColor()));
+        p.setFont(f);
+        p.setPen(toQColor(GetTextColor()));
+        p.drawText(pt.x, pt.y + fm.ascent(), s);
+    }
+
+    Size measureText(const std::string& text) override {
+        QFont f = ResolveFont(font());
+        QFontMetrics fm(f);
+        return {fm.horizontalAdvance(toQt(text)), fm.height()};
+    }
+
+    TextMetrics metrics() override { return MetricsOf(ResolveFont(font()), font()); }
+
+    void blitBitmap(const Rect& target, const Bitmap& source, const Rect& sourceRect, uint32_t rop) override {
+        if (!alive()) return;
+        QPainter p(m_image);
+        if (rop == BLACKNESS || rop == WHITENESS) {
+            p.fillRect(qrect(target), rop == BLACKNESS ? Qt::black : Qt::white);
+            return;
+        }
+        if (rop == DSTINVERT) {
+            invertRect(target);
+            return;
+        }
+        QImage src(reinterpret_cast<const uchar*>(source.bits()), source.width(), source.height(), source.width() * 4,
+                   QImage::Format_RGB32);
+        QImage part = src.copy(qrect(sourceRect));
+        if (part.size() != QSize(target.width(), target.height()))
+            part = part.scaled(target.width(), target.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        p.setCompositionMode(modeOfBlt(rop));
+        p.drawImage(target.left, target.top, part);
+    }
+
+    void scrollPixels(int dx, int dy, const Rect& r) override {
+        if (!alive()) return;
+        QRect area = qrect(r).intersected(m_image->rect());
+        if (area.isEmpty()) return;
+        QImage part = m_image->copy(area);
+        QPainter p(m_image);
+        p.setClipRect(area);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(area.topLeft() + QPoint(dx, dy), part);
+    }
+
+    void changed(const Rect& r) override {
+        if (WindowImpl* impl = ImplOf(m_window))
+            if (impl->host) impl->host->update(qrect(r).adjusted(-1, -1, 1, 1));
+    }
+
+    QImage* m_image;
+    WindowHandle m_window;
+};
+
+namespace {
+
+class MemoryDeviceContext : public ImageDeviceContext {
+public:
+    explicit MemoryDeviceContext(Bitmap& bitmap)
+        : ImageDeviceContext(&m_view, kNoWindow),
+          m_view(reinterpret_cast<uchar*>(bitmap.bits()), bitmap.width(), bitmap.height(), bitmap.width() * 4,
+                 QImage::Format_RGB32) {}
+
+private:
+    QImage m_view;
+};
+
+}  // namespace
+
+std::unique_ptr<DeviceContext> GetDC(WindowHandle window) {
+    WindowImpl* impl = ImplOf(window);
+    if (!impl || !impl->host) return nullptr;
+    EnsureBacking(impl);
+    return std::make_unique<ImageDeviceContext>(&impl->backing, window);
+}
+
+std::unique_ptr<DeviceContext> BeginPaint(WindowHandle window, Rect* invalid) {
+    WindowImpl* impl = ImplOf(window);
+    if (!impl || !impl->host) return nullptr;
+    EnsureBacking(impl);
+    QRect bounds = impl->invalid.boundingRect();
+    if (invalid) *invalid = {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
+    const WindowClass& cls = impl->owner->windowClass();
+    if (impl->eraseBackground && cls.paintsBackground && !impl->invalid.isEmpty()) {
+        QPainter p(&impl->backing);
+        for (const QRect& r : impl->invalid) p.fillRect(r, toQColor(cls.background));
+    }
+    impl->invalid = QRegion();
+    impl->eraseBackground = false;
+    impl->host->update();
+    return std::make_unique<ImageDeviceContext>(&impl->backing, window);
+}
+
+std::unique_ptr<DeviceContext> GetScreenDC() {
+    if (!StartPlatform()) return nullptr;
+    QImage& screen = ScreenImage();
+    return std::make_unique<ImageDeviceContext>(&screen, kNoWindow);
+}
+
+std::unique_ptr<DeviceContext> CreateMemoryDC(Bitmap& bitmap) {
+    if (bitmap.isEmpty()) return nullptr;
+    return std::make_unique<MemoryDeviceContext>(bitmap);
+}
+
+}  // namespace taskora

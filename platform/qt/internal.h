@@ -1,0 +1,117 @@
+// What the Qt side of the platform shares between its files: the window record behind a
+// handle, the host widget that turns Qt events into numbered messages, and the registry.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw_recording.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+
+namespace taskora {
+
+class HostWidget;
+
+struct ScrollBarState {
+    int min = 0, max = 0, pos = 0;
+    bool shown = false;
+};
+
+struct WindowImpl {
+    Window* owner = nullptr;
+    WindowHandle parent = kNoWindow;
+    QPointer<QWidget> outer;      // what is shown, moved and closed
+    QPointer<HostWidget> host;    // the client area (null for frames and native controls)
+    QPointer<QMdiArea> mdiArea;   // frames: the area that holds the children
+    QImage backing;               // the client area's picture
+    QRegion invalid;
+    bool eraseBackground = false;
+    bool destroyed = false;
+    bool ncPaintDue = true;
+    std::unique_ptr<DrawRecording> recording;
+    Menu menuBar;
+    ScrollBarState scroll[2];
+    uint32_t style = 0;
+    std::string title;
+};
+
+QString toQt(const std::string& latin1);
+std::string fromQt(const QString& text);
+QColor toQColor(Color c);
+
+// The registry of live windows.
+WindowImpl* ImplOf(WindowHandle window);
+WindowHandle NewHandle(Window* window);
+void ForgetHandle(WindowHandle window);
+WindowHandle HandleOfWidget(const QWidget* widget);  // the window a widget belongs to
+Window* ObjectOf(WindowHandle window);
+std::vector<WindowHandle> LiveWindows();
+
+// Input messages carry the shift, control and alt state they came with.
+constexpr int kShiftDown = 1, kControlDown = 2, kAltDown = 4;
+void PostInput(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam, int modifiers);
+int CurrentInputModifiers();
+
+// Delivers a message to the window now (the one place handle() is called from).
+long Dispatch(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Makes sure the backing image matches the client size, painting new parts with the class
+// background.
+void EnsureBacking(WindowImpl* impl);
+// Sends WM_PAINT when part of the window is invalid.
+void PaintIfNeeded(WindowHandle window);
+// The accelerator table of the application, or null.
+const AcceleratorTable* ApplicationAccelerators();
+
+// The host of a window's client area: every Qt event it gets becomes a message.
+class HostWidget : public QWidget {
+    Q_OBJECT
+public:
+    HostWidget(WindowHandle window, QWidget* parent);
+    WindowHandle window() const { return m_window; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    WindowHandle m_window;
+};
+
+// The frame widget of an MDI frame.
+class FrameWidget : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit FrameWidget(WindowHandle window);
+    WindowHandle window() const { return m_window; }
+
+private:
+    WindowHandle m_window;
+};
+
+// Watches the outer widget of a window (frame, MDI child, top-level) for closes, moves and
+// activation; part of the one adapter.
+void WatchOuterWidget(QWidget* outer, WindowHandle window);
+
+// Virtual key of a Qt key, 0 when it has none.
+uint32_t VirtualKeyOf(int qtKey);
+// The Qt key of a virtual key (for test input).
+int QtKeyOf(uint32_t virtualKey);
+
+// Headless message boxes, dialogs and menus consult the scripted answers of the tests.
+struct ScriptHooks;
+
+}  // namespace taskora

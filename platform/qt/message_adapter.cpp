@@ -1,0 +1,258 @@
+// The one place where Qt events become numbered messages. Input (keys, characters, mouse)
+// is posted, so that it waits in the queue as on Windows and DiscardMouseMessages can drop
+// it; focus, size, paint and close are sent at once.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <map>
+
+#include "platform/application.h"
+#include "platform/qt/internal.h"
+
+namespace taskora {
+namespace {
+
+const std::map<int, uint32_t>& keyTable() {
+    static const std::map<int, uint32_t> table = {
+        {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB}, {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Clear, VK_CLEAR}, {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},
+        {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+        {Qt::Key_Pause, VK_PAUSE}, {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE},
+        {Qt::Key_Space, VK_SPACE}, {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
+        {Qt::Key_End, VK_END}, {Qt::Key_Home, VK_HOME}, {Qt::Key_Left, VK_LEFT},
+        {Qt::Key_Up, VK_UP}, {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Down, VK_DOWN},
+        {Qt::Key_Select, VK_SELECT}, {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Execute, VK_EXECUTE},
+        {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Help, VK_HELP},
+        {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL},
+        {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD}, {Qt::Key_Minus, VK_SUBTRACT},
+        {Qt::Key_Slash, VK_DIVIDE},
+    };
+    return table;
+}
+
+int modifierBits(Qt::KeyboardModifiers m) {
+    return ((m & Qt::ShiftModifier) ? kShiftDown : 0) | ((m & Qt::ControlModifier) ? kControlDown : 0) |
+           ((m & Qt::AltModifier) ? kAltDown : 0);
+}
+
+uintptr_t mouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    uintptr_t w = 0;
+    if (buttons & Qt::LeftButton) w |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) w |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) w |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) w |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) w |= MK_CONTROL;
+    return w;
+}
+
+uint32_t buttonMessage(Qt::MouseButton b, int kind) {  // kind 0 down, 1 up, 2 double
+    static const uint32_t left[3] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
+    static const uint32_t right[3] = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK};
+    static const uint32_t middle[3] = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK};
+    if (b == Qt::LeftButton) return left[kind];
+    if (b == Qt::RightButton) return right[kind];
+    if (b == Qt::MiddleButton) return middle[kind];
+    return 0;
+}
+
+bool wantsDoubleClicks(WindowHandle w) {
+    Window* o = ObjectOf(w);
+    return o && (o->windowClass().style & CS_DBLCLKS);
+}
+
+void postMouse(WindowHandle w, QMouseEvent* me, int kind) {
+    uint32_t msg = buttonMessage(me->button(), kind);
+    if (kind == 2 && !wantsDoubleClicks(w)) msg = buttonMessage(me->button(), 0);  // as a second press
+    if (!msg) return;
+    QPoint p = me->position().toPoint();
+    PostInput(w, msg, mouseKeyState(me->buttons() | me->button(), me->modifiers()), MAKELPARAM(p.x(), p.y()),
+              modifierBits(me->modifiers()));
+}
+
+// A character as WM_CHAR gives it: Latin-1, Ctrl+letter as its control code, Ctrl+Enter LF.
+int charOf(QKeyEvent* ke) {
+    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter))
+        return (ke->modifiers() & Qt::ControlModifier) ? 10 : 13;
+    if (ke->key() == Qt::Key_Escape) return 27;
+    if (ke->key() == Qt::Key_Backspace) return 8;
+    if (ke->key() == Qt::Key_Tab) return 9;
+    if ((ke->modifiers() & Qt::ControlModifier) && ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
+        return ke->key() - Qt::Key_A + 1;
+    QString t = ke->text();
+    if (t.isEmpty()) return -1;
+    char16_t c = t.at(0).unicode();
+    if (c < 32 && c != 8 && c != 9 && c != 10 && c != 13 && c != 27) return c ? c : -1;
+    return c <= 0xFF ? c : '?';
+}
+
+bool translateAccelerator(WindowHandle w, QKeyEvent* ke) {
+    const AcceleratorTable* table = ApplicationAccelerators();
+    if (!table || !IsWindow(MainWindow())) return false;
+    uint32_t vk = VirtualKeyOf(ke->key());
+    if (!vk) return false;
+    Qt::KeyboardModifiers m = ke->modifiers();
+    uint32_t command = table->commandFor(vk, m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier);
+    if (!command) return false;
+    PostMessage(MainWindow(), WM_COMMAND, command, MAKELPARAM(0, 1));
+    return true;
+}
+
+void keyDown(WindowHandle w, QKeyEvent* ke) {
+    if (translateAccelerator(w, ke)) return;
+    uint32_t vk = VirtualKeyOf(ke->key());
+    bool alt = ke->modifiers() & Qt::AltModifier;
+    int mods = modifierBits(ke->modifiers());
+    if (vk) PostInput(w, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, ke->isAutoRepeat() ? 0x40000001 : 1, mods);
+    int c = charOf(ke);
+    if (c >= 0 && !alt) PostInput(w, WM_CHAR, static_cast<uintptr_t>(c), 1, mods);
+}
+
+}  // namespace
+
+uint32_t VirtualKeyOf(int qtKey) {
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return VK_F1 + (qtKey - Qt::Key_F1);
+    auto it = keyTable().find(qtKey);
+    return it == keyTable().end() ? 0 : it->second;
+}
+
+int QtKeyOf(uint32_t vk) {
+    if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+    if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+    if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
+    for (const auto& [qt, v] : keyTable())
+        if (v == vk) return qt;
+    return 0;
+}
+
+HostWidget::HostWidget(WindowHandle window, QWidget* parent) : QWidget(parent), m_window(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+bool HostWidget::event(QEvent* e) {
+    WindowHandle w = m_window;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        keyDown(w, static_cast<QKeyEvent*>(e));
+        return true;
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (uint32_t vk = VirtualKeyOf(ke->key()))
+            PostInput(w, (ke->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP, vk, 0xC0000001,
+                      modifierBits(ke->modifiers()));
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+        postMouse(w, static_cast<QMouseEvent*>(e), 0);
+        return true;
+    case QEvent::MouseButtonRelease:
+        postMouse(w, static_cast<QMouseEvent*>(e), 1);
+        return true;
+    case QEvent::MouseButtonDblClick:
+        postMouse(w, static_cast<QMouseEvent*>(e), 2);
+        return true;
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        QPoint p = me->position().toPoint();
+        Dispatch(w, WM_SETCURSOR, w, MAKELPARAM(1, WM_MOUSEMOVE));  // a window may set its own cursor
+        PostInput(w, WM_MOUSEMOVE, mouseKeyState(me->buttons(), me->modifiers()), MAKELPARAM(p.x(), p.y()),
+                  modifierBits(me->modifiers()));
+        return true;
+    }
+    case QEvent::FocusIn:
+        Dispatch(w, WM_SETFOCUS, 0, 0);
+        return true;
+    case QEvent::FocusOut:
+        Dispatch(w, WM_KILLFOCUS, 0, 0);
+        return true;
+    default:
+        return QWidget::event(e);
+    }
+}
+
+void HostWidget::paintEvent(QPaintEvent*) {
+    WindowImpl* impl = ImplOf(m_window);
+    if (!impl) return;
+    if (impl->ncPaintDue) {
+        impl->ncPaintDue = false;
+        Dispatch(m_window, WM_NCPAINT, 1, 0);
+        impl = ImplOf(m_window);
+        if (!impl) return;
+    }
+    PaintIfNeeded(m_window);
+    impl = ImplOf(m_window);
+    if (!impl) return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, impl->backing);
+}
+
+void HostWidget::resizeEvent(QResizeEvent* e) {
+    WindowImpl* impl = ImplOf(m_window);
+    if (!impl) return;
+    EnsureBacking(impl);
+    InvalidateRect(m_window, nullptr, true);
+    impl->ncPaintDue = true;
+    uintptr_t kind = SIZE_RESTORED;
+    if (impl->outer && impl->outer->isMaximized()) kind = SIZE_MAXIMIZED;
+    if (impl->outer && impl->outer->isMinimized()) kind = SIZE_MINIMIZED;
+    Dispatch(m_window, WM_SIZE, kind, MAKELPARAM(e->size().width(), e->size().height()));
+}
+
+FrameWidget::FrameWidget(WindowHandle window) : m_window(window) {}
+
+namespace {
+
+class OuterWatcher : public QObject {
+public:
+    OuterWatcher(QObject* parent, WindowHandle window) : QObject(parent), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Close:
+            // Our own close decides: WM_CLOSE asks canClose() and destroys the window.
+            e->ignore();
+            if (IsWindow(m_window)) Dispatch(m_window, WM_CLOSE, 0, 0);
+            return true;
+        case QEvent::WindowStateChange: {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isMinimized()) Dispatch(m_window, WM_SIZE, SIZE_MINIMIZED, 0);
+            return false;
+        }
+        case QEvent::Move:
+            Dispatch(m_window, WM_MOVE, 0, 0);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    WindowHandle m_window;
+};
+
+}  // namespace
+
+void WatchOuterWidget(QWidget* outer, WindowHandle window) {
+    outer->installEventFilter(new OuterWatcher(outer, window));
+}
+
+int GetKeyState(uint32_t vk) {
+    // The state that came with the input message being handled, as Windows keeps it.
+    int m = CurrentInputModifiers();
+    bool down = false;
+    if (vk == VK_SHIFT) down = m & kShiftDown;
+    else if (vk == VK_CONTROL) down = m & kControlDown;
+    else if (vk == VK_MENU) down = m & kAltDown;
+    return down ? -128 : 0;
+}
+
+}  // namespace taskora

@@ -1,0 +1,467 @@
+// Window objects, their handles and the calls that act on a window by handle.
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/application.h"
+#include "platform/dc.h"
+#include "platform/mdi.h"
+#include "platform/qt/internal.h"
+#include "platform/resources.h"
+
+namespace taskora {
+namespace {
+
+struct Registry {
+    std::map<WindowHandle, Window*> windows;
+    WindowHandle next = 0x100;
+    std::set<Window*> awaitingDelete;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+QImage imageOf(const Bitmap& b) {
+    QImage img(b.width(), b.height(), QImage::Format_RGB32);
+    for (int y = 0; y < b.height(); ++y)
+        std::memcpy(img.scanLine(y), b.bits() + static_cast<size_t>(y) * b.width(), b.width() * 4);
+    return img;
+}
+
+QCursor cursorFor(const std::string& name) {
+    if (name.empty() || name == IDC_ARROW) return Qt::ArrowCursor;
+    if (name == IDC_CROSS) return Qt::CrossCursor;
+    if (name == IDC_IBEAM) return Qt::IBeamCursor;
+    if (name == IDC_WAIT) return Qt::WaitCursor;
+    int hx = 0, hy = 0;
+    Bitmap b = LoadCursorPicture(name, &hx, &hy);
+    if (b.isEmpty()) return Qt::ArrowCursor;
+    QImage img = imageOf(b).convertToFormat(QImage::Format_ARGB32);
+    // White is the cursor's transparent part.
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) img.setPixel(x, y, 0);
+    return QCursor(QPixmap::fromImage(img), hx, hy);
+}
+
+void scheduleDelete(Window* w) {
+    registry().awaitingDelete.insert(w);
+    QTimer::singleShot(0, qApp, [w] {
+        if (registry().awaitingDelete.erase(w)) delete w;
+    });
+}
+
+}  // namespace
+
+QString toQt(const std::string& latin1) { return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size())); }
+
+std::string fromQt(const QString& text) {
+    QString t = text;
+    for (auto& c : t)
+        if (c.unicode() > 0xFF) c = QChar('?');
+    QByteArray b = t.toLatin1();
+    return std::string(b.constData(), b.size());
+}
+
+QColor toQColor(Color c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+WindowImpl* ImplOf(WindowHandle h) {
+    auto it = registry().windows.find(h);
+    if (it == registry().windows.end()) return nullptr;
+    WindowImpl* impl = it->second->impl();
+    return impl && !impl->destroyed ? impl : nullptr;
+}
+
+Window* ObjectOf(WindowHandle h) {
+    auto it = registry().windows.find(h);
+    return it == registry().windows.end() ? nullptr : it->second;
+}
+
+WindowHandle NewHandle(Window* w) {
+    WindowHandle h = registry().next++;
+    registry().windows[h] = w;
+    return h;
+}
+
+void ForgetHandle(WindowHandle h) { registry().windows.erase(h); }
+
+WindowHandle HandleOfWidget(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        QVariant v = w->property("taskoraWindow");
+        if (v.isValid()) {
+            WindowHandle h = v.toUInt();
+            if (ImplOf(h)) return h;
+        }
+    }
+    return kNoWindow;
+}
+
+long Dispatch(WindowHandle h, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Window* w = ObjectOf(h);
+    if (!w || !w->impl()) return 0;
+    return w->handle({h, message, wParam, lParam});
+}
+
+Window::Window(WindowClass windowClass) : m_class(std::move(windowClass)) {}
+
+Window::~Window() {
+    registry().awaitingDelete.erase(this);
+    if (m_handle && ImplOf(m_handle)) DestroyWindow(m_handle);
+    registry().awaitingDelete.erase(this);
+    ForgetHandle(m_handle);
+}
+
+void Window::attachImpl(std::unique_ptr<WindowImpl> impl) { m_impl = std::move(impl); }
+std::unique_ptr<WindowImpl> Window::detachImpl() { return std::move(m_impl); }
+
+Window* Window::parent() const { return m_impl ? ObjectOf(m_impl->parent) : nullptr; }
+
+long Window::handle(const Message& message) { return defaultHandle(message); }
+
+long Window::defaultHandle(const Message& m) {
+    switch (m.message) {
+    case WM_PAINT: {
+        Rect invalid;
+        if (auto dc = BeginPaint(m.window, &invalid)) paint(*dc, invalid);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (canClose()) DestroyWindow(m.window);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (m.wParam & 0xFFF0) {
+        case SC_MAXIMIZE: ShowWindow(m.window, SW_SHOWMAXIMIZED); break;
+        case SC_MINIMIZE: ShowWindow(m.window, SW_MINIMIZE); break;
+        case SC_RESTORE: ShowWindow(m.window, SW_RESTORE); break;
+        case SC_CLOSE: SendMessage(m.window, WM_CLOSE); break;
+        default: break;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int Window::create(Window* parent, const std::string& title, int x, int y, int width, int height,
+                   int showCommand, uint32_t style, int controlId) {
+    if (m_handle && ImplOf(m_handle)) return 0;
+    if (!StartPlatform()) return 0;
+    if (parent && !ImplOf(parent->hwnd())) return 0;
+    m_handle = NewHandle(this);
+    m_controlId = controlId;
+    auto impl = std::make_unique<WindowImpl>();
+    impl->owner = this;
+    impl->style = style;
+    impl->parent = parent ? parent->hwnd() : kNoWindow;
+    impl->title = title;
+    auto* frame = dynamic_cast<MdiFrame*>(this);
+    auto* parentFrame = dynamic_cast<MdiFrame*>(parent);
+    bool isChild = false;
+    if (frame) {
+        auto* fw = new FrameWidget(m_handle);
+        auto* area = new QMdiArea(fw);
+        area->setBackground(QBrush(toQColor(m_class.background)));
+        fw->setCentralWidget(area);
+        impl->outer = fw;
+        impl->mdiArea = area;
+    } else if (parentFrame) {
+        auto* host = new HostWidget(m_handle, nullptr);
+        QMdiSubWindow* sub = parentFrame->impl()->mdiArea->addSubWindow(host);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        impl->outer = sub;
+        impl->host = host;
+    } else if (parent && parent->impl()->host) {
+        auto* host = new HostWidget(m_handle, parent->impl()->host);
+        impl->outer = host;
+        impl->host = host;
+        isChild = true;
+    } else if (parent && parent->impl()->outer) {
+        auto* host = new HostWidget(m_handle, parent->impl()->outer);
+        impl->outer = host;
+        impl->host = host;
+        isChild = true;
+    } else {
+        auto* host = new HostWidget(m_handle, nullptr);
+        impl->outer = host;
+        impl->host = host;
+    }
+    QWidget* outer = impl->outer;
+    outer->setProperty("taskoraWindow", m_handle);
+    if (impl->host) {
+        impl->host->setProperty("taskoraWindow", m_handle);
+        impl->host->setCursor(cursorFor(m_class.cursor));
+    }
+    outer->setWindowTitle(toQt(title));
+    if (!m_class.icon.empty()) {
+        Bitmap icon = LoadIcon(m_class.icon);
+        if (!icon.isEmpty()) outer->setWindowIcon(QIcon(QPixmap::fromImage(imageOf(icon))));
+    }
+    if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) outer->move(x, y);
+    int w = width == CW_USEDEFAULT ? (isChild ? 100 : 400) : std::max(width, 0);
+    int h = height == CW_USEDEFAULT ? (isChild ? 30 : 300) : std::max(height, 0);
+    outer->resize(w, h);
+    attachImpl(std::move(impl));
+    if (!isChild) WatchOuterWidget(outer, m_handle);
+    EnsureBacking(m_impl.get());
+    InvalidateRect(m_handle, nullptr, true);
+    Dispatch(m_handle, WM_CREATE, 0, 0);
+    if (!ImplOf(m_handle)) return 0;
+    setupWindow();
+    if (!ImplOf(m_handle)) return 0;
+    ShowWindow(m_handle, showCommand);
+    return 1;
+}
+
+bool IsWindow(WindowHandle h) { return ImplOf(h) != nullptr; }
+
+Window* WindowFromHandle(WindowHandle h) { return ImplOf(h) ? ObjectOf(h) : nullptr; }
+
+long SendMessage(WindowHandle h, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!ImplOf(h)) return 0;
+    return Dispatch(h, message, wParam, lParam);
+}
+
+int DestroyWindow(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl) return 0;
+    std::vector<WindowHandle> children;
+    for (const auto& [child, w] : registry().windows)
+        if (w->impl() && !w->impl()->destroyed && w->impl()->parent == h) children.push_back(child);
+    for (WindowHandle c : children) DestroyWindow(c);
+    Dispatch(h, WM_DESTROY, 0, 0);
+    impl = ImplOf(h);
+    if (!impl) return 1;
+    impl->destroyed = true;
+    Window* w = ObjectOf(h);
+    std::unique_ptr<WindowImpl> gone = w->detachImpl();
+    ForgetHandle(h);
+    if (gone->outer) {
+        gone->outer->setProperty("taskoraWindow", QVariant());
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(gone->outer.data())) {
+            if (QMdiArea* area = sub->mdiArea()) area->removeSubWindow(sub);
+        }
+        gone->outer->hide();
+        gone->outer->deleteLater();
+    }
+    if (h == MainWindow()) {
+        SetMainWindow(kNoWindow);
+        QuitMessageLoop(0);
+    }
+    scheduleDelete(w);
+    return 1;
+}
+
+void CloseWindow(WindowHandle h) {
+    if (ImplOf(h)) SendMessage(h, WM_CLOSE);
+}
+
+int ShowWindow(WindowHandle h, int cmd) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->outer) return 0;
+    QWidget* o = impl->outer;
+    bool wasVisible = o->isVisible();
+    switch (cmd) {
+    case SW_HIDE: o->hide(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE: o->showMinimized(); break;
+    case SW_SHOWMAXIMIZED: o->showMaximized(); break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL: o->showNormal(); break;
+    default: o->show(); break;
+    }
+    if (cmd != SW_HIDE && impl->host) {
+        EnsureBacking(impl);
+    }
+    if (cmd != SW_HIDE && !wasVisible) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(o)) {
+            if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+        } else if (o->isWindow()) {
+            o->activateWindow();
+            QApplication::setActiveWindow(o);
+        }
+    }
+    return wasVisible ? 1 : 0;
+}
+
+bool IsIconic(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    return impl && impl->outer && impl->outer->isMinimized();
+}
+
+bool IsZoomed(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    return impl && impl->outer && impl->outer->isMaximized();
+}
+
+bool IsWindowVisible(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    return impl && impl->outer && impl->outer->isVisible();
+}
+
+int MoveWindow(WindowHandle h, int x, int y, int width, int height, bool repaint) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->outer) return 0;
+    impl->outer->move(x, y);
+    impl->outer->resize(std::max(width, 0), std::max(height, 0));
+    if (impl->host) EnsureBacking(impl);
+    if (repaint) InvalidateRect(h, nullptr, true);
+    return 1;
+}
+
+Rect GetClientRect(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl) return {};
+    QWidget* client = impl->host ? static_cast<QWidget*>(impl->host) : impl->mdiArea ? static_cast<QWidget*>(impl->mdiArea) : impl->outer.data();
+    if (!client) return {};
+    return {0, 0, client->width(), client->height()};
+}
+
+Rect GetWindowRect(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->outer) return {};
+    QRect g = impl->outer->isWindow() ? impl->outer->frameGeometry() : impl->outer->geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+static QWidget* clientWidget(WindowImpl* impl) {
+    if (impl->host) return impl->host;
+    if (impl->mdiArea) return impl->mdiArea;
+    return impl->outer;
+}
+
+Point ClientToScreen(WindowHandle h, Point p) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !clientWidget(impl)) return p;
+    QPoint g = clientWidget(impl)->mapToGlobal(QPoint(p.x, p.y));
+    return {g.x(), g.y()};
+}
+
+Point ScreenToClient(WindowHandle h, Point p) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !clientWidget(impl)) return p;
+    QPoint l = clientWidget(impl)->mapFromGlobal(QPoint(p.x, p.y));
+    return {l.x(), l.y()};
+}
+
+void SetWindowText(WindowHandle h, const std::string& text) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl) return;
+    impl->title = text;
+    if (impl->outer) impl->outer->setWindowTitle(toQt(text));
+    Dispatch(h, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(text.c_str()));
+}
+
+std::string GetWindowText(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    return impl ? impl->title : std::string();
+}
+
+std::string GetClassName(WindowHandle h) {
+    Window* w = WindowFromHandle(h);
+    return w ? w->windowClass().name : std::string();
+}
+
+WindowHandle GetParent(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    return impl && ImplOf(impl->parent) ? impl->parent : kNoWindow;
+}
+
+void EnsureBacking(WindowImpl* impl) {
+    if (!impl || !impl->host) return;
+    QSize size = impl->host->size().expandedTo(QSize(1, 1));
+    if (impl->backing.size() == size) return;
+    QImage fresh(size, QImage::Format_RGB32);
+    const WindowClass& cls = impl->owner->windowClass();
+    fresh.fill(toQColor(cls.paintsBackground ? cls.background : kWhite));
+    if (!impl->backing.isNull()) {
+        QPainter p(&fresh);
+        p.drawImage(0, 0, impl->backing);
+    }
+    impl->backing = fresh;
+}
+
+void InvalidateRect(WindowHandle h, const Rect* rect, bool erase) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->host) return;
+    QRect r = rect ? QRect(rect->left, rect->top, rect->width(), rect->height()) : impl->host->rect();
+    impl->invalid += r;
+    impl->eraseBackground = impl->eraseBackground || erase;
+    impl->host->update(r);
+}
+
+void ValidateRect(WindowHandle h, const Rect* rect) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl) return;
+    if (!rect) impl->invalid = QRegion();
+    else impl->invalid -= QRect(rect->left, rect->top, rect->width(), rect->height());
+}
+
+void PaintIfNeeded(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || impl->invalid.isEmpty()) return;
+    Dispatch(h, WM_PAINT, 0, 0);
+    if ((impl = ImplOf(h))) impl->invalid = QRegion();  // a handler that did not paint is not asked again
+}
+
+void UpdateWindow(WindowHandle h) { PaintIfNeeded(h); }
+
+WindowHandle SetFocus(WindowHandle h) {
+    WindowHandle previous = GetFocus();
+    WindowImpl* impl = ImplOf(h);
+    if (!impl) return previous;
+    QWidget* target = impl->host ? static_cast<QWidget*>(impl->host) : impl->outer.data();
+    if (!target) return previous;
+    if (QWidget* top = target->window()) {
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(impl->outer.data()))
+        if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    target->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+WindowHandle GetFocus() { return HandleOfWidget(QApplication::focusWidget()); }
+
+WindowHandle GetActiveWindow() { return HandleOfWidget(QApplication::activeWindow()); }
+
+void BringWindowToTop(WindowHandle h) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->outer) return;
+    impl->outer->raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(impl->outer.data()))
+        if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void EnableWindow(WindowHandle h, bool enable) {
+    WindowImpl* impl = ImplOf(h);
+    if (impl && impl->outer) impl->outer->setEnabled(enable);
+}
+
+WindowHandle FindWindow(const std::string& className, const std::string& title) {
+    for (const auto& [h, w] : registry().windows) {
+        WindowImpl* impl = w->impl();
+        if (!impl || impl->destroyed || impl->parent != kNoWindow) continue;
+        if (!className.empty() && w->windowClass().name != className) continue;
+        if (!title.empty() && impl->title != title) continue;
+        return h;
+    }
+    return kNoWindow;
+}
+
+std::vector<WindowHandle> LiveWindows() {
+    std::vector<WindowHandle> out;
+    for (const auto& [h, w] : registry().windows)
+        if (w->impl() && !w->impl()->destroyed) out.push_back(h);
+    return out;
+}
+
+}  // namespace taskora

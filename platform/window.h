@@ -1,0 +1,167 @@
+// Windows: a class per window with one handle(const Message&), numbered messages sent
+// (a direct call) or posted (through the message loop), and handles that outlive their
+// windows so that a stale one is recognised (IsWindow false, WindowFromHandle null).
+//
+// Windows are made with new and created with create(); once destroyed (DestroyWindow, a
+// close that canClose() allows, or the parent going) the platform deletes the object when
+// the current message is done, as ObjectWindows did.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/messages.h"
+#include "platform/window_handle.h"
+
+namespace taskora {
+
+class DeviceContext;
+struct WindowImpl;  // the platform's side of a window
+
+// Class styles.
+constexpr uint32_t CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008;
+
+// Window styles (what create() looks at).
+constexpr uint32_t WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_BORDER = 0x00800000,
+                   WS_MAXIMIZE = 0x01000000, WS_MINIMIZE = 0x20000000;
+
+// Show commands.
+constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
+              SW_MAXIMIZE = 3, SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_MINIMIZE = 6,
+              SW_RESTORE = 9;
+
+// Standard cursors for WindowClass::cursor (resource names such as "CURSOR_1" also serve).
+inline constexpr const char* IDC_ARROW = "IDC_ARROW";
+inline constexpr const char* IDC_CROSS = "IDC_CROSS";
+inline constexpr const char* IDC_IBEAM = "IDC_IBEAM";
+inline constexpr const char* IDC_WAIT = "IDC_WAIT";
+
+// Stock icons for WindowClass::icon besides "ICON_1" ... "ICON_9".
+inline constexpr const char* IDI_APPLICATION = "IDI_APPLICATION";
+inline constexpr const char* IDI_HAND = "IDI_HAND";
+
+// Used as "let the platform choose" for a coordinate or size.
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+struct WindowClass {
+    std::string name = "Window";
+    uint32_t style = 0;                 // CS_DBLCLKS for double clicks
+    std::string icon;                   // resource name, or empty
+    std::string cursor = IDC_ARROW;     // IDC_* or a cursor resource name
+    Color background = kWhite;
+    bool paintsBackground = true;       // false: a null background brush
+};
+
+
+class Window {
+public:
+    explicit Window(WindowClass windowClass = {});
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Makes the window on screen: top-level without a parent, an MDI child when parent is
+    // an MDI frame, otherwise a child window inside parent. Position and size are of the
+    // outer frame of a top-level window or MDI child and of the client area of a child;
+    // CW_USEDEFAULT lets the platform choose. Sends WM_CREATE, then setupWindow(), then
+    // shows it with showCommand. Returns 1, or 0 when it could not be made.
+    int create(Window* parent, const std::string& title, int x = CW_USEDEFAULT, int y = CW_USEDEFAULT,
+               int width = CW_USEDEFAULT, int height = CW_USEDEFAULT, int showCommand = SW_SHOWNORMAL,
+               uint32_t style = 0, int controlId = 0);
+
+    // The one entry for every message; the default is defaultHandle().
+    virtual long handle(const Message& message);
+
+    // What an unhandled message does: WM_PAINT calls paint() on the paint context,
+    // WM_CLOSE asks canClose() and destroys, WM_SYSCOMMAND minimises, maximises, restores
+    // and closes; others return 0.
+    virtual long defaultHandle(const Message& message);
+
+    // Called after the window exists, before it is shown (ObjectWindows' SetupWindow).
+    virtual void setupWindow() {}
+    // Asked before a close; false keeps the window.
+    virtual bool canClose() { return true; }
+    // Draws the client area; invalid is the part that needs it. The background has been
+    // painted with the class brush.
+    virtual void paint(DeviceContext& dc, const Rect& invalid) {}
+
+    WindowHandle hwnd() const { return m_handle; }
+    Window* parent() const;
+    const WindowClass& windowClass() const { return m_class; }
+    int controlId() const { return m_controlId; }
+    WindowImpl* impl() const { return m_impl.get(); }
+
+    // Internal: the platform's side attaches itself here.
+    void attachImpl(std::unique_ptr<WindowImpl> impl);
+    std::unique_ptr<WindowImpl> detachImpl();
+
+private:
+    WindowClass m_class;
+    WindowHandle m_handle = kNoWindow;
+    int m_controlId = 0;
+    std::unique_ptr<WindowImpl> m_impl;
+};
+
+// 1 while the handle names a window that exists.
+bool IsWindow(WindowHandle window);
+// The window object, or null for 0 or a window that is gone.
+Window* WindowFromHandle(WindowHandle window);
+
+// Calls the window's handle() at once; 0 when the handle is not a window.
+long SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+// Queues the message for the message loop; 1 queued, 0 when the handle is not a window.
+// Messages posted to a window are delivered in the order they were posted.
+int PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+// Drops the mouse messages that wait in the queue for window (0: for every window), so
+// that a click that opened or raised a window does not also act inside it.
+void DiscardMouseMessages(WindowHandle window = kNoWindow);
+
+// Destroys the window and its children (WM_DESTROY to each); the object is deleted after
+// the current message. 1 done, 0 not a window.
+int DestroyWindow(WindowHandle window);
+// Asks the window to close (WM_CLOSE), as the user's close button does.
+void CloseWindow(WindowHandle window);
+
+int ShowWindow(WindowHandle window, int showCommand);
+bool IsIconic(WindowHandle window);
+bool IsZoomed(WindowHandle window);
+bool IsWindowVisible(WindowHandle window);
+int MoveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint = true);
+// The client area (0, 0, width, height).
+Rect GetClientRect(WindowHandle window);
+// The outer rectangle in its parent's coordinates (screen for a top-level window).
+Rect GetWindowRect(WindowHandle window);
+Point ClientToScreen(WindowHandle window, Point p);
+Point ScreenToClient(WindowHandle window, Point p);
+
+void SetWindowText(WindowHandle window, const std::string& text);
+std::string GetWindowText(WindowHandle window);
+std::string GetClassName(WindowHandle window);
+WindowHandle GetParent(WindowHandle window);
+
+// Marks the rectangle (null: the whole client area) for repainting; erase paints the class
+// background first. The WM_PAINT comes from the message loop or UpdateWindow.
+void InvalidateRect(WindowHandle window, const Rect* rect = nullptr, bool erase = true);
+void ValidateRect(WindowHandle window, const Rect* rect = nullptr);
+// Sends WM_PAINT now when part of the window needs painting.
+void UpdateWindow(WindowHandle window);
+// Moves the client area's image by (dx, dy) and invalidates the uncovered strip; clip
+// (null: everything) limits the part that moves.
+void ScrollWindow(WindowHandle window, int dx, int dy, const Rect* clip = nullptr);
+
+WindowHandle SetFocus(WindowHandle window);
+WindowHandle GetFocus();
+WindowHandle GetActiveWindow();
+void BringWindowToTop(WindowHandle window);
+void EnableWindow(WindowHandle window, bool enable);
+
+// The top-level window of this program with that class name and title (an empty text
+// matches any), or 0.
+WindowHandle FindWindow(const std::string& className, const std::string& title);
+
+// The key state as GetKeyState reports it: negative while the key is down.
+int GetKeyState(uint32_t virtualKey);
+
+}  // namespace taskora

@@ -1,0 +1,1 @@
+namespace taskora { struct ResourceTable; void AddProgramPictures(ResourceTable&) {} }

@@ -1,0 +1,11 @@
+// How the resources library assembles the program's resource table.
+#pragma once
+
+#include "platform/resource_table.h"
+
+namespace taskora {
+
+void AddProgramMenus(ResourceTable& table);
+void AddProgramPictures(ResourceTable& table);
+
+}  // namespace taskora
