@@ -1,0 +1,45 @@
+// taskora-tool names: reads definition files and prints the name table they produce, so
+// that the numbers the program's code relies on can be checked.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/tool/tool_command.h"
+#include "core/app_context.h"
+#include "core/definition_reader.h"
+#include "core/node.h"
+
+namespace taskora::tool {
+
+namespace {
+
+int runNames(const std::vector<std::string>& args) {
+    bool scrambled = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (arg == "--scrambled")
+            scrambled = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return wrongUsage("names");
+        else
+            files.push_back(arg);
+    }
+    if (files.empty()) return wrongUsage("names");
+    for (const std::string& path : files)
+        if (!LoadDefinitionFileNative(path, scrambled ? 1 : 0, 0))
+            return fail("cannot read all of \"" + path + "\"");
+    for (NameEntry* entry = App().NameTableHead; entry; entry = static_cast<NameEntry*>(entry->next)) {
+        std::printf("%u ", unsigned(entry->number));
+        std::fwrite(entry->text, 1, size_t(entry->length), stdout);
+        std::putchar('\n');
+    }
+    return std::fflush(stdout) == 0 ? kDone : fail("cannot write the output");
+}
+
+ToolCommandRegistrar registrar{{"names",
+                                "names [--scrambled] FILE...   read definition files and print the name table (NUMBER NAME)",
+                                &runNames}};
+
+}  // namespace
+
+}  // namespace taskora::tool

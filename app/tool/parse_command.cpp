@@ -1,0 +1,88 @@
+// taskora-tool parse: reads definition files into one tree as the program does and prints
+// the tree back in the definition text form.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/tool/tool_command.h"
+#include "core/app_context.h"
+#include "core/definition_reader.h"
+#include "core/definition_writer.h"
+#include "core/node.h"
+
+namespace taskora::tool {
+
+namespace {
+
+struct ParseOptions {
+    bool scrambled = false;
+    bool list = false;
+    int origin = 0;
+    std::vector<std::string> files;
+};
+
+bool parseOrigin(const std::string& text, int& origin) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || value < -32768 || value > 32767) return false;
+    origin = int(value);
+    return true;
+}
+
+// 1 when the arguments make sense, else 0.
+int readOptions(const std::vector<std::string>& args, ParseOptions& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--scrambled") {
+            options.scrambled = true;
+        } else if (arg == "--list") {
+            options.list = true;
+        } else if (arg == "--origin") {
+            if (++i == args.size() || !parseOrigin(args[i], options.origin)) return 0;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return 0;
+        } else {
+            options.files.push_back(arg);
+        }
+    }
+    if (options.files.empty()) return 0;
+    // A list is read plainly, from one file.
+    if (options.list && (options.files.size() != 1 || options.scrambled)) return 0;
+    return 1;
+}
+
+int readList(const std::string& path, Node*& tree) {
+    int status = 0;
+    tree = ReadDefinitionListNative(path, &status);
+    if (status == -1) return fail("\"" + path + "\" is too large for a list (64,000 bytes or more)");
+    if (status != 1) return fail("cannot read \"" + path + "\"");
+    return kDone;
+}
+
+int runParse(const std::vector<std::string>& args) {
+    ParseOptions options;
+    if (!readOptions(args, options)) return wrongUsage("parse");
+    Node* tree = nullptr;
+    if (options.list) {
+        if (int result = readList(options.files[0], tree); result != kDone) return result;
+    } else {
+        for (const std::string& path : options.files)
+            if (!LoadDefinitionFileNative(path, options.scrambled ? 1 : 0, int16_t(options.origin)))
+                return fail("cannot read all of \"" + path + "\"");
+        tree = App().DefinitionRoot;
+    }
+    std::string text = DefinitionsText(tree, 0, int16_t(options.origin));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (options.list) ReleaseChain(tree);
+    return std::fflush(stdout) == 0 ? kDone : fail("cannot write the output");
+}
+
+ToolCommandRegistrar registrar{{"parse",
+                                "parse [--scrambled] [--origin N] FILE...   read definition files into one tree and print it\n"
+                                "parse --list FILE   read one file as a list (as help documents are read) and print it",
+                                &runParse}};
+
+}  // namespace
+
+}  // namespace taskora::tool

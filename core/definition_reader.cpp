@@ -1,0 +1,371 @@
+#include "core/definition_reader.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "core/app_context.h"
+#include "core/file_layer.h"
+#include "core/memory_manager.h"
+#include "core/name_table.h"
+#include "core/node.h"
+#include "core/tree_merge.h"
+
+namespace taskora {
+
+namespace {
+
+constexpr uint32_t kFileBufferSize = 4096;
+
+struct WordTable {
+    bool word[256] = {};
+    constexpr WordTable() {
+        for (int c = 127; c < 256; ++c) word[c] = true;
+        for (int c = '0'; c <= '9'; ++c) word[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c) word[c] = true;
+        for (int c = 'a'; c <= 'z'; ++c) word[c] = true;
+        for (const char* p = " !#$%&'*+-./:;<>?@[\\]^_|~`"; *p; ++p) word[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr WordTable kWords;
+
+bool isWordCharacter(char c) { return kWords.word[static_cast<unsigned char>(c)]; }
+
+// A name or value as it lies in the text being read; names and values are copied out only
+// when their item is made.
+struct Token {
+    const char* text = nullptr;
+    size_t length = 0;
+};
+
+struct PendingItem {
+    Token name;
+    Token value;
+    bool valueMode = false;
+};
+
+void capToken(ReaderState& state, Token& token) {
+    if (token.length > kMaxTextLength) {
+        token.length = kMaxTextLength;
+        state.error = 1;
+    }
+}
+
+Token readQuoted(ReaderState& state) {
+    const char* start = state.position + 1;
+    const char* close = static_cast<const char*>(std::memchr(start, '"', size_t(state.end - start)));
+    Token token{start, size_t((close ? close : state.end) - start)};
+    if (close) {
+        state.position = close + 1;
+    } else {
+        state.error = 1;
+        state.position = state.end;
+    }
+    capToken(state, token);
+    return token;
+}
+
+Token readWord(ReaderState& state) {
+    const char* start = state.position;
+    const char* p = start;
+    while (p < state.end && isWordCharacter(*p)) ++p;
+    state.position = p > start ? p : start + 1;
+    while (p > start && p[-1] == ' ') --p;
+    Token token{start, size_t(p - start)};
+    capToken(state, token);
+    return token;
+}
+
+char* duplicateToken(const Token& token) {
+    char* copy = static_cast<char*>(Allocate(uint32_t(token.length + 1), kTagReaderValue));
+    if (!copy) return nullptr;
+    std::memcpy(copy, token.text, token.length);
+    copy[token.length] = 0;
+    return copy;
+}
+
+NameId internToken(ReaderState& state, const Token& token) {
+    std::memcpy(state.nameBuffer, token.text, token.length);
+    state.nameBuffer[token.length] = 0;
+    return Intern(state.nameBuffer);
+}
+
+struct ListBuilder {
+    Node* first = nullptr;
+    Node* last = nullptr;
+};
+
+void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list) {
+    if (pending.name.length == 0) return;
+    NameId name = internToken(state, pending.name);
+    pending.name = {};
+    Atom* atom = static_cast<Atom*>(CreateNode(kTypeAtom, kTagReaderAtom));
+    if (!atom) return;
+    atom->name = name;
+    atom->origin = state.origin;
+    if (pending.value.length > 0) {
+        atom->value = duplicateToken(pending.value);
+        pending.value = {};
+    }
+    if (list.last)
+        list.last->next = atom;
+    else
+        list.first = atom;
+    list.last = atom;
+}
+
+void openBlock(ReaderState& state, ListBuilder& list) {
+    state.bracketSeen = 1;
+    ++state.level;
+    ++state.position;
+    if (!list.last || state.nesting >= kMaxNesting) {
+        // A block without a name, or nested deeper than any real file: its contents are
+        // read as part of this list.
+        state.error = 1;
+        return;
+    }
+    Atom* owner = static_cast<Atom*>(list.last);
+    Node* children = nullptr;
+    ++state.nesting;
+    children = ReadList(state);
+    --state.nesting;
+    // A second bracketed list after the same Atom replaces the first one.
+    ReleaseChain(owner->children);
+    owner->children = children;
+}
+
+// Runs passes over the text until its end; each pass's list goes to take().
+template <class Take>
+int runPasses(const char* text, size_t length, int16_t origin, Take take) {
+    char* nameBuffer = static_cast<char*>(ScratchBuffer(kMaxTextLength + 1));
+    if (!nameBuffer) return 0;
+    ReaderState state;
+    state.position = text;
+    state.end = text + length;
+    state.origin = origin;
+    state.nameBuffer = nameBuffer;
+    while (!state.endOfText) take(ReadList(state));
+    Release(nameBuffer);
+    return state.error ? 0 : 1;
+}
+
+// Reads a file of size bytes from an open handle and hands each pass's list to take().
+// Yields 1 when the whole file was read.
+template <class Take>
+int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
+    if (size < long(kPieceSize)) {
+        char* block = static_cast<char*>(Allocate(uint32_t(size + 1), kTagReaderBuffer));
+        if (!block) return 0;
+        int whole = ReadFile(file, block, uint32_t(size)) == uint32_t(size);
+        if (whole) {
+            block[size] = 0;
+            runPasses(block, size_t(size), origin, take);
+        }
+        Release(block);
+        return whole;
+    }
+    char* block = static_cast<char*>(Allocate(uint32_t(kPieceSize + 1), kTagReaderBuffer));
+    if (!block) return 0;
+    int whole = 0;
+    uint32_t start = 0;
+    for (;;) {
+        SeekFile(file, start);
+        uint32_t count = ReadFile(file, block, uint32_t(kPieceSize));
+        block[count] = 0;
+        if (count < kPieceSize) {
+            runPasses(block, count, origin, take);
+            whole = long(start) + long(count) == size;
+            break;
+        }
+        size_t cut = TopLevelCut(block, count);
+        if (cut == 0) break;  // one block longer than a piece: the rest cannot be read
+        block[cut] = 0;
+        runPasses(block, cut, origin, take);
+        start += uint32_t(cut);
+    }
+    Release(block);
+    return whole;
+}
+
+long nativeFileSize(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return long(info.st_size);
+}
+
+int loadIntoTree(FileHandle* file, long size, int16_t origin) {
+    if (!file) return 0;
+    int whole = 0;
+    if (size >= 0) {
+        TreeMerger merger(App().DefinitionRoot);
+        whole = readOpenFile(file, size, origin, [&merger](Node* list) {
+            App().DefinitionRoot = merger.merge(list);
+        });
+    }
+    CloseFile(file);
+    return whole;
+}
+
+// The list of the last pass; earlier passes' lists are released.
+Node* readLastList(FileHandle* file, long size, int* status) {
+    if (status) *status = 0;
+    if (!file) return nullptr;
+    Node* result = nullptr;
+    if (size >= long(kPieceSize)) {
+        if (status) *status = -1;
+    } else if (size >= 0) {
+        int whole = readOpenFile(file, size, 0, [&result](Node* list) {
+            ReleaseChain(result);
+            result = list;
+        });
+        if (status) *status = whole;
+    }
+    CloseFile(file);
+    return result;
+}
+
+}  // namespace
+
+Node* ReadList(ReaderState& state) {
+    PendingItem pending;
+    ListBuilder list;
+    for (;;) {
+        if (state.position >= state.end) {
+            state.endOfText = 1;
+            break;
+        }
+        char c = *state.position;
+        if (static_cast<unsigned char>(c) < 32) {
+            makePendingItem(state, pending, list);
+            pending.valueMode = false;
+            ++state.position;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            if (pending.valueMode) {
+                pending.value = readQuoted(state);
+            } else {
+                pending.value = {};
+                pending.name = readQuoted(state);
+            }
+            break;
+        case '{':
+        case '(':
+            makePendingItem(state, pending, list);
+            openBlock(state, list);
+            pending.valueMode = false;
+            break;
+        case '}':
+        case ')':
+            makePendingItem(state, pending, list);
+            state.bracketSeen = 1;
+            --state.level;
+            ++state.position;
+            return list.first;
+        case ',':
+            makePendingItem(state, pending, list);
+            pending.valueMode = false;
+            ++state.position;
+            break;
+        case '=':
+            pending.value = {};
+            pending.valueMode = true;
+            ++state.position;
+            break;
+        case ' ':
+            ++state.position;
+            break;
+        default:
+            if (pending.valueMode) {
+                pending.value = readWord(state);
+            } else {
+                pending.value = {};
+                pending.name = readWord(state);
+            }
+            break;
+        }
+    }
+    return list.first;
+}
+
+size_t TopLevelCut(const char* piece, size_t length) {
+    size_t cut = 0;
+    long depth = 0;
+    bool ready = true;
+    size_t i = 0;
+    while (i < length) {
+        char c = piece[i];
+        if (static_cast<unsigned char>(c) < 32) {
+            ++i;
+            continue;
+        }
+        if (c == '{' || c == '(') {
+            ready = false;
+            ++depth;
+        } else if (c == '}' || c == ')') {
+            if (--depth == 0) ready = true;
+        } else {
+            // A quoted text counts as one character here, so that a cut never falls
+            // between a quoted name and what follows it.
+            if (ready && depth == 0) cut = i;
+            ready = false;
+            if (c == '"') {
+                const void* close = std::memchr(piece + i + 1, '"', length - i - 1);
+                i = close ? size_t(static_cast<const char*>(close) - piece) : length;
+            }
+        }
+        ++i;
+    }
+    if (ready && depth == 0) cut = length;
+    return cut;
+}
+
+int ReadDefinitionText(const char* text, size_t length, int16_t origin) {
+    if (!text) return 0;
+    TreeMerger merger(App().DefinitionRoot);
+    return runPasses(text, length, origin, [&merger](Node* list) {
+        App().DefinitionRoot = merger.merge(list);
+    });
+}
+
+Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin, int* errorFlag) {
+    Node* result = nullptr;
+    int clean = text ? runPasses(text, length, origin, [&result](Node* list) {
+        ReleaseChain(result);
+        result = list;
+    }) : 0;
+    if (errorFlag) *errorFlag = clean ? 0 : 1;
+    return result;
+}
+
+int LoadDefinitionFile(const char* fileName, int scrambled, int16_t origin) {
+    if (!fileName) return 0;
+    FileHandle* file = OpenFile(fileName, scrambled == 1 ? kModeScrambledRead : kModeRead, kFileBufferSize);
+    return loadIntoTree(file, file ? FileSize(fileName) : -1, origin);
+}
+
+int LoadDefinitionFileNative(const std::string& nativePath, int scrambled, int16_t origin,
+                             const char* keyName) {
+    FileHandle* file = OpenNativeFile(nativePath, scrambled == 1 ? kModeScrambledRead : kModeRead,
+                                      kFileBufferSize, keyName);
+    return loadIntoTree(file, file ? nativeFileSize(nativePath) : -1, origin);
+}
+
+Node* ReadDefinitionList(const char* fileName) {
+    if (!fileName) return nullptr;
+    FileHandle* file = OpenFile(fileName, kModeRead, kFileBufferSize);
+    return readLastList(file, file ? FileSize(fileName) : -1, nullptr);
+}
+
+Node* ReadDefinitionListNative(const std::string& nativePath, int* status) {
+    FileHandle* file = OpenNativeFile(nativePath, kModeRead, kFileBufferSize);
+    return readLastList(file, file ? nativeFileSize(nativePath) : -1, status);
+}
+
+Node* MergeIntoTree(Node* newList, Node* tree) {
+    TreeMerger merger(tree);
+    return merger.merge(newList);
+}
+
+}  // namespace taskora

@@ -1,0 +1,44 @@
+// Files blocks into the Moles of one list. A merger remembers, for the list it merges into,
+// the first Mole of each name and the last Atom of that Mole, so that filing a block costs
+// the same however many blocks the Mole already holds; a reader keeps one merger for all
+// the pieces and passes of a file.
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "core/name_table.h"
+
+namespace taskora {
+
+struct Node;
+struct Mole;
+
+class TreeMerger {
+public:
+    // Takes the list merged into (null for an empty one) and walks it once.
+    explicit TreeMerger(Node* tree);
+
+    // Appends newList after the list's last node and files its blocks; yields the head.
+    Node* merge(Node* newList);
+    Node* head() const { return m_head; }
+
+private:
+    struct Entry {
+        NameId name;
+        Mole* mole;
+        Node* tail;  // last Atom of the Mole, null until first needed
+    };
+
+    Entry* find(NameId name);
+    void remember(Mole* mole, Node* tail);
+    void append(Entry& entry, Node* block);
+
+    Node* m_head = nullptr;
+    Node* m_last = nullptr;
+    std::vector<Entry> m_entries;
+    std::unordered_map<NameId, size_t> m_byName;  // filled once m_entries outgrows a scan
+};
+
+}  // namespace taskora
