@@ -118,7 +118,8 @@ int ReadWholeFile(const char* name, char* target, uint32_t size);
 int UniqueName(const char* directory, char* target, size_t targetSize, const char* extension = nullptr);
 // The same into a 512-byte target.
 int UniqueName(const char* directory, char* target);
-std::string UniqueName(const std::string& directory, const std::string& extension);
+// The same as a text; empty when no name was made.
+std::string UniqueFileName(const std::string& directory, const std::string& extension = "");
 
 // Takes the lock of name: creates name + ".lck" exclusively, holding exactly text. Yields 1
 // when the lock did not exist and was written completely, else 0 (a partly written lock is

@@ -19,4 +19,8 @@ void ClearFileFault();
 // Used inside the file layer: 1 when the next call of this kind is to fail.
 int FileFaultFires(FileFaultKind kind);
 
+// Used inside the file layer: one write(2) of count bytes under the hook, retried on
+// interruption; yields the bytes written, 0 on failure.
+unsigned FaultableWrite(int fd, const char* data, unsigned count);
+
 }  // namespace taskora

@@ -40,7 +40,8 @@ std::string MessageText(int number);
 int MessageTextIn(const char* catalogue, size_t length, int number, char* target, size_t size);
 
 // One argument of a format: integers of any width fit every integer conversion (d i u o
-// x X c, with or without h/l/ll), reals fit f e g E G, texts fit s.
+// x X c, with or without hh/h/l/ll/j/z/t) and the real ones too, reals fit f F e E g G a A,
+// texts fit s (a null text prints as empty).
 struct FormatArg {
     enum Kind : uint8_t { kInteger, kReal, kText };
     Kind kind;
@@ -64,6 +65,9 @@ struct FormatArg {
 // (a %s for an integer), or is one never allowed (%n, %p, '*'), target is left empty and
 // 0 is yielded. Surplus arguments are ignored.
 int FormatText(const char* format, char* target, size_t size, std::initializer_list<FormatArg> args);
+// The same into out; false (out empty) when the conversions do not fit.
+bool FormatInto(const char* format, std::initializer_list<FormatArg> args, std::string& out);
+// The formatted text, or empty when the conversions do not fit.
 std::string FormatText(const char* format, std::initializer_list<FormatArg> args);
 
 // Message number formatted with args. Yields 1; 0 with an empty target when the message is

@@ -33,7 +33,7 @@ std::string NativePath(std::string_view latin1Path);
 // The native form of a Latin-1 path with every leading component that exists on disk
 // spelled as it is on disk (exact name first, otherwise the one name of that directory
 // that matches without regard to letter case, Latin-1 letters included). Components from
-// the first one that does not exist on are kept as NativePath gives them, so the result
+// the first one that does not exist on disk on are kept as NativePath gives them, so the result
 // also names a file that is about to be created.
 std::string ResolvePath(std::string_view latin1Path);
 

@@ -21,6 +21,10 @@ void TraceLeave(const char* name);
 // Milliseconds of the monotonic clock, wrapping at 32 bits.
 uint32_t TimerCount();
 
+// Replaces the clock (tests drive it by hand); null goes back to the monotonic clock.
+using TraceClock = uint32_t (*)();
+void SetTraceClock(TraceClock clock);
+
 // Number of frames open (0 when the stack is empty).
 int TraceDepth();
 

@@ -1,0 +1,87 @@
+// taskora-tool scramble / descramble: converts between a plain file and the scrambled form
+// the installation keeps (environment files, data texts of dispositions). The scrambling
+// is keyed by the name the file has in the installation, exactly as the file layer keys it.
+#include "app/tool/tool_command.h"
+
+#include "core/file_layer.h"
+#include "core/latin1.h"
+#include "core/scrambler.h"
+
+#include <string>
+
+namespace taskora::tool {
+
+namespace {
+
+struct Arguments {
+    std::string name;
+    std::string in;
+    std::string out;
+    std::string keys[3];
+};
+
+// Yields false on wrong usage.
+bool parse(const std::vector<std::string>& args, bool scramble, Arguments& parsed) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (arg == "--name" && hasValue) parsed.name = args[++i];
+        else if (arg == "--key1" && hasValue) parsed.keys[0] = args[++i];
+        else if (arg == "--key2" && hasValue) parsed.keys[1] = args[++i];
+        else if (arg == "--key3" && hasValue) parsed.keys[2] = args[++i];
+        else if (!arg.empty() && arg[0] == '-') return false;
+        else files.push_back(arg);
+    }
+    if (files.size() != 2) return false;
+    parsed.in = files[0];
+    parsed.out = files[1];
+    if (parsed.name.empty()) {
+        // Without --name, the file is keyed by the name of its scrambled side.
+        const std::string& scrambled = scramble ? parsed.out : parsed.in;
+        size_t slash = scrambled.rfind('/');
+        parsed.name = scrambled.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    return !parsed.name.empty();
+}
+
+int convert(const std::vector<std::string>& args, const char* command, bool scramble) {
+    Arguments parsed;
+    if (!parse(args, scramble, parsed)) return wrongUsage(command);
+    std::string key[3];
+    for (int i = 0; i < 3; ++i) key[i] = ToLatin1(parsed.keys[i]);
+    SetScramblerKeys(key[0].c_str(), key[1].c_str(), key[2].c_str());
+    std::string name = ToLatin1(parsed.name);
+    FileHandle* in = OpenNativeFile(parsed.in, scramble ? kModeRead : kModeScrambledRead, 4096, name.c_str());
+    if (!in) return fail("cannot read " + parsed.in);
+    FileHandle* out = OpenNativeFile(parsed.out, scramble ? kModeScrambledReplace : kModeReplace, 4096, name.c_str());
+    if (!out) {
+        CloseFile(in);
+        return fail("cannot write " + parsed.out);
+    }
+    char block[4096];
+    while (uint32_t count = ReadFile(in, block, sizeof block)) WriteFile(out, block, count);
+    CloseFile(in);
+    if (!CloseFileChecked(out)) return fail("writing " + parsed.out + " failed; the file is left as it was");
+    return kDone;
+}
+
+int runScramble(const std::vector<std::string>& args) { return convert(args, "scramble", true); }
+int runDescramble(const std::vector<std::string>& args) { return convert(args, "descramble", false); }
+
+const char* const kKeyUsage = " [--key1 TEXT --key2 TEXT --key3 TEXT]";
+
+const std::string scrambleUsage =
+    std::string("scramble [--name NAME]") + kKeyUsage + " IN OUT\n"
+    "    writes plain file IN as scrambled file OUT, keyed by NAME, the name the file has\n"
+    "    in the installation (default: the file name of OUT); keys default to the built-in ones";
+const std::string descrambleUsage =
+    std::string("descramble [--name NAME]") + kKeyUsage + " IN OUT\n"
+    "    writes scrambled file IN as plain file OUT (NAME defaults to the file name of IN)";
+
+ToolCommandRegistrar scrambleCommand{{"scramble", scrambleUsage.c_str(), &runScramble}};
+ToolCommandRegistrar descrambleCommand{{"descramble", descrambleUsage.c_str(), &runDescramble}};
+
+}  // namespace
+
+}  // namespace taskora::tool

@@ -1,0 +1,249 @@
+#include "core/message_catalogue.h"
+
+#include "core/error_log.h"
+#include "core/latin1.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace taskora {
+namespace {
+
+std::string readRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeRaw(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string sourceDir() {
+    const char* dir = std::getenv("TASKORA_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+class MessageCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/taskora-catalogue-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        UseErrorLog(m_dir + "/log.txt");
+    }
+    void TearDown() override {
+        UseErrorLog("");
+        SetCataloguePath("");
+        SetCatalogueDirectory("");
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string m_dir;
+};
+
+// The entries of a catalogue as its lines say, independent of the lookup.
+std::map<int, std::string> entriesOf(const std::string& catalogue, std::vector<int>& order) {
+    std::map<int, std::string> entries;
+    std::regex entry("(^|\r\n)([0-9]+)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(catalogue.begin(), catalogue.end(), entry); it != std::sregex_iterator(); ++it) {
+        int number = std::stoi((*it)[2]);
+        order.push_back(number);
+        entries[number] = (*it)[3];
+    }
+    return entries;
+}
+
+// The conversions of a format, in order ("%-16s %5ld" -> "s ld").
+std::string conversionsOf(const std::string& text) {
+    std::string out;
+    std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?(hh|h|ll|l)?([a-zA-Z%])");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator(); ++it)
+        out += (*it)[2].str() + (*it)[3].str() + " ";
+    return out;
+}
+
+TEST_F(MessageCatalogueTest, BothInstalledCataloguesResolveEveryNumberToItsOwnEntry) {
+    std::vector<int> expected;
+    for (int n = 0; n <= 3; ++n) expected.push_back(n);
+    for (int n = 100; n <= 111; ++n) expected.push_back(n);
+    for (int n = 1000; n <= 1059; ++n) expected.push_back(n);
+    for (int n = 2000; n <= 2030; ++n) expected.push_back(n);
+    for (int n = 32000; n <= 32080; ++n) expected.push_back(n);
+    ASSERT_EQ(expected.size(), 188u);
+
+    std::map<int, std::string> english, finnish;
+    for (const char* name : {"error100.dat", "error100.fi"}) {
+        SCOPED_TRACE(name);
+        std::string path = sourceDir() + "/installation/" + name;
+        std::string catalogue = readRaw(path);
+        ASSERT_FALSE(catalogue.empty()) << path;
+        EXPECT_EQ(catalogue.find('\n'), catalogue.find("\r\n") + 1) << "CR LF line ends";
+        std::vector<int> order;
+        std::map<int, std::string> entries = entriesOf(catalogue, order);
+        EXPECT_EQ(order, expected);
+        SetCataloguePath(path);
+        for (int number : expected) {
+            char text[512];
+            ASSERT_EQ(MessageText(number, text, sizeof text), 1) << number;
+            EXPECT_EQ(std::string(text), entries[number]) << number;
+        }
+        (std::string(name) == "error100.dat" ? english : finnish) = entries;
+    }
+    // A translation keeps every format's conversions, so one caller serves both languages.
+    for (auto& [number, text] : finnish) EXPECT_EQ(conversionsOf(text), conversionsOf(english[number])) << number;
+}
+
+TEST_F(MessageCatalogueTest, InstalledCataloguesCarryTheProgramsTexts) {
+    struct Case {
+        int number;
+        const char* finnish;  // UTF-8 here; Latin-1 in the file
+        const char* english;
+    };
+    const Case cases[] = {
+        {100, "Selvä", "OK"},
+        {111, "Valikko", "MENU"},
+        {1004, "%6ld address 0x%lx size %ld bytes", "%6ld address 0x%lx size %ld bytes"},
+        {1021, "jatkomole size %ld VIRHE\\r\\n", "Contmole size %ld ERROR\\r\\n"},
+        {1033, "tiedosto %s puuttuu", "file %s missing"},
+        {1044, "Lähetetään kuva kirjoittimelle...", nullptr},
+        {1045, "%2ld:%02ld:%02ld %ld.%ld.", "%2ld:%02ld:%02ld %ld.%ld."},
+        {1059, "Try to find setup information ", "Try to find setup information "},
+        {32074, "Minkähän ihmeen sovelluksen SINÄ olet käynnistänyt", nullptr},
+        {32080, "Jos haluat todella lopettaa,\\n  niin valitse YES", nullptr},
+    };
+    for (const Case& c : cases) {
+        SetCataloguePath(sourceDir() + "/installation/error100.fi");
+        EXPECT_EQ(MessageText(c.number), L1(c.finnish)) << c.number;
+        SetCataloguePath(sourceDir() + "/installation/error100.dat");
+        if (c.english) {
+            EXPECT_EQ(MessageText(c.number), c.english) << c.number;
+        }
+    }
+}
+
+TEST_F(MessageCatalogueTest, LookupTakesTheFirstOccurrenceOfTheDigits) {
+    struct Case {
+        const char* what;
+        std::string catalogue;
+        int number;
+        int found;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain entry", "100=\"Selv\xe4\"\r\n101=\"Keskeyt\xe4\"\r\n", 101, 1, "Keskeyt\xe4"},
+        {"stray characters after the quote", "1=\"a\") ;\r\n2=\"b\",\r\n", 2, 1, "b"},
+        {"text spanning lines", "7=\"one\r\ntwo\r\nthree\"\r\n8=\"x\"", 7, 1, "one\r\ntwo\r\nthree"},
+        {"no escape processing", "5=\"a\\nb\\r\\n\"", 5, 1, "a\\nb\\r\\n"},
+        {"blank lines between entries", "1=\"a\"\r\n\r\n\r\n2=\"b\"", 2, 1, "b"},
+        {"missing number", "100=\"x\"\r\n", 999, 0, ""},
+        {"descending order finds the first holder of the digits", "1000=\"thousand\"\r\n100=\"hundred\"", 100, 1, "thousand"},
+        {"no closing quote runs to the end", "3=\"open\r\nend", 3, 1, "open\r\nend"},
+        {"digits without a quote after them", "3=", 3, 1, ""},
+        {"empty catalogue", "", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char text[512];
+        EXPECT_EQ(MessageTextIn(c.catalogue.data(), c.catalogue.size(), c.number, text, sizeof text), c.found);
+        EXPECT_EQ(std::string(text), c.text);
+        // The same through the file.
+        writeRaw(m_dir + "/error100.dat", c.catalogue);
+        SetCatalogueDirectory(m_dir);
+        EXPECT_EQ(MessageText(c.number, text, sizeof text), c.found);
+        EXPECT_EQ(std::string(text), c.text);
+    }
+}
+
+TEST_F(MessageCatalogueTest, TextIsCutToTheTargetAndAMissingFileGivesNothing) {
+    writeRaw(m_dir + "/error100.dat", "1=\"abcdefgh\"");
+    SetCatalogueDirectory(m_dir + "/");
+    EXPECT_EQ(CataloguePath(), m_dir + "/error100.dat");
+    char small[5] = "zzzz";
+    char guard = 'G';
+    EXPECT_EQ(MessageText(1, small, sizeof small), 1);
+    EXPECT_STREQ(small, "abcd");
+    EXPECT_EQ(guard, 'G');
+
+    std::filesystem::rename(m_dir + "/error100.dat", m_dir + "/moved.dat");
+    char text[512] = "old";
+    EXPECT_EQ(MessageText(1, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(MessageText(1), "");
+}
+
+TEST_F(MessageCatalogueTest, FormatTextAcceptsOnlyArgumentsThatFitItsConversions) {
+    struct Case {
+        const char* format;
+        std::vector<FormatArg> args;
+        int fits;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"%-16s %5ld ms\\r\\n", {"WinMain", 12L}, 1, "WinMain             12 ms\\r\\n"},
+        {"COM%d error %d", {3, -2}, 1, "COM3 error -2"},
+        {"%6ld address 0x%lx", {5, 255}, 1, "     5 address 0xff"},
+        {"%2ld:%02ld:%02ld", {9, 5, 0}, 1, " 9:05:00"},
+        {"koodi = %d arvo = %f", {7, 1.5}, 1, "koodi = 7 arvo = 1.500000"},
+        {"%5.1f", {2}, 1, "  2.0"},
+        {"%x", {-1}, 1, "ffffffff"},
+        {"%hd", {70000}, 1, "4464"},
+        {"100%% %s", {"valmis", 1, 2}, 1, "100% valmis"},
+        {"%s", {static_cast<const char*>(nullptr)}, 1, ""},
+        {"no conversions", {}, 1, "no conversions"},
+        {"%s", {5}, 0, ""},
+        {"%d", {"text"}, 0, ""},
+        {"%d", {2.5}, 0, ""},
+        {"%d %d", {1}, 0, ""},
+        {"%n", {1}, 0, ""},
+        {"%p", {1}, 0, ""},
+        {"%*d", {3, 1}, 0, ""},
+        {"%1$d", {1}, 0, ""},
+        {"%99999d", {1}, 0, ""},
+        {"%ls", {"x"}, 0, ""},
+        {"trailing %", {1}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::string out = "stale";
+        // Built through an initializer list as callers do: copy the case's arguments in.
+        std::initializer_list<FormatArg> none{};
+        bool fits = false;
+        switch (c.args.size()) {
+        case 0: fits = FormatInto(c.format, none, out); break;
+        case 1: fits = FormatInto(c.format, {c.args[0]}, out); break;
+        case 2: fits = FormatInto(c.format, {c.args[0], c.args[1]}, out); break;
+        default: fits = FormatInto(c.format, {c.args[0], c.args[1], c.args[2]}, out); break;
+        }
+        EXPECT_EQ(fits, c.fits == 1);
+        EXPECT_EQ(out, c.expected);
+    }
+    char small[6];
+    EXPECT_EQ(FormatText("%s-%d", small, sizeof small, {"abcdef", 1}), 1);
+    EXPECT_STREQ(small, "abcde");
+}
+
+TEST_F(MessageCatalogueTest, AMistranslatedFormatIsLoggedAndComesOutEmpty) {
+    writeRaw(m_dir + "/error100.dat", "1010=\"Com virhe %s\\nCode %d\"\r\n1011=\"COM1 virhe %s\"\r\n");
+    SetCatalogueDirectory(m_dir);
+    char text[512];
+    EXPECT_EQ(FormatMessageText(1010, text, sizeof text, {"COM2", -3}), 1);
+    EXPECT_STREQ(text, "Com virhe COM2\\nCode -3");
+    EXPECT_EQ(FormatMessageText(1011, text, sizeof text, {-3}), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(FormatMessageText(1011, {-3}), "");
+    EXPECT_EQ(FormatMessageText(1012, text, sizeof text, {-3}), 0);
+    std::string log = readRaw(m_dir + "/log.txt");
+    EXPECT_NE(log.find("Message 1011 does not fit its arguments: \"COM1 virhe %s\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("1010"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace taskora
