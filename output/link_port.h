@@ -1,0 +1,59 @@
+// The serial port of a link window: opened by name with the profile's line settings, the
+// link flag ModemLinkUp raised once the port is configured, read and written through the
+// communications driver.
+#pragma once
+
+#include "platform/window_handle.h"
+
+namespace taskora {
+
+// The byte stream a link engine talks to. The comm driver stands behind it in the program;
+// a test may put its own stream there.
+class ModemPort {
+public:
+    virtual ~ModemPort() = default;
+    // Queues count bytes for sending; the bytes queued, or a negative value on failure.
+    virtual int write(const char* bytes, int count) = 0;
+    // Takes up to count bytes that have arrived; 0 when none are waiting (or on failure).
+    virtual int read(char* buffer, int count) = 0;
+};
+
+// Receive and transmit queue sizes of a link port.
+constexpr int kLinkQueueSize = 2048;
+// The longest settings text read from the profile.
+constexpr int kPortSettingsSize = 511;
+
+class LinkPort : public ModemPort {
+public:
+    LinkPort() = default;
+    ~LinkPort() override;
+    LinkPort(const LinkPort&) = delete;
+    LinkPort& operator=(const LinkPort&) = delete;
+
+    // Clears ModemLinkUp and opens portName ("COM1" ... "COM8"). When the profile has its
+    // settings ([ports] COM1:=...) and they parse, notifications go to window (threshold 1
+    // received byte) and the settings are applied; ModemLinkUp then becomes 1. Yields the
+    // port identifier, or the driver's negative code when the port did not open. A port
+    // that opened but did not configure stays open (configured() is 0) until close().
+    int open(const char* portName, WindowHandle window);
+    // Closes the port if it is open: notifications off, ModemLinkUp cleared when this port
+    // had raised it. Closing is always allowed; yields 1.
+    int close();
+
+    int id() const { return m_id; }
+    int isOpen() const { return m_id >= 0 ? 1 : 0; }
+    int configured() const { return m_configured ? 1 : 0; }
+
+    int write(const char* bytes, int count) override;
+    // A read that met a line error still hands over the bytes it took (the error is
+    // cleared); what they hold is left to the frame check.
+    int read(char* buffer, int count) override;
+
+private:
+    int configure(const char* portName, WindowHandle window);
+
+    int m_id = -1;
+    bool m_configured = false;
+};
+
+}  // namespace taskora

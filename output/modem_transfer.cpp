@@ -1,0 +1,195 @@
+// File transfer of the modem link: <PUTFILE> received and sent, the push of waiting
+// message files, and giving up a transfer.
+#include "output/modem_engine.h"
+
+#include "core/app_context.h"
+#include "core/error_log.h"
+#include "core/file_layer.h"
+#include "core/native_path.h"
+#include "output/modem_paths.h"
+#include "output/modem_tokens.h"
+#include "output/packet_codec.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace taskora {
+
+namespace {
+
+constexpr uint32_t kTransferBuffer = 1024;
+
+// Closes a file opened for writing without putting it in place, and deletes its temporary.
+FileHandle* discardWritten(FileHandle* file) {
+    if (!file) return nullptr;
+    std::string temporary = file->openedName ? file->openedName : "";
+    file->ok = 0;
+    CloseFile(file);
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- receiving ---------------------------------------------------------------------------
+
+void ModemEngine::beginReceive(const std::string& peerName) {
+    show(peerName);
+    std::string path = confinedFilePath(m_workDir, peerName);
+    if (path.empty()) {
+        logRefusedPath(kTokenPutFile, peerName);
+        reply(kTokenEndOfFile);
+        return;
+    }
+    std::string lockName = LatinPath(path);
+    if (!CreateLock(lockName.c_str(), peerName.c_str())) {
+        reply(kTokenEndOfFile);
+        return;
+    }
+    m_file = OpenNativeFile(path, kModeReplace, kTransferBuffer);
+    if (!m_file) {
+        RemoveLock(lockName.c_str());
+        reply(kTokenEndOfFile);
+        return;
+    }
+    m_receiving = true;
+    m_fileName = path;
+    m_lockName = lockName;
+    setState(LinkState::ReceivingFile);
+    reply(kTokenOk);
+}
+
+// Tokens are recognised here only when the packet is the token alone: a data chunk that
+// merely begins with one is file content.
+void ModemEngine::onReceivingFilePacket() {
+    if (packetIs(kTokenQuit)) {
+        // The sender gave up: the partial file must not take the real name.
+        discardReceive();
+        setState(LinkState::Listening);
+    } else if (packetIs(kTokenEndOfFile)) {
+        int placed = CloseFileChecked(m_file);
+        m_file = nullptr;
+        if (!placed) AppendToLog("Modem link: could not put in place " + LatinPath(m_fileName) + "\r\n");
+        RemoveLock(m_lockName.c_str());
+        m_receiving = false;
+        m_fileName.clear();
+        setState(LinkState::Connected);
+        reply(placed ? kTokenEndOfFile : kTokenError);
+    } else if (packetIs(kTokenError)) {
+        // Our last reply did not arrive whole; the chunk it answered was written already.
+        sendToken(m_lastReply.empty() ? std::string(kTokenOk) : m_lastReply);
+    } else {
+        WriteFile(m_file, packetPlain(m_packet), uint32_t(packetPlainLength(m_packet)));
+        reply(kTokenOk);
+    }
+}
+
+void ModemEngine::discardReceive() {
+    if (!m_receiving) return;
+    m_file = discardWritten(m_file);
+    RemoveLock(m_lockName.c_str());
+    m_receiving = false;
+    m_fileName.clear();
+    m_lockName.clear();
+}
+
+// ---- sending -----------------------------------------------------------------------------
+
+int ModemEngine::sendFile(const std::string& nativePath) {
+    if (App().ModemLinkUp != 1 || nativePath.empty()) return 0;
+    abandonTransfer();
+    return beginSend(nativePath);
+}
+
+int ModemEngine::beginSend(const std::string& nativePath) {
+    std::string name = peerPathOf(m_workDir, nativePath);
+    if (name.empty() || name.size() > kModemFileNameMax) {
+        AppendToLog("Modem link: name too long to send, skipped " + LatinPath(nativePath) + "\r\n");
+        return 0;
+    }
+    FileHandle* file = OpenNativeFile(nativePath, kModeRead, kTransferBuffer);
+    if (!file) return 0;
+    m_file = file;
+    m_receiving = false;
+    m_fileName = nativePath;
+    m_chunkLength = 0;
+    m_endSent = false;
+    setState(LinkState::SendingFile);
+    m_lastSent = kTokenPutFile + name;
+    sendToken(m_lastSent);
+    return 1;
+}
+
+int ModemEngine::pushNextMessageFile() {
+    if (App().ModemLinkUp != 1) return 0;
+    std::string directory = ResolveNativePath(m_workDir + "/viesti");
+    for (const std::string& file : listRegularFiles(directory, true)) {
+        std::string name = peerPathOf(m_workDir, file);
+        if (name.size() > kModemFileNameMax) {
+            AppendToLog("Modem link: name too long to send, skipped " + LatinPath(file) + "\r\n");
+            continue;
+        }
+        return beginSend(file);
+    }
+    return 0;
+}
+
+void ModemEngine::onSendingFilePacket() {
+    if (packetStartsWith(kTokenQuit)) {
+        show(packetText());
+        finishSend(false);
+        setState(LinkState::Listening);
+    } else if (packetStartsWith(kTokenOk) && !m_endSent) {
+        sendNextChunk();
+    } else if (packetStartsWith(kTokenError)) {
+        show(packetText());
+        if (!m_endSent) {
+            sendToken(m_lastSent);
+            return;
+        }
+        // The receiver could not put its copy in place: ours stays for another try.
+        finishSend(false);
+        setState(LinkState::Connected);
+    } else if (packetStartsWith(kTokenEndOfFile)) {
+        show(packetText());
+        finishSend(m_endSent);
+        setState(LinkState::Connected);
+    } else {
+        show(" " + packetText());
+    }
+}
+
+void ModemEngine::sendNextChunk() {
+    m_chunkLength = int(ReadFile(m_file, m_chunk, kModemChunkSize));
+    if (m_chunkLength > 0) {
+        m_lastSent.assign(m_chunk, size_t(m_chunkLength));
+        sendBytes(m_chunk, m_chunkLength);
+        return;
+    }
+    // The file is kept until the receiver confirms it has put its copy in place.
+    m_file = CloseFile(m_file);
+    m_endSent = true;
+    m_lastSent = kTokenEndOfFile;
+    sendToken(m_lastSent);
+}
+
+void ModemEngine::finishSend(bool delivered) {
+    m_file = CloseFile(m_file);
+    if (delivered && !m_fileName.empty() && ::unlink(m_fileName.c_str()) != 0)
+        AppendToLog("Modem link: could not delete sent file " + LatinPath(m_fileName) + "\r\n");
+    App().ModemSending = 0;
+    m_fileName.clear();
+    m_endSent = false;
+    m_chunkLength = 0;
+}
+
+void ModemEngine::abandonTransfer() {
+    if (m_receiving) {
+        discardReceive();
+    } else if (m_file || m_state == LinkState::SendingFile) {
+        finishSend(false);
+    }
+}
+
+}  // namespace taskora
