@@ -43,6 +43,9 @@ struct ShellHookTable {
     // The pop-up choice list of customer groups; picks are sent to owner with WM_USER+8.
     Window* (*groupMenu)(Window* frame, Window* owner, Node* groupList) = nullptr;
 
+    // Prints the whole screen (F7 in a disposition).
+    void (*printScreen)(uint32_t window) = nullptr;
+
     // --- work of other parts ---
     // Saves and loads a customer record's detail file (the make-current rule).
     void (*saveRecordDetails)(Node* record) = nullptr;
@@ -66,6 +69,8 @@ struct ShellHookTable {
     int (*modemStartSending)(void* modemWindow) = nullptr;
     void (*modemWakeUp)(void* modemWindow) = nullptr;
     void (*closeModemWindow)(void* modemWindow) = nullptr;
+    // Starts a program-information file hidden (the transfer batch); 1 when started.
+    int (*startHidden)(const char* file) = nullptr;
 
     // --- bitmaps of the body figures, loaded for the run ---
     void* (*loadPicture)(const char* file) = nullptr;

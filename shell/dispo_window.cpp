@@ -1,0 +1,299 @@
+#include "shell/dispo_window.h"
+
+#include <charconv>
+#include <cstring>
+#include <map>
+
+#include "core/app_context.h"
+#include "core/definition_reader.h"
+#include "core/definition_writer.h"
+#include "core/file_layer.h"
+#include "core/name_table.h"
+#include "core/node.h"
+#include "core/trace.h"
+#include "core/tree_queries.h"
+#include "platform/dc.h"
+#include "platform/system.h"
+#include "shell/current_record.h"
+#include "shell/dispatcher.h"
+#include "shell/entry_tree.h"
+#include "platform/cursor.h"
+#include "shell/shell_hooks.h"
+
+namespace taskora {
+
+namespace {
+
+// Data text files read in this run: true when the file may be written back (it was read
+// whole, or there was none to read), false when reading it failed, so that a partial tree
+// never replaces the file.
+std::map<std::string, bool>& dataTextFiles() {
+    static std::map<std::string, bool> files;
+    return files;
+}
+
+WindowClass dispoClass() {
+    WindowClass c;
+    c.name = "DispoWindow";
+    c.style = CS_DBLCLKS;
+    c.icon = "ICON_9";
+    c.cursor = IDC_CROSS;
+    c.background = kWhite;
+    return c;
+}
+
+double textSizeOf(Atom* disposition) {
+    const char* text = ValueIn(disposition, "tekstikoko");
+    double size = 0;
+    if (text) std::from_chars(text, text + std::strlen(text), size);
+    return size < 2 ? 5 : size;
+}
+
+}  // namespace
+
+bool DataTextFileLoaded(const char* fileName) {
+    return fileName && dataTextFiles().count(fileName) > 0;
+}
+
+void ForgetDataTextFiles() { dataTextFiles().clear(); }
+
+DispoWindow::DispoWindow(Node* data, const char* name) : Window(dispoClass()), m_data(data) {
+    if (name) {
+        m_name = name;
+        m_hasName = true;
+    }
+}
+
+DispoWindow::~DispoWindow() {
+    if (groupList && ShellHooks().releaseGroupList) groupList = ShellHooks().releaseGroupList(groupList);
+}
+
+Atom* DispoWindow::disposition() const {
+    if (!m_hasName) return nullptr;
+    return FindDisposition(App().DefinitionRoot, m_name.c_str());
+}
+
+Window* DispoWindow::frame() const {
+    Window* w = parent();
+    while (w && w->parent()) w = w->parent();
+    return w;
+}
+
+void DispoWindow::loadDataTextFile(Atom* disposition) {
+    const char* file = ValueIn(disposition, "datatextfile");
+    if (!file || dataTextFiles().count(file)) return;
+    bool writable = true;
+    if (FileSize(file) >= 0) writable = LoadDefinitionFile(file, 1, 0) == 1;
+    else LoadDefinitionFile(file, 1, 0);  // the file layer logs the missing file
+    dataTextFiles()[file] = writable;
+}
+
+int DispoWindow::exportData() {
+    Atom* disp = disposition();
+    const char* file = ValueIn(disp, "datatextfile");
+    const char* moleName = ValueIn(disp, "datatieto");
+    if (!file || !moleName) return 0;
+    const auto loaded = dataTextFiles().find(file);
+    if (loaded == dataTextFiles().end() || !loaded->second) return 0;
+    Mole* mole = FindMole(Intern(moleName), App().DefinitionRoot);
+    if (!mole) return 0;
+    FileHandle* out = OpenFile(file, kModeScrambledReplace, 4096);
+    if (!out) return 0;
+    WriteNode(out, mole, 0, 0);
+    return CloseFileChecked(out);
+}
+
+void DispoWindow::releaseCurrentRecord() {
+    if (!App().CurrentRecord) return;
+    GiveUpCurrentRecord();
+    exportData();
+}
+
+void DispoWindow::resetSelection() {
+    m_scroll.selection = 0;
+    m_scroll.top = 0;
+    InvalidateRect(hwnd());
+}
+
+LayoutMetrics DispoWindow::layoutMetrics(DeviceContext& dc) {
+    measure(dc);
+    LayoutMetrics m;
+    m.pixelsPerMm = m_pixelsPerMm;
+    m.lineHeight = m_lineHeight;
+    m.clientBottom = GetClientRect(hwnd()).bottom;
+    m.textWidth = [&dc](const std::string& text) { return dc.GetTextExtent(text).cx; };
+    return m;
+}
+
+void DispoWindow::measure(DeviceContext& dc) {
+    const int widthMm = dc.GetDeviceCaps(HORZSIZE);
+    m_pixelsPerMm = widthMm > 0 ? double(dc.GetDeviceCaps(HORZRES)) / widthMm : 2.5;
+    dc.SelectFont(ArialFont(static_cast<int>(m_textSizeMm * m_pixelsPerMm), FW_BOLD));
+    m_lineHeight = dc.GetTextMetrics().tmHeight;
+}
+
+void DispoWindow::paint(DeviceContext& dc, const Rect&) {
+    const Rect client = GetClientRect(hwnd());
+    dc.SelectPen(StockPen(WHITE_PEN));
+    dc.FillRect(client, StockBrush(WHITE_BRUSH));
+    Atom* disp = disposition();
+    const LayoutMetrics metrics = layoutMetrics(dc);
+    m_layout = LayOutEntries(EntryViews(disp, m_data), m_scroll.top, m_scroll.selection, metrics);
+    dc.SelectPen(StockPen(BLACK_PEN));
+    for (const LayoutText& t : m_layout.texts) {
+        dc.SetTextColor(t.color);
+        dc.TextOut(t.at.x, t.at.y, t.text);
+    }
+    for (const LayoutLine& line : m_layout.lines) {
+        dc.MoveTo(line.from.x, line.from.y);
+        dc.LineTo(line.to.x, line.to.y);
+    }
+    if (m_layout.highlighted) dc.InvertRect(m_layout.highlight);
+    m_highlightOn = m_layout.highlighted;
+    m_scroll.count = m_layout.count;
+    m_scroll.lastDrawn = m_layout.lastDrawn;
+}
+
+void DispoWindow::invertEntry(DeviceContext& dc, int64_t index) {
+    const LayoutMetrics metrics = layoutMetrics(dc);
+    const DispoLayout l = LayOutEntries(EntryViews(disposition(), m_data), m_scroll.top, index, metrics);
+    if (l.highlighted) dc.InvertRect(l.highlight);
+}
+
+void DispoWindow::moveHighlight(int64_t from, int64_t to) {
+    auto dc = GetDC(hwnd());
+    if (!dc) return;
+    if (m_highlightOn) invertEntry(*dc, from);
+    invertEntry(*dc, to);
+    m_highlightOn = true;
+}
+
+void DispoWindow::showHighlight(bool on) {
+    if (on == m_highlightOn) return;
+    auto dc = GetDC(hwnd());
+    if (!dc) return;
+    invertEntry(*dc, m_scroll.selection);
+    m_highlightOn = on;
+}
+
+void DispoWindow::onButtonDown(int y) {
+    const int64_t index = EntryAtPointer(m_scroll, y, static_cast<int>(10 * m_pixelsPerMm), m_lineHeight);
+    if (index == m_scroll.selection) return;
+    const int64_t old = m_scroll.selection;
+    m_scroll.selection = index;
+    moveHighlight(old, index);
+}
+
+void DispoWindow::onEscape() {
+    const char* escape = ValueIn(disposition(), "escape");
+    if (!escape || std::strcmp(escape, "none") != 0) {
+        CloseWindow(hwnd());
+        return;
+    }
+    m_scroll.selection = 0;
+    m_scroll.top = 0;
+    releaseCurrentRecord();
+    InvalidateRect(hwnd());
+    InvalidateInfoWindow();
+}
+
+void DispoWindow::onHelp() {
+    Atom* disp = disposition();
+    const char* file = ValueIn(disp, "docfile");
+    if (!file || !ShellHooks().helpDocument) return;
+    const char* caption = ValueIn(disp, "doccaption");
+    ShellHooks().helpDocument(frame(), caption ? caption : "Help", file);
+}
+
+void DispoWindow::onChosenGroup(int position) {
+    if (!ShellHooks().groupAt) return;
+    Node* group = ShellHooks().groupAt(groupList, position);
+    if (!group) return;
+    chosenGroup = group;
+    HourglassCursor wait;
+    if (ShellHooks().runGroupSummary) ShellHooks().runGroupSummary(group);
+}
+
+void DispoWindow::onKeyDown(uint32_t key) {
+    switch (key) {
+    case VK_RETURN:
+    case VK_SPACE: RunEntry(*this, m_scroll.selection); return;
+    case VK_ESCAPE: onEscape(); return;
+    case VK_F1: onHelp(); return;
+    case VK_F7:
+        if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
+        return;
+    case VK_INSERT:
+    case VK_DELETE: return;
+    default: break;
+    }
+    const int64_t old = m_scroll.selection;
+    switch (ApplyScrollKey(m_scroll, key)) {
+    case ScrollEffect::kMoveHighlight: moveHighlight(old, m_scroll.selection); break;
+    case ScrollEffect::kRepaint: InvalidateRect(hwnd()); break;
+    case ScrollEffect::kNone: break;
+    }
+}
+
+long DispoWindow::handle(const Message& m) {
+    switch (m.message) {
+    case WM_SETFOCUS:
+        InvalidateRect(hwnd());
+        UpdateWindow(hwnd());
+        SendMessage(hwnd(), kSetSelection, 0, static_cast<intptr_t>(m_scroll.selection));
+        return 0;
+    case WM_KILLFOCUS: showHighlight(false); return 0;
+    case WM_KEYDOWN: onKeyDown(static_cast<uint32_t>(m.wParam)); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: onButtonDown(HISHORT(m.lParam)); return 0;
+    case WM_LBUTTONDBLCLK: RunEntry(*this, m_scroll.selection); return 0;
+    case kChosenRecord: MakeRecordCurrent(reinterpret_cast<Node*>(m.lParam)); return 0;
+    case kSetSelection: {
+        const int64_t to = static_cast<int64_t>(m.lParam);
+        if (to != m_scroll.selection || !m_highlightOn) {
+            const int64_t old = m_scroll.selection;
+            m_scroll.selection = to < 0 ? 0 : to;
+            moveHighlight(old, m_scroll.selection);
+        }
+        return 0;
+    }
+    case kChosenGroup: onChosenGroup(static_cast<int>(m.wParam)); return 0;
+    case WM_COMMAND:
+        if (LOWORD(m.wParam) == kCmdCloseDisposition) CloseWindow(hwnd());
+        return 0;
+    case WM_DESTROY:
+        if (!m_exported) {
+            m_exported = true;
+            GiveUpCurrentRecord();
+            exportData();
+        }
+        return defaultHandle(m);
+    default: return defaultHandle(m);
+    }
+}
+
+DispoWindow* OpenDisposition(Window* parent, const std::string& title, Node* data, Node* record,
+                             const char* name, bool normalSize) {
+    TraceSection trace("dispo");
+    auto* window = new DispoWindow(data, name);
+    if (record) MakeRecordCurrent(record);
+    else GiveUpCurrentRecord();
+    App().MapWindowHandle = 0;
+    InvalidateInfoWindow();
+    if (Atom* disp = window->disposition()) {
+        window->m_textSizeMm = textSizeOf(disp);
+        window->loadDataTextFile(disp);
+    }
+    // Placed by the full-screen client size, the height giving the left edge too.
+    const int fullWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+    const int fullHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+    const int left = fullHeight / 4;
+    if (!window->create(parent, title, left, 10, static_cast<int>(fullWidth / 2.5), fullHeight - 50,
+                        normalSize ? SW_SHOWNORMAL : SW_SHOWMINIMIZED)) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+}  // namespace taskora

@@ -1,0 +1,272 @@
+#include "shell/main_frame.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/definition_reader.h"
+#include "core/definition_writer.h"
+#include "core/latin1.h"
+#include "core/message_catalogue.h"
+#include "core/native_path.h"
+#include "core/trace.h"
+#include "core/tree_queries.h"
+#include "messaging/message_files.h"
+#include "platform/application.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/system.h"
+#include "shell/dispatcher.h"
+#include "shell/dispo_window.h"
+#include "shell/environ_names.h"
+#include "shell/frame_menu.h"
+#include "shell/ftp_window.h"
+#include "platform/cursor.h"
+#include "shell/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/splash.h"
+
+namespace taskora {
+
+namespace {
+
+WindowClass frameClass() {
+    WindowClass c;
+    const char* name = GetSettingByNumber(kSettingClassName);
+    c.name = name ? name : "TASKORA";
+    c.cursor = IDC_CROSS;
+    c.background = kLightGrey;
+    c.icon = "ICON_7";
+    return c;
+}
+
+bool is(const char* value, const char* text) { return value && std::strcmp(value, text) == 0; }
+
+struct CommandEntry {
+    uint32_t command;
+    void (*run)(MainFrame& frame);
+};
+
+}  // namespace
+
+bool WorkDirOnDriveA() {
+    const char* dir = App().WorkDir;
+    if (dir && (dir[0] == 'A' || dir[0] == 'a') && dir[1] == ':') return true;
+    const std::string floppy = FloppyDirectory();
+    if (floppy.empty()) return false;
+    const std::string here = ResolveNativePath(WorkingDirectory());
+    const std::string mount = ResolveNativePath(floppy);
+    return here == mount || (here.size() > mount.size() && here.compare(0, mount.size(), mount) == 0 &&
+                             (mount.back() == '/' || here[mount.size()] == '/'));
+}
+
+MainFrame::MainFrame() : MdiFrame(frameClass()) { setWindowMenuPosition(kWindowMenuPosition); }
+
+void MainFrame::openCommWindow() {
+    if (!ShellHooks().commWindow) return;
+    const char* setting = GetSetting("modeemi");
+    std::string first = setting && *setting ? setting : "COM1";
+    std::string second = first == "COM2" ? "COM1" : "COM2";
+    // Any port other than the two usual ones falls back to COM1 and then COM2.
+    const bool usual = first == "COM1" || first == "COM2";
+    const std::string tries[3] = {first, usual ? second : std::string("COM1"), usual ? std::string() : std::string("COM2")};
+    for (const std::string& port : tries) {
+        if (port.empty()) break;
+        int status = 0;
+        Window* comm = ShellHooks().commWindow(this, port.c_str(), &status);
+        if (comm && status >= 0) {
+            App().CommWindow = comm;
+            return;
+        }
+        if (comm) CloseWindow(comm->hwnd());
+    }
+}
+
+void MainFrame::setupWindow() {
+    TraceEnter("lapsi");
+    TraceEnter("lapsi1");
+    App().ModemWindow = nullptr;
+    App().CommWindow = nullptr;
+    if (GetSettingByNumber(kSettingMenuBar) || FindSettingAtom(kSettingMenuBar)) {
+        SetMenu(hwnd(), BuildFrameMenu());
+        openQueryCommand("käyttäjätunnus#lista");
+        if (ShellHooks().infoWindow) App().InfoWindow = ShellHooks().infoWindow(this);
+    }
+    openCommWindow();
+    {
+        HourglassCursor wait;
+        TraceLeave("lapsi1");
+        TraceEnter("lapsi2");
+        ShowSplash(GetSetting("s1"));
+        if (App().EnvironLoaded == 1)
+            LoadDirectory("talle", is(GetSettingByNumber(kSettingTalleScrambled), "TRUE") ? 1 : 0);
+        TraceLeave("lapsi2");
+        TraceEnter("lapsi3");
+        ShowSplash(GetSetting("s2"));
+        App().LinkActive = 1;
+        selectStartWindow();
+    }
+    TraceLeave("lapsi3");
+    TraceLeave("lapsi");
+}
+
+void MainFrame::selectStartWindow() {
+    if (const char* start = GetSettingByNumber(kSettingStartDisposition)) {
+        OpenDisposition(this, MessageText(111), App().DefinitionRoot, nullptr, start, true);
+    } else {
+        const char* mode = GetSettingByNumber(kSettingStartMode);
+        if (is(mode, "pen")) {
+            if (ShellHooks().penQuestionnaire) ShellHooks().penQuestionnaire(this);
+        } else if (is(mode, "setup")) {
+            if (ShellHooks().installerWindow) ShellHooks().installerWindow(this);
+        } else if (is(mode, "ftp")) {
+            OpenFtpWindow(this);
+        }
+    }
+    ShowSplash(GetSetting("s3"));
+}
+
+bool MainFrame::canClose() {
+    const char* mode = GetSettingByNumber(kSettingExitQuestion);
+    const std::string question = MessageText(32077);
+    const std::string caption = MessageText(32078);
+    if (!is(mode, "quick")) {
+        MessageBeep(0);
+        if (MessageBox(hwnd(), question, caption, MB_YESNO | MB_ICONSTOP) != IDYES) return false;
+    }
+    // A child that refuses to close (a form whose user kept its typed input) keeps the
+    // program running, as a No to the exit question does.
+    if (!closeChildren()) return false;
+    App().LinkActive = 0;
+    if (!WorkDirOnDriveA()) WriteEnvironment();
+    return true;
+}
+
+void MainFrame::openListCommand(const char* utf8ListName) {
+    Node* definition = FindListDefinition(L1(utf8ListName).c_str());
+    if (!definition) return;
+    Node* data = nullptr;
+    if (const char* dataName = ValueIn(definition, "datatieto")) data = EnsureMole(&App().DefinitionRoot, dataName);
+    const char* title = ValueIn(definition, "listan otsikko");
+    if (ShellHooks().listWindow) ShellHooks().listWindow(this, nullptr, title ? title : "", definition, data, false);
+}
+
+void MainFrame::openQueryCommand(const char* utf8ListName) {
+    Node* definition = FindListDefinition(L1(utf8ListName).c_str());
+    if (!definition) return;
+    if (const char* dataName = ValueIn(definition, "datatieto")) EnsureMole(&App().DefinitionRoot, dataName);
+    const char* title = ValueIn(definition, "kyselyn otsikko");
+    if (ShellHooks().queryWindow) ShellHooks().queryWindow(this, title ? title : "", definition, nullptr);
+}
+
+void MainFrame::openDispositions(std::initializer_list<const char*> names) {
+    for (const char* name : names) OpenDisposition(this, "Dispositio", App().DefinitionRoot, nullptr, name, true);
+}
+
+void MainFrame::openHelp(const char* caption, const char* file) {
+    if (ShellHooks().helpDocument) ShellHooks().helpDocument(this, caption, file);
+}
+
+void MainFrame::newTextWindow() {
+    const std::string title = FormatMessageText(1032, {m_textWindowCounter});
+    ++m_textWindowCounter;
+    if (ShellHooks().textWindow) ShellHooks().textWindow(this, title.c_str(), nullptr);
+}
+
+void MainFrame::openTextFile() {
+    std::string file;
+    FileDialogRequest request;
+    request.pattern = "*.*";
+    if (!OpenFileDialog(hwnd(), request, file)) return;
+    const std::string title = FormatMessageText(1032, {m_textWindowCounter});
+    ++m_textWindowCounter;
+    if (ShellHooks().textWindow) ShellHooks().textWindow(this, title.c_str(), file.c_str());
+}
+
+void MainFrame::exportCustomers() {
+    if (MessageBox(hwnd(), L1("Haluatko tehdä asiakkaista\nnimetyn tekstitiedoston"), "Haluatko jatkaa", MB_YESNO) != IDYES)
+        return;
+    std::string file;
+    FileDialogRequest request;
+    request.pattern = "*";
+    OpenFileDialog(hwnd(), request, file);
+}
+
+void MainFrame::importCustomers() {
+    if (MessageBox(hwnd(), L1("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston"), "Haluatko jatkaa", MB_YESNO) != IDYES)
+        return;
+    std::string file;
+    FileDialogRequest request;
+    request.pattern = "*";
+    if (!OpenFileDialog(hwnd(), request, file)) return;
+    LoadDefinitionFileNative(ToUtf8(file), 0, 0);
+}
+
+bool MainFrame::runCommand(uint32_t command) {
+    static const CommandEntry commands[] = {
+        {CM_FILENEW, [](MainFrame& f) { f.newTextWindow(); }},
+        {CM_FILEOPEN, [](MainFrame& f) { f.openTextFile(); }},
+        {CM_EXIT, [](MainFrame& f) { PostMessage(f.hwnd(), WM_CLOSE); }},
+        {kCmdExportCustomers, [](MainFrame& f) { f.exportCustomers(); }},
+        {kCmdImportCustomers, [](MainFrame& f) { f.importCustomers(); }},
+        {kCmdDispositions, [](MainFrame& f) { f.openDispositions({"aloitus", "revevuva"}); }},
+        {kCmdDispositions2, [](MainFrame& f) { f.openDispositions({"aloitus", "revevuva"}); }},
+        {kCmdSalesOrders, [](MainFrame& f) { f.openListCommand("myyntitilaus#lista"); }},
+        {kCmdAccountEntries, [](MainFrame& f) { f.openListCommand("tilivienti#lista"); }},
+        {kCmdWithholdings, [](MainFrame& f) { f.openListCommand("pidätys#lista"); }},
+        {kCmdCalendar, [](MainFrame& f) {
+             if (ShellHooks().calendarWindow) ShellHooks().calendarWindow(&f, "Kalenteri", App().DefinitionRoot);
+         }},
+        {kCmdProjectPhases, [](MainFrame& f) {
+             if (ShellHooks().phaseWindow) ShellHooks().phaseWindow(&f, "Vaihe", App().DefinitionRoot);
+         }},
+        {kCmdLoadPage, [](MainFrame& f) {
+             if (ShellHooks().printPageWindow) ShellHooks().printPageWindow(&f, "Kuormitus", "ruler1", App().DefinitionRoot, nullptr);
+         }},
+        {kCmdEmptyDisposition, [](MainFrame& f) { OpenDisposition(&f, "Dispositio", App().DefinitionRoot, nullptr, nullptr, true); }},
+        {kCmdStartWindow, [](MainFrame& f) { f.selectStartWindow(); }},
+        {kCmdDemoDispositions, [](MainFrame& f) { f.openDispositions({"demo1", "demo2", "demo3", "demo4"}); }},
+        {kCmdChartPage, [](MainFrame& f) {
+             if (ShellHooks().printPageWindow) ShellHooks().printPageWindow(&f, "Kaavio", "ruler1", nullptr, nullptr);
+         }},
+        {kCmdDepressionList, [](MainFrame& f) { f.openListCommand("depressio1#lista"); }},
+        {kCmdUserList, [](MainFrame& f) { f.openListCommand("käyttäjätunnus#lista"); }},
+        {kCmdLinkOn, [](MainFrame&) { App().LinkActive = 1; }},
+        {kCmdLinkOff, [](MainFrame&) { App().LinkActive = 0; }},
+        {kCmdOwnNameQuery, [](MainFrame& f) { f.openQueryCommand("omanimi#lista"); }},
+        {kCmdNetworkList, [](MainFrame& f) { f.openListCommand("verkko#lista"); }},
+        {kCmdPrintHelp, [](MainFrame& f) { f.openHelp("PRINT HELP", "doc\\print.txt"); }},
+        {kCmdCloseModem, [](MainFrame&) {
+             if (App().ModemWindow && ShellHooks().closeModemWindow) ShellHooks().closeModemWindow(App().ModemWindow);
+         }},
+        {kCmdEditList, [](MainFrame& f) { f.openListCommand("muokkaus#lista"); }},
+        {kCmdResourceDump, [](MainFrame&) { WriteResourceDump(); }},
+        {kCmdCopyright, [](MainFrame& f) { f.openHelp("COPYRIGHT", "doc\\right.txt"); }},
+        {402, nullptr}, {403, nullptr}, {404, nullptr}, {405, nullptr}, {415, nullptr},
+        {603, nullptr}, {853, nullptr}, {854, nullptr},
+    };
+    for (const CommandEntry& entry : commands) {
+        if (entry.command != command) continue;
+        if (entry.run) entry.run(*this);
+        return true;
+    }
+    return false;
+}
+
+long MainFrame::handle(const Message& m) {
+    if (m.message == WM_COMMAND && runCommand(LOWORD(m.wParam))) return 0;
+    return MdiFrame::handle(m);
+}
+
+MainFrame* CreateMainFrame() {
+    auto* frame = new MainFrame();
+    const char* title = GetSettingByNumber(kSettingTitle);
+    if (!frame->create(nullptr, title ? title : "", 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))) {
+        delete frame;
+        return nullptr;
+    }
+    SetMainWindow(frame->hwnd());
+    return frame;
+}
+
+}  // namespace taskora

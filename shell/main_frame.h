@@ -1,0 +1,52 @@
+// The program's main window: the MDI frame that holds every other window, builds its menu
+// bar, opens the start-up windows in a fixed order, answers its commands, asks before the
+// program ends and writes the working directory's environment back.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/mdi.h"
+
+namespace taskora {
+
+class MainFrame : public MdiFrame {
+public:
+    // Class name from setting 9; the menu bar only with setting 11.
+    MainFrame();
+
+    long handle(const Message& message) override;
+    // The frame set-up: menu bar and start-up windows, the serial window, the definition
+    // files of "talle", the start window.
+    void setupWindow() override;
+    // The exit question (setting 12) and the write-back of environ.
+    bool canClose() override;
+
+    // Opens the start window: the disposition of setting 13, else by setting 14.
+    void selectStartWindow();
+    // Runs one of the frame's commands; false when it is not one of them.
+    bool runCommand(uint32_t command);
+    int nextTextWindowNumber() const { return m_textWindowCounter; }
+
+private:
+    void openCommWindow();
+    void openListCommand(const char* utf8ListName);
+    void openQueryCommand(const char* utf8ListName);
+    void openDispositions(std::initializer_list<const char*> names);
+    void openHelp(const char* caption, const char* file);
+    void newTextWindow();
+    void openTextFile();
+    void exportCustomers();
+    void importCustomers();
+
+    int m_textWindowCounter = 1;
+};
+
+// Creates the frame full screen, titled with setting 15, as the main window. Null when it
+// could not be made.
+MainFrame* CreateMainFrame();
+
+// True when the working directory lies on drive A: (a floppy or stick): nothing is written
+// back and no directories are made there.
+bool WorkDirOnDriveA();
+
+}  // namespace taskora

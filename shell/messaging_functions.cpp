@@ -1,0 +1,92 @@
+// Built-in functions that send and move files between stations: backups, the floppy
+// transfer, requests to the servers and sending the current record.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "core/app_context.h"
+#include "core/latin1.h"
+#include "core/name_table.h"
+#include "core/native_path.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
+#include "messaging/backup_bundle.h"
+#include "messaging/floppy_transfer.h"
+#include "messaging/message_writers.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "shell/builtin_functions.h"
+#include "shell/current_record.h"
+#include "shell/dispatcher.h"
+#include "shell/dispo_window.h"
+
+namespace taskora {
+
+namespace {
+
+bool askBackup() { return AskYesNo(L1("Haluatko tehdä nyt varmuuskopion!").c_str(), "Varmuuskopio"); }
+
+void backUp(const char* directory) {
+    if (askBackup()) BundleDirectory(directory, "backup");
+}
+
+void backUpCustomers(EntryCall&) { backUp("asiakas"); }
+void backUpSalesOrders(EntryCall&) { backUp("myyntitilaus"); }
+void backUpReservedWords(EntryCall&) { backUp("varattusana"); }
+
+// Asks for a backup, gives the current record up and minimises the frame whatever the answer.
+void minimise(EntryCall& call, const char* directory) {
+    const bool yes = askBackup();
+    call.window.releaseCurrentRecord();
+    if (yes) BundleDirectory(directory, "backup");
+    if (Window* frame = call.window.frame()) SendMessage(frame->hwnd(), WM_SYSCOMMAND, SC_MINIMIZE);
+    call.window.scroll().selection = 0;
+    call.window.scroll().top = 0;
+    InvalidateInfoWindow();
+}
+
+void minimiseCustomers(EntryCall& call) { minimise(call, "asiakas"); }
+void minimiseSalesOrders(EntryCall& call) { minimise(call, "myyntitilaus"); }
+void minimiseReservedWords(EntryCall& call) { minimise(call, "varattusana"); }
+
+void readFloppy(EntryCall&) {
+    if (AskYesNo(L1("Onko korppu kynämikrolta A: asemassa!").c_str(), "Viestit korpulta")) MoveFiles("a:", "viesti");
+}
+
+bool isDirectory(const char* latin1Path) {
+    struct stat st {};
+    return stat(ResolvePath(latin1Path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void sendRecord(EntryCall& call) {
+    const char* recipient = call.key("vastaanottaja");
+    const char* directory = call.key("hakemisto");
+    if (!recipient || !directory || !App().CurrentRecord || !isDirectory(directory)) return;
+    SendRecord(App().CurrentRecord, recipient, directory);
+}
+
+void fetchCustomers(EntryCall& call) {
+    call.window.releaseCurrentRecord();
+    if (Mole* customers = FindMole(Intern("asiakas"), App().DefinitionRoot)) {
+        AtomsOf(customers);
+        customers->atoms = ReleaseChain(customers->atoms);
+    }
+    SendFetchToServers();
+}
+
+void checkNetwork(EntryCall&) { SendRefreshToServers(); }
+
+BuiltinFunctionRegistrar kBackup{"varmuuskopio", &backUpCustomers};
+BuiltinFunctionRegistrar kBackupOrders{"varmuuskopio myyntitilaus", &backUpSalesOrders};
+BuiltinFunctionRegistrar kBackupWords{"varmuuskopio varattusana", &backUpReservedWords};
+BuiltinFunctionRegistrar kMinimise{"ikonisoi", &minimiseCustomers};
+BuiltinFunctionRegistrar kMinimiseOrders{"ikonisoi myyntitilaus", &minimiseSalesOrders};
+BuiltinFunctionRegistrar kMinimiseWords{"ikonisoi varattusana", &minimiseReservedWords};
+BuiltinFunctionRegistrar kFloppy{"korppuluku", &readFloppy};
+BuiltinFunctionRegistrar kSend{"lähetä tavara", &sendRecord};
+BuiltinFunctionRegistrar kFetch{"fetch asiakas", &fetchCustomers};
+BuiltinFunctionRegistrar kCheck{"check verkko", &checkNetwork};
+
+}  // namespace
+
+}  // namespace taskora

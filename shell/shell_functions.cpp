@@ -1,0 +1,69 @@
+// Built-in functions whose work lies in the shell itself: the end of the program, clearing
+// the selection, the group entry that only greys itself, help, and the export of the
+// current record as comma-separated text.
+#include <string>
+
+#include "core/app_context.h"
+#include "core/definition_writer.h"
+#include "platform/file_dialog.h"
+#include "platform/window.h"
+#include "shell/builtin_functions.h"
+#include "shell/current_record.h"
+#include "shell/dispo_window.h"
+#include "shell/shell_hooks.h"
+
+namespace taskora {
+
+namespace {
+
+WindowHandle frameOf(EntryCall& call) {
+    Window* frame = call.window.frame();
+    return frame ? frame->hwnd() : kNoWindow;
+}
+
+void endProgram(EntryCall& call) {
+    call.window.releaseCurrentRecord();
+    // Posted, so that the frame closes after this entry's message is done.
+    PostMessage(frameOf(call), WM_CLOSE);
+}
+
+void clearSelection(EntryCall& call) {
+    call.window.scroll().selection = 0;
+    call.window.scroll().top = 0;
+    call.window.releaseCurrentRecord();
+    InvalidateInfoWindow();
+    InvalidateRect(call.window.hwnd());
+}
+
+void groupEntry(EntryCall&) {}
+
+void help(EntryCall& call) {
+    const char* document = call.key("docname");
+    if (!document || !ShellHooks().helpDocument) return;
+    const char* caption = call.key("captionname");
+    ShellHooks().helpDocument(call.window.frame(), caption ? caption : "Help", document);
+}
+
+void exportAscii(EntryCall& call) {
+    Node* record = App().CurrentRecord;
+    if (!record) return;
+    std::string file;
+    FileDialogRequest request;
+    request.pattern = "*.txt";
+    request.filters = {{"Text Files (*.txt)", "*.txt"}};
+    request.save = true;
+    if (!OpenFileDialog(call.window.hwnd(), request, file)) return;
+    // Written through a temporary that replaces the chosen file, so choosing an existing file
+    // overwrites it as the user asked.
+    WriteCsvFile(file.c_str(), record);  // a native path in Latin-1, as the file layer takes it
+}
+
+BuiltinFunctionRegistrar kEnd{"lopetus", &endProgram};
+BuiltinFunctionRegistrar kClear{"poista valinta", &clearSelection};
+BuiltinFunctionRegistrar kGroup{"laajennus", &groupEntry};
+BuiltinFunctionRegistrar kHelp{"F1Help", &help};
+BuiltinFunctionRegistrar kAscii{"ASCII", &exportAscii};
+
+}  // namespace
+
+}  // namespace taskora

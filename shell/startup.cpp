@@ -1,0 +1,217 @@
+#include "shell/startup.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <ctime>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/binary_store.h"
+#include "core/definition_reader.h"
+#include "core/error_log.h"
+#include "core/file_layer.h"
+#include "core/latin1.h"
+#include "core/memory_manager.h"
+#include "core/message_catalogue.h"
+#include "core/native_path.h"
+#include "core/scrambler.h"
+#include "core/trace.h"
+#include "platform/application.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/serial_port.h"
+#include "platform/single_instance.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "shell/environ_names.h"
+#include "shell/main_frame.h"
+#include "shell/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_tags.h"
+#include "shell/splash.h"
+#include "shell/timer_period.h"
+#include "shell/timer_tick.h"
+
+namespace taskora {
+
+namespace {
+
+constexpr size_t kPathBufferSize = 512;
+uintptr_t g_timer = 0;
+
+char* newBuffer(const std::string& text, MemTag tag) {
+    auto* buffer = static_cast<char*>(Allocate(kPathBufferSize, tag));
+    if (!buffer) return nullptr;
+    std::memset(buffer, 0, kPathBufferSize);
+    std::memcpy(buffer, text.data(), std::min(text.size(), kPathBufferSize - 1));
+    return buffer;
+}
+
+void loadTree() {
+    if (FileSize("database") > static_cast<long>(kStoreBannerSize) && LoadDatabase() == 1) {
+        App().EnvironLoaded = 0;
+        return;
+    }
+    LoadDefinitionFileNative(ModuleDirectory() + "/environ", 1, 0, "environ");
+    LoadDefinitionFile("environ", 1, 1);
+    App().EnvironLoaded = 1;
+}
+
+// The settings of this installation that live in the user's profile.
+void applyProfile() {
+    SetCatalogueDirectory(ModuleDirectory());
+    const std::vector<std::string> keys = ScramblerKeyTexts();
+    if (keys.size() >= 3) SetScramblerKeys(keys[0].c_str(), keys[1].c_str(), keys[2].c_str());
+    const std::string floppy = UserProfile().get("drives", "A");
+    if (!floppy.empty()) SetFloppyDirectory(floppy);
+}
+
+void stop(const std::string& text) {
+    std::fprintf(stderr, "taskora: %s\n", ToUtf8(text).c_str());
+    MessageBox(kNoWindow, text, "TASKORA", MB_OK | MB_ICONSTOP);
+}
+
+int runInstaller() {
+    if (!ShellHooks().installerWindow) {
+        AppendToLog("No application is set up here (setting 9 is missing) and this build has no installer window\r\n");
+        return 0;
+    }
+    Window* installer = ShellHooks().installerWindow(nullptr);
+    if (!installer) return 0;
+    SetMainWindow(installer->hwnd());
+    return RunMessageLoop();
+}
+
+uintptr_t createTimer(uint32_t period) {
+    for (;;) {
+        const uintptr_t id = SetTimer(kNoWindow, 0, period, &TIMERPROC);
+        if (id) return id;
+        if (MessageBox(kNoWindow, "Too many clocks or timers!\r\nMax 32 timers at one time", "TASKORA",
+                       MB_ICONEXCLAMATION | MB_RETRYCANCEL) != IDRETRY)
+            return 0;
+    }
+}
+
+int runApplication(const char* className, const char* title) {
+    const uint32_t period = TimerPeriodMs(GetSettingByNumber(kSettingTimerSeconds));
+    App().TimerIdle = 0;
+    g_timer = createTimer(period);
+    if (!g_timer) return 0;
+    App().TimerIdle = 1;
+    TraceEnter("sovellus");
+    if (ShellHooks().loadPicture) {
+        App().FrontFigure = ShellHooks().loadPicture("etuukko.bmp");
+        App().BackFigure = ShellHooks().loadPicture("takaukko.bmp");
+    }
+    int status = 0;
+    if (MainFrame* frame = CreateMainFrame()) {
+        RegisterInstance(className, title, frame->hwnd());
+        status = RunMessageLoop();
+        UnregisterInstance();
+    }
+    if (ShellHooks().releasePicture) {
+        App().FrontFigure = ShellHooks().releasePicture(App().FrontFigure);
+        App().BackFigure = ShellHooks().releasePicture(App().BackFigure);
+    }
+    TraceLeave("sovellus");
+    App().TimerIdle = 0;
+    KillTimer(kNoWindow, g_timer);
+    g_timer = 0;
+    return status;
+}
+
+}  // namespace
+
+uintptr_t ProgramTimer() { return g_timer; }
+
+int ProbeCommPorts() {
+    int opened = 0;
+    for (int n = 1; n <= 8; ++n) {
+        const std::string port = "COM" + std::to_string(n);
+        const int id = OpenComm(port.c_str(), 16, 16);
+        if (id >= 0) {
+            CloseComm(id);
+            ++opened;
+        } else if (id != IE_HARDWARE) {
+            AppendToLog(FormatMessageText(1010 + n, {id}) + "\r\n");
+        }
+    }
+    return opened;
+}
+
+void MakeWorkingDirectories() {
+    static const char* const names[] = {"data", "doc", "error", "viesti", "asiakas", "backup", "message", "batch"};
+    for (const char* name : names) mkdir(ResolvePath(name).c_str(), 0777);
+}
+
+int InitEnvironment(uint16_t instance) {
+    ResetAppContext();
+    App().Instance = instance;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const std::string workDir = LatinPath(WorkingDirectory());
+    if (workDir.size() >= kPathBufferSize) {
+        stop("The working directory is longer than 511 characters; TASKORA cannot start in it:\n" + workDir);
+        return 0;
+    }
+    App().WorkDir = newBuffer(workDir, kTagWorkDir);
+    StartErrorLog("error");
+    ProbeCommPorts();
+    loadTree();
+    return 1;
+}
+
+void FreeEnvironment() {
+    App().WorkDir = Release(App().WorkDir);
+    App().CaptionSuffix = Release(App().CaptionSuffix);
+}
+
+int RunTaskora(int argc, char** argv) {
+    if (!StartPlatform(argc, argv)) {
+        std::fprintf(stderr, "taskora: no display to run on (try xvfb-run, or --headless)\n");
+        return 1;
+    }
+    applyProfile();
+    if (!InitEnvironment(1)) return 1;
+    TraceEnter("WinMain");
+    if (const char* logo = GetSetting("s0")) ShowSplash(logo);
+    else AppendMessageToLog(32075);
+    App().CaptionSuffix = newBuffer(" ", kTagCaptionSuffix);
+    const char* className = GetSettingByNumber(kSettingClassName);
+    const char* title = GetSettingByNumber(kSettingTitle);
+    SetServerStepAllowed(CheckNameNumbers() == 1);
+
+    int status = 0;
+    std::unique_ptr<AcceleratorTable> accelerators = LoadAccelerators("FileCommands");
+    if (!accelerators) {
+        status = -5;
+    } else if (!className) {
+        SetAccelerators(accelerators.get());
+        status = runInstaller();
+    } else {
+        if (!WorkDirOnDriveA()) {
+            MakeWorkingDirectories();
+            // A first run makes "error" only now: start its log so that this run has one too.
+            if (ErrorLogPath().empty()) StartErrorLog("error");
+        }
+        if (!title) {
+            AppendMessageToLog(32052);
+        } else if (InstanceExists(className, title)) {
+            SignalInstance(className, title, SC_MAXIMIZE);
+        } else {
+            SetAccelerators(accelerators.get());
+            status = runApplication(className, title);
+        }
+    }
+    SetAccelerators(nullptr);
+    FreeEnvironment();
+    TraceLeave("WinMain");
+    return status;
+}
+
+}  // namespace taskora
