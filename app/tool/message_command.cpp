@@ -47,9 +47,7 @@ int run(const std::vector<std::string>& args) {
 }
 
 ToolCommandRegistrar reg{{"message",
-                          "message [--catalogue FILE] N\n"
-                          "    prints the text of catalogue entry N (default catalogue: error100.dat\n"
-                          "    beside the tool, else the build's installation/error100.dat)",
+                          "message [--catalogue FILE] N",
                           &run}};
 
 }  // namespace

@@ -69,18 +69,12 @@ int convert(const std::vector<std::string>& args, const char* command, bool scra
 int runScramble(const std::vector<std::string>& args) { return convert(args, "scramble", true); }
 int runDescramble(const std::vector<std::string>& args) { return convert(args, "descramble", false); }
 
-const char* const kKeyUsage = " [--key1 TEXT --key2 TEXT --key3 TEXT]";
-
-const std::string scrambleUsage =
-    std::string("scramble [--name NAME]") + kKeyUsage + " IN OUT\n"
-    "    writes plain file IN as scrambled file OUT, keyed by NAME, the name the file has\n"
-    "    in the installation (default: the file name of OUT); keys default to the built-in ones";
-const std::string descrambleUsage =
-    std::string("descramble [--name NAME]") + kKeyUsage + " IN OUT\n"
-    "    writes scrambled file IN as plain file OUT (NAME defaults to the file name of IN)";
-
-ToolCommandRegistrar scrambleCommand{{"scramble", scrambleUsage.c_str(), &runScramble}};
-ToolCommandRegistrar descrambleCommand{{"descramble", descrambleUsage.c_str(), &runDescramble}};
+// NAME defaults to the file name of the scrambled side (OUT for scramble, IN for
+// descramble); the keys default to the built-in ones.
+ToolCommandRegistrar scrambleCommand{{"scramble", "scramble [--name NAME] [--key1 TEXT --key2 TEXT --key3 TEXT] IN OUT",
+                                      &runScramble}};
+ToolCommandRegistrar descrambleCommand{
+    {"descramble", "descramble [--name NAME] [--key1 TEXT --key2 TEXT --key3 TEXT] IN OUT", &runDescramble}};
 
 }  // namespace
 

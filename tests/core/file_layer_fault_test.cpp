@@ -4,6 +4,7 @@
 
 #include "core/error_log.h"
 #include "core/file_layer_fault.h"
+#include "core/memory_manager.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -122,6 +123,24 @@ TEST_F(FileLayerFaultTest, FailedDirectWritesAreReportedAndNotWrittenOnPastTheGa
     // What the disk took of the first buffer (half, then half of the retry); nothing of the
     // later buffers.
     EXPECT_EQ(std::filesystem::file_size("kysely.dat"), 512u + 256u);
+}
+
+TEST_F(FileLayerFaultTest, RunningOutOfMemoryInAnOpenLeavesNoFileBehind) {
+    // The handle, the buffer and the four names: whichever allocation fails, the open
+    // yields null before anything is created, so a create-only name stays free.
+    for (int failing = 1; failing <= 6; ++failing) {
+        SCOPED_TRACE(failing);
+        SetAllocationFailureCountdown(failing);
+        EXPECT_EQ(OpenFile("lukko.txt", kModeCreateOnly, 1024), nullptr);
+        SetAllocationFailureCountdown(failing);
+        EXPECT_EQ(OpenFile("kysely.dat", kModeReplace, 1024), nullptr);
+        SetAllocationFailureCountdown(0);
+        EXPECT_FALSE(exists("lukko.txt"));
+        EXPECT_FALSE(exists("kysely.ERR"));
+    }
+    FileHandle* file = OpenFile("lukko.txt", kModeCreateOnly, 1024);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(CloseFileChecked(file), 1);
 }
 
 TEST_F(FileLayerFaultTest, APartlyWrittenLockIsDeleted) {

@@ -1,6 +1,7 @@
 #include "core/trace.h"
 
 #include "core/error_log.h"
+#include "core/memory_manager.h"
 #include "core/message_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,16 @@ TEST_F(TraceTest, ALeaveWithoutAnEnterWritesZeroAndPopsNothing) {
                          "kyna                 -\r\r\n" +
                          "kyna                 1 ms\\r\\n" + kLeaveEnd +
                          "kyna                 0 ms\\r\\n" + kLeaveEnd);
+}
+
+TEST_F(TraceTest, WithoutMemoryForAFrameTheEnterLineIsWrittenAndNothingPushed) {
+    // The log append takes six blocks (handle, buffer, four names); the seventh is the frame.
+    SetAllocationFailureCountdown(7);
+    TraceEnter("paint");
+    SetAllocationFailureCountdown(0);
+    EXPECT_EQ(TraceDepth(), 0);
+    TraceLeave("paint");
+    EXPECT_EQ(log(), std::string("paint                -\r\r\n") + "paint                0 ms\\r\\n" + kLeaveEnd);
 }
 
 TEST_F(TraceTest, WithoutALogTheStackStillWorks) {
