@@ -1,0 +1,349 @@
+#include "core/memory_manager.h"
+
+#include <sys/mman.h>
+
+#include <bit>
+#include <cstring>
+
+#include "core/message_catalogue.h"
+
+namespace taskora {
+
+namespace {
+
+// Header of every block, 16 bytes also on a 64-bit machine: the free-list link is a block
+// reference (chunk number in the high half, byte offset in the low half) rather than a
+// pointer, so every unit count stays as it was.
+struct BlockHeader {
+    uint32_t link;
+    uint32_t size;  // units, header and trailer included
+    uint32_t tag;
+    uint32_t guard;
+};
+static_assert(sizeof(BlockHeader) == kUnitSize);
+
+// Reference 0 is the sentinel, which sorts below every real block.
+using BlockRef = uint32_t;
+constexpr BlockRef kSentinel = 0;
+constexpr uint32_t kMaxChunks = 65535;
+
+// Which units of a chunk start a free block. It answers "the last free block before h"
+// without walking the list; the list itself stays the authority on order and merging.
+struct ChunkIndex {
+    uint64_t summary;    // bit w: words[w] is not zero
+    uint64_t words[64];  // bit u % 64 of word u / 64: unit u starts a free block
+};
+
+// The whole state is zero at program start, which is exactly the set-up state: rover and
+// sentinel link at the sentinel, sentinel size 0, nothing obtained.
+struct Manager {
+    BlockHeader sentinel;
+    BlockRef rover;
+    uint32_t total;
+    char* region;           // reserved address space; chunk c lies at region + (c - 1) * 64 KB
+    uint32_t capacity;      // chunks the region can hold
+    uint32_t chunkCount;
+    uint32_t chunkLimit;    // tests only
+    ChunkIndex* index;      // index[c - 1]
+    uint64_t chunkBits[(kMaxChunks + 1) / 64 + 1];  // bit c: chunk c has a free block
+    int countdown;
+    bool persistent;
+    bool failing;
+};
+Manager g;
+
+uint32_t chunkOf(BlockRef r) { return r >> 16; }
+uint32_t offsetOf(BlockRef r) { return r & 0xFFFF; }
+BlockRef makeRef(uint32_t chunk, uint32_t offset) { return (chunk << 16) | offset; }
+char* chunkBase(uint32_t chunk) { return g.region + size_t(chunk - 1) * kChunkSize; }
+
+BlockHeader* hdr(BlockRef r) {
+    if (r == kSentinel) return &g.sentinel;
+    return reinterpret_cast<BlockHeader*>(chunkBase(chunkOf(r)) + offsetOf(r));
+}
+
+bool sameChunk(BlockRef a, BlockRef b) { return a != kSentinel && chunkOf(a) == chunkOf(b); }
+
+// The block reference of a header address, when it lies on a unit boundary in a chunk.
+bool refOf(const void* header, BlockRef* out) {
+    auto p = reinterpret_cast<uintptr_t>(header);
+    auto base = reinterpret_cast<uintptr_t>(g.region);
+    if (!g.region || p < base) return false;
+    uintptr_t diff = p - base;
+    if (diff >= uintptr_t(g.chunkCount) * kChunkSize || diff % kUnitSize != 0) return false;
+    *out = makeRef(uint32_t(diff / kChunkSize) + 1, uint32_t(diff % kChunkSize));
+    return true;
+}
+
+void setFree(BlockRef r) {
+    ChunkIndex& ci = g.index[chunkOf(r) - 1];
+    uint32_t u = offsetOf(r) / kUnitSize;
+    ci.words[u >> 6] |= uint64_t(1) << (u & 63);
+    ci.summary |= uint64_t(1) << (u >> 6);
+    g.chunkBits[chunkOf(r) >> 6] |= uint64_t(1) << (chunkOf(r) & 63);
+}
+
+void clearFree(BlockRef r) {
+    ChunkIndex& ci = g.index[chunkOf(r) - 1];
+    uint32_t u = offsetOf(r) / kUnitSize;
+    uint64_t& word = ci.words[u >> 6];
+    word &= ~(uint64_t(1) << (u & 63));
+    if (word == 0) ci.summary &= ~(uint64_t(1) << (u >> 6));
+    if (ci.summary == 0) g.chunkBits[chunkOf(r) >> 6] &= ~(uint64_t(1) << (chunkOf(r) & 63));
+}
+
+int highestBit(uint64_t v) { return 63 - std::countl_zero(v); }
+
+BlockRef lastFreeIn(uint32_t chunk) {
+    const ChunkIndex& ci = g.index[chunk - 1];
+    int w = highestBit(ci.summary);
+    return makeRef(chunk, uint32_t(w * 64 + highestBit(ci.words[w])) * kUnitSize);
+}
+
+// The last free block before h in address order, or the sentinel: where the walk from the
+// rover would stop.
+BlockRef lastFreeBefore(BlockRef h) {
+    uint32_t c = chunkOf(h);
+    const ChunkIndex& ci = g.index[c - 1];
+    uint32_t u = offsetOf(h) / kUnitSize, w = u >> 6;
+    uint64_t below = ci.words[w] & ((uint64_t(1) << (u & 63)) - 1);
+    if (below) return makeRef(c, (w * 64 + highestBit(below)) * kUnitSize);
+    uint64_t words = ci.summary & ((uint64_t(1) << w) - 1);
+    if (words) {
+        int w2 = highestBit(words);
+        return makeRef(c, uint32_t(w2 * 64 + highestBit(ci.words[w2])) * kUnitSize);
+    }
+    for (int cw = int(c >> 6); cw >= 0; --cw) {
+        uint64_t bits = g.chunkBits[cw];
+        if (cw == int(c >> 6)) bits &= (uint64_t(1) << (c & 63)) - 1;
+        if (bits) return lastFreeIn(uint32_t(cw * 64 + highestBit(bits)));
+    }
+    return kSentinel;
+}
+
+bool reserveRegion() {
+    for (uint32_t chunks = kMaxChunks; chunks >= 16; chunks /= 2) {
+        void* region = mmap(nullptr, size_t(chunks) * kChunkSize, PROT_NONE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (region == MAP_FAILED) continue;
+        void* index = mmap(nullptr, size_t(chunks) * sizeof(ChunkIndex), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (index == MAP_FAILED) {
+            munmap(region, size_t(chunks) * kChunkSize);
+            continue;
+        }
+        g.region = static_cast<char*>(region);
+        g.index = static_cast<ChunkIndex*>(index);
+        g.capacity = chunks;
+        return true;
+    }
+    return false;
+}
+
+// r is never the sentinel here.
+void writeBlock(BlockRef r, uint32_t units, uint32_t tag) {
+    char* at = chunkBase(chunkOf(r)) + offsetOf(r);
+    auto* b = reinterpret_cast<BlockHeader*>(at);
+    b->link = kSentinel;
+    b->size = units;
+    b->tag = tag;
+    b->guard = kBlockGuard;
+    uint32_t trailer = kBlockGuard;
+    std::memcpy(at + size_t(units - 1) * kUnitSize, &trailer, 4);
+}
+
+// Takes one more chunk from the system and puts it on the free list.
+bool obtainChunk() {
+    if (!g.region && !reserveRegion()) return false;
+    if (g.chunkCount >= g.capacity || (g.chunkLimit && g.chunkCount >= g.chunkLimit)) return false;
+    char* base = g.region + size_t(g.chunkCount) * kChunkSize;
+    if (mprotect(base, kChunkSize, PROT_READ | PROT_WRITE) != 0) return false;
+    ++g.chunkCount;
+    g.total += kChunkSize;
+    BlockRef r = makeRef(g.chunkCount, 0);
+    writeBlock(r, kChunkUnits, kTagChunk);
+    ReleaseBlock(base + kUnitSize);
+    return true;
+}
+
+bool failureHookFires() {
+    if (g.failing) return true;
+    if (g.countdown <= 0) return false;
+    if (--g.countdown > 0) return false;
+    g.failing = g.persistent;
+    return true;
+}
+
+// The header of an allocated-looking block: on a unit boundary of a chunk, guard intact and
+// a size that stays inside its chunk.
+bool validBlock(const void* block, BlockRef* out) {
+    if (!block) return false;
+    BlockRef h;
+    if (!refOf(static_cast<const char*>(block) - kUnitSize, &h)) return false;
+    const BlockHeader* b = hdr(h);
+    if (b->guard != kBlockGuard) return false;
+    if (b->size < 3 || offsetOf(h) + size_t(b->size) * kUnitSize > kChunkSize) return false;
+    *out = h;
+    return true;
+}
+
+}  // namespace
+
+void* Allocate(uint32_t size, MemTag tag) {
+    // Checked before any arithmetic, so a huge request cannot wrap round to a small block.
+    if (size == 0 || size > kMaxAllocation) return nullptr;
+    if (failureHookFires()) return nullptr;
+    const uint32_t need = (size + 15) / 16 + 2;
+    BlockRef prev = g.rover;
+    BlockRef cur = hdr(prev)->link;
+    for (;;) {
+        BlockHeader* c = hdr(cur);
+        if (c->size >= need) {
+            BlockRef taken = cur;
+            if (c->size == need) {
+                hdr(prev)->link = c->link;
+                clearFree(cur);
+            } else {
+                c->size -= need;
+                taken = cur + c->size * kUnitSize;
+            }
+            writeBlock(taken, need, tag);
+            g.rover = prev;
+            return reinterpret_cast<char*>(hdr(taken)) + kUnitSize;
+        }
+        if (cur == g.rover) {
+            if (!obtainChunk()) return nullptr;
+            prev = g.rover;
+            cur = hdr(prev)->link;
+            continue;
+        }
+        prev = cur;
+        cur = c->link;
+    }
+}
+
+void* ReleaseBlock(const void* block) {
+    BlockRef h;
+    if (!validBlock(block, &h)) return nullptr;
+    BlockHeader* hb = hdr(h);
+    BlockRef q = lastFreeBefore(h);
+    BlockHeader* qb = hdr(q);
+    // A block that is already free (on the list, or inside a free neighbour) is left alone:
+    // putting it back twice would tie the list in a knot.
+    if (qb->link == h) return nullptr;
+    if (sameChunk(q, h) && q + qb->size * kUnitSize > h) return nullptr;
+
+    const BlockRef hEnd = h + hb->size * kUnitSize;
+    if (sameChunk(q, h) && q + qb->size * kUnitSize == h) {
+        qb->size += hb->size;
+        BlockRef n = qb->link;
+        if (sameChunk(n, h) && n == hEnd) {
+            qb->size += hdr(n)->size;
+            qb->link = hdr(n)->link;
+            clearFree(n);
+        }
+        g.rover = q;
+        return nullptr;
+    }
+    BlockRef n = qb->link;
+    if (sameChunk(n, h) && n == hEnd) {
+        hb->size += hdr(n)->size;
+        hb->link = hdr(n)->link;
+        clearFree(n);
+    } else {
+        hb->link = n;
+    }
+    qb->link = h;
+    setFree(h);
+    g.rover = q;
+    return nullptr;
+}
+
+char* ScratchBuffer(uint32_t size) { return static_cast<char*>(Allocate(size, kTagScratch)); }
+
+char* DuplicateString(const char* text, MemTag tag) {
+    if (!text) return nullptr;
+    size_t length = std::strlen(text);
+    if (length >= kMaxAllocation) return nullptr;
+    auto* copy = static_cast<char*>(Allocate(uint32_t(length + 1), tag));
+    if (copy) std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void* CopyBytes(void* target, const void* source, uint32_t count) {
+    if (target && source && count) std::memmove(target, source, count);
+    return target;
+}
+
+uint32_t TotalObtained() { return g.total; }
+
+std::vector<std::string> MemoryReportLines(const char* blockFormat, const char* totalFormat) {
+    std::vector<std::string> lines;
+    if (!blockFormat) blockFormat = kMemoryBlockFormat;
+    if (!totalFormat) totalFormat = kMemoryTotalFormat;
+    // The report takes its two buffers first, so it shows the memory as it is while it runs.
+    char* line = ScratchBuffer(kScratchSize);
+    char* total = ScratchBuffer(kScratchSize);
+    if (line && total) {
+        long count = 0, bytes = 0;
+        for (BlockRef r = g.sentinel.link; r != kSentinel; r = hdr(r)->link) {
+            ++count;
+            long size = long(hdr(r)->size) * kUnitSize;
+            bytes += size;
+            if (hdr(r)->size < 32) continue;
+            FormatText(blockFormat, line, kScratchSize, {count, static_cast<unsigned long>(r), size});
+            lines.emplace_back(line);
+        }
+        FormatText(totalFormat, total, kScratchSize, {count, bytes});
+        lines.emplace_back(total);
+    }
+    Release(line);
+    Release(total);
+    return lines;
+}
+
+void SetAllocationFailureCountdown(int n, bool persistent) {
+    g.countdown = n > 0 ? n : 0;
+    g.persistent = persistent;
+    g.failing = false;
+}
+
+int AllocationFailureCountdown() { return g.countdown; }
+
+std::vector<FreeBlockInfo> FreeBlocks() {
+    std::vector<FreeBlockInfo> blocks;
+    for (BlockRef r = g.sentinel.link; r != kSentinel; r = hdr(r)->link)
+        blocks.push_back({chunkOf(r), offsetOf(r), hdr(r)->size});
+    return blocks;
+}
+
+uint32_t BlockUnits(const void* block) {
+    BlockRef h;
+    return validBlock(block, &h) ? hdr(h)->size : 0;
+}
+
+MemTag BlockTag(const void* block) {
+    BlockRef h;
+    return validBlock(block, &h) ? MemTag(hdr(h)->tag) : 0;
+}
+
+uint32_t ChunkCount() { return g.chunkCount; }
+
+void ResetMemoryManagerForTests() {
+    if (g.region && g.chunkCount) {
+        madvise(g.region, size_t(g.chunkCount) * kChunkSize, MADV_DONTNEED);
+        mprotect(g.region, size_t(g.chunkCount) * kChunkSize, PROT_NONE);
+        std::memset(g.index, 0, size_t(g.chunkCount) * sizeof(ChunkIndex));
+    }
+    std::memset(g.chunkBits, 0, sizeof g.chunkBits);
+    g.sentinel = BlockHeader{};
+    g.rover = kSentinel;
+    g.total = 0;
+    g.chunkCount = 0;
+    g.chunkLimit = 0;
+    SetAllocationFailureCountdown(0);
+}
+
+void SetChunkLimitForTests(uint32_t chunks) { g.chunkLimit = chunks; }
+
+}  // namespace taskora
