@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text_helpers.h"
+
 namespace taskora {
 
 struct Node;
@@ -26,7 +28,7 @@ enum ReaderTag : uint16_t {
 };
 
 inline constexpr int kMaxNesting = 200;
-inline constexpr size_t kMaxTextLength = 32000;
+inline constexpr size_t kMaxTextLength = kMaxText;
 // Files below this size are read whole; longer ones in pieces of this size cut after their
 // last top-level block.
 inline constexpr size_t kPieceSize = 64000;

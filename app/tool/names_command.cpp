@@ -11,6 +11,8 @@
 
 namespace taskora::tool {
 
+int loadDefinitionFiles(const std::vector<std::string>& paths, bool scrambled, int16_t origin);
+
 namespace {
 
 int runNames(const std::vector<std::string>& args) {
@@ -25,9 +27,7 @@ int runNames(const std::vector<std::string>& args) {
             files.push_back(arg);
     }
     if (files.empty()) return wrongUsage("names");
-    for (const std::string& path : files)
-        if (!LoadDefinitionFileNative(path, scrambled ? 1 : 0, 0))
-            return fail("cannot read all of \"" + path + "\"");
+    if (int result = loadDefinitionFiles(files, scrambled, 0); result != kDone) return result;
     for (NameEntry* entry = App().NameTableHead; entry; entry = static_cast<NameEntry*>(entry->next)) {
         std::printf("%u ", unsigned(entry->number));
         std::fwrite(entry->text, 1, size_t(entry->length), stdout);

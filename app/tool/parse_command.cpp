@@ -2,6 +2,7 @@
 // the tree back in the definition text form.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@
 #include "core/node.h"
 
 namespace taskora::tool {
+
+// Reads each file into the main tree, as the program reads definition files; on the first
+// that cannot be read wholly, a message and kFailed. Shared with the names command.
+int loadDefinitionFiles(const std::vector<std::string>& paths, bool scrambled, int16_t origin) {
+    for (const std::string& path : paths) {
+        if (!std::filesystem::is_regular_file(path)) return fail("cannot open \"" + path + "\"");
+        if (!LoadDefinitionFileNative(path, scrambled ? 1 : 0, origin))
+            return fail("could not read all of \"" + path +
+                        "\" (a read error, or a top-level block of 64,000 bytes or more)");
+    }
+    return kDone;
+}
 
 namespace {
 
@@ -56,7 +69,7 @@ int readList(const std::string& path, Node*& tree) {
     int status = 0;
     tree = ReadDefinitionListNative(path, &status);
     if (status == -1) return fail("\"" + path + "\" is too large for a list (64,000 bytes or more)");
-    if (status != 1) return fail("cannot read \"" + path + "\"");
+    if (status != 1) return fail("cannot open \"" + path + "\"");
     return kDone;
 }
 
@@ -67,9 +80,8 @@ int runParse(const std::vector<std::string>& args) {
     if (options.list) {
         if (int result = readList(options.files[0], tree); result != kDone) return result;
     } else {
-        for (const std::string& path : options.files)
-            if (!LoadDefinitionFileNative(path, options.scrambled ? 1 : 0, int16_t(options.origin)))
-                return fail("cannot read all of \"" + path + "\"");
+        if (int result = loadDefinitionFiles(options.files, options.scrambled, int16_t(options.origin)); result != kDone)
+            return result;
         tree = App().DefinitionRoot;
     }
     std::string text = DefinitionsText(tree, 0, int16_t(options.origin));

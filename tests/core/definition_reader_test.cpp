@@ -1,0 +1,374 @@
+#include "core/definition_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/file_layer.h"
+#include "core/latin1.h"
+#include "core/memory_manager.h"
+#include "core/name_table.h"
+#include "core/node.h"
+
+namespace taskora {
+namespace {
+
+// A compact picture of a list: items as name or name=value, blocks as name{...}, Moles as
+// name[block|block]; siblings separated by commas.
+std::string describe(Node* list) {
+    std::string text;
+    for (Node* node = list; node; node = node->next) {
+        if (!text.empty()) text += ',';
+        if (node->type == kTypeMole) {
+            Mole* mole = static_cast<Mole*>(node);
+            text += std::string(NameOf(mole->name)) + '[';
+            for (Node* atom = mole->atoms; atom; atom = atom->next) {
+                text += describe(static_cast<Atom*>(atom)->children);
+                if (atom->next) text += '|';
+            }
+            text += ']';
+            continue;
+        }
+        Atom* atom = static_cast<Atom*>(node);
+        text += NameOf(atom->name) ? NameOf(atom->name) : "?";
+        if (atom->value) text += '=' + std::string(atom->value);
+        if (atom->children) text += '{' + describe(atom->children) + '}';
+    }
+    return text;
+}
+
+class DefinitionReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAppContext();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("reader_test_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ResetNameTableForTests();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string writeFile(const std::string& name, const std::string& contents) {
+        std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    // The raw list of the last pass, released after describing it.
+    static std::string readList(const std::string& text, int* error = nullptr) {
+        Node* list = ReadDefinitionTextList(text.data(), text.size(), 0, error);
+        std::string picture = describe(list);
+        ReleaseChain(list);
+        return picture;
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(DefinitionReaderTest, GrammarTable) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sovellus {\r\n nimi = \"A\"\r\n running = \"YES\"\r\n}\r\n", "sovellus{nimi=A,running=YES}"},
+        // A second token in the same place replaces the first: the name running arrives
+        // while a value is expected.
+        {"sovellus { nimi = \"A\" running = \"YES\" }", "sovellus{nimi=YES}"},
+        {"sovellus { nimi = \"A\", running = \"YES\" }", "sovellus{nimi=A,running=YES}"},
+        {"\"first\" second\n", "second"},
+        {"a = \"x\" y\n", "a=y"},
+        {"a = \"line one\r\nline two\"\n", "a=line one\r\nline two"},
+        {"a = b c   \n", "a=b c"},
+        {"a = \"x, y \"\n", "a=x, y "},
+        {"fontcolor = 0,0,255\n", "fontcolor=0,0,255"},
+        {"server answer = kysely#lista\n", "server answer=kysely#lista"},
+        {"a\tb\n", "a,b"},
+        {"a = b", ""},                 // the last item needs an item end
+        {"x { a = b }", "x{a=b}"},     // a closing bracket is one
+        {"= x\n", ""},
+        {"a = \"\"\n", "a"},
+        {"a = b = c\n", "a=c"},
+        {"a ( b = 1 ) c { d }", "a{b=1},c{d}"},
+        {"x = 1\n{ a = b }\n", "x=1{a=b}"},  // a block without a name after an Atom is its children
+        {"x { a }\n{ b }\n", "x{b}"},         // ... replacing those it had
+        {"a\n}\nb\n", "b"},                   // a stray closing bracket ends a pass
+        {"a\n}", ""},
+        {"a = \"unterminated\n", ""},
+        {"p {\n q { r = 1 }\n s = 2\n}\n", "p{q{r=1},s=2}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readList(c.text), c.expected) << c.text;
+}
+
+TEST_F(DefinitionReaderTest, MalformedTextSetsTheErrorFlagAndKeepsWhatItCan) {
+    struct Case {
+        const char* text;
+        int error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"x { a = b }\n", 0, "x{a=b}"},
+        {"{ a = b\n c = d\n", 1, "a=b,c=d"},   // a block without a name at the start of a list
+        {"a = \"never closed", 1, ""},
+    };
+    for (const Case& c : cases) {
+        int error = -1;
+        EXPECT_EQ(readList(c.text, &error), c.expected) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST_F(DefinitionReaderTest, Latin1NamesAndValuesAreKeptAsTheyStand) {
+    std::string text = L1("käyttäjä { henkilötunnus = \"Ärrä\"\n }\n");
+    EXPECT_EQ(readList(text), L1("käyttäjä{henkilötunnus=Ärrä}"));
+    // Interned under the same number as the literal written in code.
+    EXPECT_EQ(Intern(L1("henkilötunnus").c_str()), Intern(L1("henkilötunnus").c_str()));
+    EXPECT_STREQ(NameOf(Intern(L1("käyttäjä").c_str())), L1("käyttäjä").c_str());
+}
+
+TEST_F(DefinitionReaderTest, LongNamesAndValuesUpToTheTextLimit) {
+    struct Case {
+        size_t nameLength;
+        size_t valueLength;
+        bool quoted;
+        int error;
+    };
+    const Case cases[] = {
+        {600, 1000, true, 0},
+        {20, 5000, false, 0},
+        {kMaxTextLength, kMaxTextLength, true, 0},
+        {kMaxTextLength + 1, 40000, true, 1},
+        {30, 40000, false, 1},
+    };
+    for (const Case& c : cases) {
+        std::string name(c.nameLength, 'n');
+        std::string value(c.valueLength, 'v');
+        std::string text = c.quoted ? "\"" + name + "\" = \"" + value + "\"\n" : name + " = " + value + "\n";
+        int error = -1;
+        Node* list = ReadDefinitionTextList(text.data(), text.size(), 0, &error);
+        ASSERT_NE(list, nullptr);
+        Atom* atom = static_cast<Atom*>(list);
+        EXPECT_EQ(std::string(NameOf(atom->name)), name.substr(0, kMaxTextLength));
+        EXPECT_EQ(std::string(atom->value), value.substr(0, kMaxTextLength));
+        EXPECT_EQ(error, c.error) << c.nameLength << " " << c.valueLength;
+        ReleaseChain(list);
+    }
+}
+
+size_t depthOf(Node* list) {
+    size_t depth = 0;
+    for (Node* node = list; node && node->type == kTypeAtom; node = static_cast<Atom*>(node)->children) ++depth;
+    return depth;
+}
+
+uint64_t unitsInUse() {
+    uint64_t free = 0;
+    for (const FreeBlockInfo& block : FreeBlocks()) free += block.units;
+    return uint64_t(ChunkCount()) * kChunkUnits - free;
+}
+
+TEST_F(DefinitionReaderTest, EverythingReadIsGivenBackWhenReleased) {
+    const char* texts[] = {
+        "x { a }\n{ b }\n{ c = \"d\" }\n",   // replaced children
+        "a = 1\n}\nb = 2\n}\nc\n",             // earlier passes of a list
+        "a = \"never closed",
+        "{ { { a = b } } }\n",
+        "p { q { r = 1 } q { r = 2 } }\n p { s = 3 }\n",
+    };
+    for (const char* text : texts) {
+        // Names stay in the table; learn them first so that only the tree is counted.
+        Node* warm = ReadDefinitionTextList(text, std::strlen(text), 0);
+        ReleaseChain(MergeIntoTree(warm, nullptr));
+        uint64_t before = unitsInUse();
+        Node* list = ReadDefinitionTextList(text, std::strlen(text), 0);
+        ReleaseChain(MergeIntoTree(list, nullptr));
+        EXPECT_EQ(unitsInUse(), before) << text;
+    }
+    std::string path = writeFile("leak.txt", "a = 1\n}\nb { c = 2 }\n");
+    ReleaseChain(ReadDefinitionListNative(path));
+    uint64_t before = unitsInUse();
+    ReleaseChain(ReadDefinitionListNative(path));
+    EXPECT_EQ(LoadDefinitionFileNative(path, 0, 0), 1);
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    EXPECT_EQ(unitsInUse(), before);
+}
+
+TEST_F(DefinitionReaderTest, NestingIsCappedWithoutExhaustingTheStack) {
+    struct Case {
+        int openings;
+        int error;
+    };
+    const Case cases[] = {
+        {kMaxNesting, 0},
+        {kMaxNesting + 1, 1},
+        {100000, 1},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.openings; ++i) text += "a {";
+        text += " leaf = x ";
+        for (int i = 0; i < std::min(c.openings, kMaxNesting); ++i) text += '}';
+        int error = -1;
+        Node* list = ReadDefinitionTextList(text.data(), text.size(), 0, &error);
+        EXPECT_EQ(error, c.error) << c.openings;
+        // Below kMaxNesting blocks a the innermost list holds the leaf, and the openings
+        // deeper than that as items.
+        EXPECT_EQ(depthOf(list), size_t(kMaxNesting) + 1) << c.openings;
+        ReleaseChain(list);
+    }
+}
+
+TEST_F(DefinitionReaderTest, LoadDefinitionFileReportsWhetherTheWholeFileWasRead) {
+    std::string block = "iso {\r\n" + std::string(70000, 'x') + "\r\n}\r\n";
+    struct Case {
+        const char* what;
+        std::string contents;
+        bool exists;
+        int result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain", "sovellus {\n nimi = \"A\"\n}\n", true, 1, "sovellus[nimi=A]"},
+        {"empty", "", true, 1, ""},
+        {"missing", "", false, 0, ""},
+        {"one block longer than a piece", block, true, 0, ""},
+        {"a short block, then one longer than a piece", "a { b = 1 }\r\n" + block, true, 0, "a[b=1]"},
+    };
+    for (const Case& c : cases) {
+        std::string path = (m_dir / "case.txt").string();
+        std::filesystem::remove(path);
+        if (c.exists) writeFile("case.txt", c.contents);
+        EXPECT_EQ(LoadDefinitionFileNative(path, 0, 0), c.result) << c.what;
+        EXPECT_EQ(describe(App().DefinitionRoot), c.expected) << c.what;
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    }
+}
+
+// Blocks of a known size, so that files land on the piece boundaries wanted.
+std::string blockOf(int number, size_t size) {
+    std::string head = "kohde {\r\n numero = \"" + std::to_string(number) + "\"\r\n tayte = \"";
+    std::string tail = "\"\r\n}\r\n";
+    return head + std::string(size - head.size() - tail.size(), '.') + tail;
+}
+
+TEST_F(DefinitionReaderTest, LongFilesAreReadInPiecesCutAfterTopLevelBlocks) {
+    struct Case {
+        const char* what;
+        std::string contents;
+        int blocks;
+    };
+    std::string exact;
+    for (int i = 0; i < 64; ++i) exact += blockOf(i, 1000);
+    std::string justBelow = exact.substr(0, exact.size() - 1000) + blockOf(63, 999);
+    std::string large;
+    for (int i = 0; i < 1000; ++i) large += blockOf(i, 333 + i % 17);
+    const Case cases[] = {
+        {"exactly 64,000 bytes", exact, 64},
+        {"63,999 bytes", justBelow, 64},
+        {"about 340 KB", large, 1000},
+    };
+    for (const Case& c : cases) {
+        std::string path = writeFile("big.txt", c.contents);
+        EXPECT_EQ(LoadDefinitionFileNative(path, 0, 0), 1) << c.what;
+        Mole* mole = static_cast<Mole*>(App().DefinitionRoot);
+        ASSERT_NE(mole, nullptr);
+        ASSERT_EQ(mole->type, kTypeMole);
+        int count = 0;
+        for (Node* atom = mole->atoms; atom; atom = atom->next, ++count)
+            EXPECT_STREQ(static_cast<Atom*>(static_cast<Atom*>(atom)->children)->value,
+                         std::to_string(count).c_str());
+        EXPECT_EQ(count, c.blocks) << c.what;
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    }
+}
+
+TEST_F(DefinitionReaderTest, QuotedItemBesideAPieceCutIsKept) {
+    std::string contents = blockOf(0, 60000) + "\"avain\" = \"arvo\"\r\n" + blockOf(1, 10000);
+    ASSERT_EQ(LoadDefinitionFileNative(writeFile("q.txt", contents), 0, 0), 1);
+    Node* item = App().DefinitionRoot ? App().DefinitionRoot->next : nullptr;
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->type, kTypeAtom);
+    EXPECT_STREQ(NameOf(static_cast<Atom*>(item)->name), "avain");
+    EXPECT_STREQ(static_cast<Atom*>(item)->value, "arvo");
+}
+
+TEST_F(DefinitionReaderTest, TopLevelCutTable) {
+    struct Case {
+        const char* piece;
+        size_t cut;
+    };
+    const Case cases[] = {
+        {"a { b } c { d", 7},
+        {"a { b }", 7},
+        {"a { b }\r\n", 9},
+        {"a { b", 0},
+        {"\r\nabc { x", 2},
+        {"a { \"}\" }\r\n\"q\" { x", 11},   // a bracket inside quotes does not count
+        {"a {}\"q\" { x", 4},             // a quoted name after a block starts the next piece
+    };
+    for (const Case& c : cases) EXPECT_EQ(TopLevelCut(c.piece, std::strlen(c.piece)), c.cut) << c.piece;
+}
+
+TEST_F(DefinitionReaderTest, ScrambledFilesReadLikePlainOnes) {
+    std::string text = "sovellus {\r\n nimi = \"A\"\r\n running = \"YES\"\r\n}\r\n";
+    std::string big;
+    for (int i = 0; i < 100; ++i) big += blockOf(i, 1500);
+    for (const std::string& contents : {text, big}) {
+        std::string path = (m_dir / "environ").string();
+        FileHandle* out = OpenNativeFile(path, kModeScrambledWrite, 4096);
+        ASSERT_NE(out, nullptr);
+        WriteFile(out, contents.data(), uint32_t(contents.size()));
+        ASSERT_EQ(CloseFileChecked(out), 1);
+        std::ifstream raw(path, std::ios::binary);
+        std::string stored((std::istreambuf_iterator<char>(raw)), {});
+        ASSERT_NE(stored, contents);
+
+        ASSERT_EQ(LoadDefinitionFileNative(path, 1, 1), 1);
+        Node* plain = MergeIntoTree(ReadDefinitionTextList(contents.data(), contents.size(), 1), nullptr);
+        EXPECT_EQ(describe(App().DefinitionRoot), describe(plain));
+        EXPECT_EQ(static_cast<Atom*>(static_cast<Mole*>(App().DefinitionRoot)->atoms)->origin, 1);
+        ReleaseChain(plain);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    }
+}
+
+TEST_F(DefinitionReaderTest, ReadDefinitionListYieldsTheLastPass) {
+    struct Case {
+        std::string contents;
+        bool exists;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"otsikko = \"Ohje\"\nrivi { teksti = \"x\" }\n", true, "otsikko=Ohje,rivi{teksti=x}"},
+        {"a\n}\nb = 2\n", true, "b=2"},
+        {"a\n}\n", true, ""},
+        {"", false, ""},
+        {std::string(63999, '\n'), true, ""},
+        {"a = 1\n" + std::string(64000, '\n'), true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = (m_dir / "doc.txt").string();
+        std::filesystem::remove(path);
+        if (c.exists) writeFile("doc.txt", c.contents);
+        Node* list = ReadDefinitionListNative(path);
+        EXPECT_EQ(describe(list), c.expected) << c.contents.substr(0, 20);
+        ReleaseChain(list);
+        EXPECT_EQ(App().DefinitionRoot, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace taskora

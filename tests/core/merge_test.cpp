@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app_context.h"
+#include "core/definition_reader.h"
+#include "core/name_table.h"
+#include "core/node.h"
+
+namespace taskora {
+namespace {
+
+// Items as name or name=value, blocks as name{...}, Moles as name[block|block] showing
+// each block's children; siblings separated by commas.
+std::string describe(Node* list) {
+    std::string text;
+    for (Node* node = list; node; node = node->next) {
+        if (!text.empty()) text += ',';
+        if (node->type == kTypeMole) {
+            Mole* mole = static_cast<Mole*>(node);
+            text += std::string(NameOf(mole->name)) + '[';
+            for (Node* atom = mole->atoms; atom; atom = atom->next) {
+                text += describe(static_cast<Atom*>(atom)->children);
+                if (atom->next) text += '|';
+            }
+            text += ']';
+            continue;
+        }
+        Atom* atom = static_cast<Atom*>(node);
+        text += NameOf(atom->name);
+        if (atom->value) text += '=' + std::string(atom->value);
+        if (atom->children) text += '{' + describe(atom->children) + '}';
+    }
+    return text;
+}
+
+Node* listOf(const std::string& text) { return ReadDefinitionTextList(text.data(), text.size(), 0); }
+
+class MergeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAppContext(); }
+    void TearDown() override {
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ResetNameTableForTests();
+    }
+};
+
+TEST_F(MergeTest, BlocksAreGroupedIntoMolesAtEveryLevel) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> texts;  // merged one after another into one tree
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one block", {"sovellus {\n nimi = \"A\"\n running = \"YES\"\n}\n"}, "sovellus[nimi=A,running=YES]"},
+        {"two files, first file's block first",
+         {"sovellus { nimi = \"A\" }\n", "sovellus { nimi = \"B\" }\n"},
+         "sovellus[nimi=A|nimi=B]"},
+        {"nested blocks grouped where the first stood",
+         {"a {\n b { x = 1 }\n b { x = 2 }\n c = 3\n}\n"}, "a[b[x=1|x=2],c=3]"},
+        {"items stay in place, Moles stand at their first block",
+         {"x = 1\n a { n = 1 }\n y = 2\n b { n = 2 }\n a { n = 3 }\n"}, "x=1,a[n=1|n=3],y=2,b[n=2]"},
+        {"three levels",
+         {"p { q { r { s = 1 } r { s = 2 } } q { r { s = 3 } } }\n"}, "p[q[r[s=1|s=2]|r[s=3]]]"},
+        {"a later file joins the Moles of an earlier one",
+         {"a { n = 1 }\n b { n = 2 }\n", "loose = 1\n b { n = 3 }\n a { n = 4 }\n c { n = 5 }\n"},
+         "a[n=1|n=4],b[n=2|n=3],loose=1,c[n=5]"},
+        {"items without children never make Moles", {"a\n a = 1\n a { x }\n"}, "a,a=1,a[x]"},
+    };
+    for (const Case& c : cases) {
+        Node* tree = nullptr;
+        for (const char* text : c.texts) tree = MergeIntoTree(listOf(text), tree);
+        EXPECT_EQ(describe(tree), c.expected) << c.what;
+        ReleaseChain(tree);
+    }
+}
+
+TEST_F(MergeTest, MergingIntoTheMainTreeKeepsTheOrderOfReading) {
+    std::string first = "dispositio { nimi = \"geo\" }\r\nsovellus { nimi = \"A\" }\r\n";
+    std::string second = "sovellus { nimi = \"B\" }\r\ndispositio { nimi = \"calc\" }\r\n";
+    ReadDefinitionText(first.data(), first.size(), 0);
+    ReadDefinitionText(second.data(), second.size(), 0);
+    EXPECT_EQ(describe(App().DefinitionRoot), "dispositio[nimi=geo|nimi=calc],sovellus[nimi=A|nimi=B]");
+}
+
+TEST_F(MergeTest, ManyBlocksOfOneNameAllArriveInOrder) {
+    struct Case {
+        int blocks;
+        int names;  // blocks cycle through this many block names
+    };
+    const Case cases[] = {{1000, 1}, {100000, 1}, {30000, 3}, {20000, 200}};
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.blocks; ++i)
+            text += "b" + std::to_string(i % c.names) + " { n = \"" + std::to_string(i) + "\" }\r\n";
+        ReadDefinitionText(text.data(), text.size(), 0);
+        int moles = 0, atoms = 0;
+        for (Node* node = App().DefinitionRoot; node; node = node->next, ++moles) {
+            ASSERT_EQ(node->type, kTypeMole);
+            Mole* mole = static_cast<Mole*>(node);
+            EXPECT_STREQ(NameOf(mole->name), ("b" + std::to_string(moles)).c_str());
+            int expected = moles;
+            for (Node* atom = mole->atoms; atom; atom = atom->next, expected += c.names, ++atoms)
+                ASSERT_STREQ(static_cast<Atom*>(static_cast<Atom*>(atom)->children)->value,
+                             std::to_string(expected).c_str());
+        }
+        EXPECT_EQ(moles, c.names);
+        EXPECT_EQ(atoms, c.blocks);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    }
+}
+
+TEST_F(MergeTest, ListsHoldingMolesAlreadyAreMergedOnto) {
+    Node* tree = MergeIntoTree(listOf("a { n = 1 }\n"), nullptr);
+    // Merging a tree onto nothing, and a list onto a tree whose Mole is not first.
+    Node* other = MergeIntoTree(listOf("z = 0\n"), nullptr);
+    other = MergeIntoTree(tree, other);
+    other = MergeIntoTree(listOf("a { n = 2 }\n"), other);
+    EXPECT_EQ(describe(other), "z=0,a[n=1|n=2]");
+    ReleaseChain(other);
+    EXPECT_EQ(MergeIntoTree(nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace taskora

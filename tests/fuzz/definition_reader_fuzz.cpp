@@ -1,0 +1,49 @@
+// Reads arbitrary bytes as a definition text, files the blocks into Moles, writes the tree
+// back and reads that again: nothing may crash or overrun, the written form must read back
+// to the same text, and once the trees are released only the names learnt stay allocated.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/definition_reader.h"
+#include "core/definition_writer.h"
+#include "core/memory_manager.h"
+#include "core/name_table.h"
+#include "core/node.h"
+
+using namespace taskora;
+
+namespace {
+
+uint64_t unitsInUse() {
+    uint64_t free = 0;
+    for (const FreeBlockInfo& block : FreeBlocks()) free += block.units;
+    return uint64_t(ChunkCount()) * kChunkUnits - free;
+}
+
+uint64_t unitsOfNamesAfter(uint32_t number) {
+    uint64_t units = 0;
+    for (uint32_t n = number + 1; n <= NameCount(); ++n)
+        if (NameEntry* entry = NameEntryOf(n)) units += BlockUnits(entry) + BlockUnits(entry->text);
+    return units;
+}
+
+std::string readMergeWrite(const char* text, size_t length) {
+    Node* tree = MergeIntoTree(ReadDefinitionTextList(text, length, 0), nullptr);
+    std::string written = DefinitionsText(tree, 0, 0);
+    ReleaseChain(tree);
+    return written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    uint64_t before = unitsInUse();
+    uint32_t names = NameCount();
+    std::string first = readMergeWrite(reinterpret_cast<const char*>(data), size);
+    std::string second = readMergeWrite(first.data(), first.size());
+    if (first != second) std::abort();
+    if (unitsInUse() != before + unitsOfNamesAfter(names)) std::abort();
+    return 0;
+}
