@@ -54,6 +54,11 @@ struct WindowClass {
     bool paintsBackground = true;       // false: a null background brush
 };
 
+inline WindowClass ClassNamed(std::string name) {
+    WindowClass c;
+    c.name = std::move(name);
+    return c;
+}
 
 class Window {
 public:

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegion>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +45,7 @@ struct WindowImpl {
     std::unique_ptr<DrawRecording> recording;
     Menu menuBar;
     ScrollBarState scroll[2];
+    QPointer<QScrollBar> bars[2];  // windows made with WS_HSCROLL / WS_VSCROLL
     uint32_t style = 0;
     std::string title;
 };
@@ -106,10 +109,23 @@ private:
 // activation; part of the one adapter.
 void WatchOuterWidget(QWidget* outer, WindowHandle window);
 
+// Gives a window made with scroll-bar styles its bars; returns the widget that holds the
+// client and the bars (the client itself when there are none).
+QWidget* WrapWithScrollBars(WindowImpl* impl, QWidget* client, uint32_t style);
+
+// The native widget of a control window (push button, edit, scroll bar), or null.
+QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, const std::string& title);
+void ApplyControlText(WindowImpl* impl, const std::string& text);
+
 // Virtual key of a Qt key, 0 when it has none.
 uint32_t VirtualKeyOf(int qtKey);
 // The Qt key of a virtual key (for test input).
 int QtKeyOf(uint32_t virtualKey);
+
+// Draws the caret over the window's image when it belongs there.
+void DrawCaretOver(WindowHandle window, QPainter& painter);
+void FireTimerNow(uintptr_t id);
+std::vector<uintptr_t> TimerIds();
 
 // Headless message boxes, dialogs and menus consult the scripted answers of the tests.
 struct ScriptHooks;

@@ -192,6 +192,7 @@ void HostWidget::paintEvent(QPaintEvent*) {
     if (!impl) return;
     QPainter painter(this);
     painter.drawImage(0, 0, impl->backing);
+    DrawCaretOver(m_window, painter);
 }
 
 void HostWidget::resizeEvent(QResizeEvent* e) {

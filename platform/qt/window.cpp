@@ -52,6 +52,12 @@ QCursor cursorFor(const std::string& name) {
     return QCursor(QPixmap::fromImage(img), hx, hy);
 }
 
+QWidget* parentClient(Window* parent) {
+    WindowImpl* impl = parent->impl();
+    if (impl->host) return impl->host;
+    return impl->outer;
+}
+
 void scheduleDelete(Window* w) {
     registry().awaitingDelete.insert(w);
     QTimer::singleShot(0, qApp, [w] {
@@ -174,10 +180,13 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
         impl->mdiArea = area;
     } else if (parentFrame) {
         auto* host = new HostWidget(m_handle, nullptr);
-        QMdiSubWindow* sub = parentFrame->impl()->mdiArea->addSubWindow(host);
+        QMdiSubWindow* sub = parentFrame->impl()->mdiArea->addSubWindow(WrapWithScrollBars(impl.get(), host, style));
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         impl->outer = sub;
         impl->host = host;
+    } else if (QWidget* control = MakeControlWidget(this, parent ? parentClient(parent) : nullptr, m_handle, title)) {
+        impl->outer = control;
+        isChild = parent != nullptr;
     } else if (parent && parent->impl()->host) {
         auto* host = new HostWidget(m_handle, parent->impl()->host);
         impl->outer = host;
@@ -190,7 +199,7 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
         isChild = true;
     } else {
         auto* host = new HostWidget(m_handle, nullptr);
-        impl->outer = host;
+        impl->outer = WrapWithScrollBars(impl.get(), host, style);
         impl->host = host;
     }
     QWidget* outer = impl->outer;
@@ -356,6 +365,7 @@ void SetWindowText(WindowHandle h, const std::string& text) {
     if (!impl) return;
     impl->title = text;
     if (impl->outer) impl->outer->setWindowTitle(toQt(text));
+    ApplyControlText(impl, text);
     Dispatch(h, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(text.c_str()));
 }
 
@@ -412,6 +422,20 @@ void PaintIfNeeded(WindowHandle h) {
 }
 
 void UpdateWindow(WindowHandle h) { PaintIfNeeded(h); }
+
+void ScrollWindow(WindowHandle h, int dx, int dy, const Rect* clip) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->host || (dx == 0 && dy == 0)) return;
+    Rect area = clip ? *clip : GetClientRect(h);
+    if (auto dc = GetDC(h)) dc->ScrollDC(dx, dy, &area);
+    // The strip the move uncovered needs painting.
+    QRegion uncovered(QRect(area.left, area.top, area.width(), area.height()));
+    uncovered -= QRect(area.left + dx, area.top + dy, area.width(), area.height());
+    for (const QRect& r : uncovered) {
+        Rect strip{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        InvalidateRect(h, &strip, true);
+    }
+}
 
 WindowHandle SetFocus(WindowHandle h) {
     WindowHandle previous = GetFocus();

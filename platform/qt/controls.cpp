@@ -1,0 +1,165 @@
+// Push buttons, edit controls and scroll-bar controls on their Qt widgets.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "platform/controls.h"
+#include "platform/qt/internal.h"
+#include "platform/scroll_bar.h"
+
+namespace taskora {
+
+QWidget* MakeScrollBarWidget(ScrollBarControl* control, QWidget* parent, WindowHandle self, WindowHandle notify);
+
+namespace {
+
+void notifyParent(WindowHandle self, uint16_t code) {
+    Window* w = WindowFromHandle(self);
+    if (!w) return;
+    WindowHandle parent = GetParent(self);
+    if (!parent) return;
+    SendMessage(parent, WM_COMMAND, (static_cast<uintptr_t>(code) << 16) | static_cast<uint16_t>(w->controlId()),
+                static_cast<intptr_t>(self));
+}
+
+QPlainTextEdit* plainOf(const Window* w) {
+    return w->impl() ? qobject_cast<QPlainTextEdit*>(w->impl()->outer.data()) : nullptr;
+}
+
+QLineEdit* lineOf(const Window* w) { return w->impl() ? qobject_cast<QLineEdit*>(w->impl()->outer.data()) : nullptr; }
+
+// Programs keep CR LF line ends; the editor keeps LF.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string withoutCr(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+}  // namespace
+
+QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, const std::string& title) {
+    if (auto* button = dynamic_cast<PushButton*>(window)) {
+        auto* b = new QPushButton(toQt(title), parent);
+        QObject::connect(b, &QPushButton::clicked, b, [self] { notifyParent(self, BN_CLICKED); });
+        (void)button;
+        return b;
+    }
+    if (auto* edit = dynamic_cast<EditControl*>(window)) {
+        if (edit->multiLine()) {
+            auto* e = new QPlainTextEdit(parent);
+            e->setPlainText(toQt(withoutCr(title)));
+            QObject::connect(e, &QPlainTextEdit::textChanged, e, [self] { notifyParent(self, EN_CHANGE); });
+            return e;
+        }
+        auto* e = new QLineEdit(toQt(title), parent);
+        QObject::connect(e, &QLineEdit::textEdited, e, [self] { notifyParent(self, EN_CHANGE); });
+        return e;
+    }
+    if (auto* bar = dynamic_cast<ScrollBarControl*>(window)) {
+        WindowHandle parentHandle = HandleOfWidget(parent);
+        return MakeScrollBarWidget(bar, parent, self, parentHandle);
+    }
+    return nullptr;
+}
+
+void ApplyControlText(WindowImpl* impl, const std::string& text) {
+    if (!impl || !impl->outer) return;
+    if (auto* b = qobject_cast<QPushButton*>(impl->outer.data())) b->setText(toQt(text));
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(impl->outer.data())) e->setPlainText(toQt(withoutCr(text)));
+    else if (auto* l = qobject_cast<QLineEdit*>(impl->outer.data())) l->setText(toQt(text));
+}
+
+PushButton::PushButton() : Window(ClassNamed("Button")) {}
+
+void PushButton::click() {
+    if (impl())
+        if (auto* b = qobject_cast<QPushButton*>(impl()->outer.data())) b->click();
+}
+
+EditControl::EditControl(bool multiLine) : Window(ClassNamed("Edit")), m_multiLine(multiLine) {}
+
+std::string EditControl::text() const {
+    if (QPlainTextEdit* e = plainOf(this)) return withCrLf(fromQt(e->toPlainText()));
+    if (QLineEdit* l = lineOf(this)) return fromQt(l->text());
+    return {};
+}
+
+void EditControl::setText(const std::string& latin1Text) {
+    if (QPlainTextEdit* e = plainOf(this)) e->setPlainText(toQt(withoutCr(latin1Text)));
+    else if (QLineEdit* l = lineOf(this)) l->setText(toQt(latin1Text));
+}
+
+void EditControl::setSelection(int start, int end) {
+    if (QPlainTextEdit* e = plainOf(this)) {
+        QTextCursor c = e->textCursor();
+        int length = e->document()->characterCount() - 1;
+        c.setPosition(std::clamp(start, 0, length));
+        c.setPosition(std::clamp(end, 0, length), QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+    } else if (QLineEdit* l = lineOf(this)) {
+        l->setSelection(start, end - start);
+    }
+}
+
+void EditControl::selection(int* start, int* end) const {
+    int s = 0, e = 0;
+    if (QPlainTextEdit* p = plainOf(this)) {
+        QTextCursor c = p->textCursor();
+        s = c.selectionStart();
+        e = c.selectionEnd();
+    } else if (QLineEdit* l = lineOf(this)) {
+        s = l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
+        e = s + static_cast<int>(l->selectedText().size());
+    }
+    if (start) *start = s;
+    if (end) *end = e;
+}
+
+void EditControl::replaceSelection(const std::string& latin1Text) {
+    if (QPlainTextEdit* e = plainOf(this)) e->insertPlainText(toQt(withoutCr(latin1Text)));
+    else if (QLineEdit* l = lineOf(this)) l->insert(toQt(latin1Text));
+}
+
+bool EditControl::isModified() const {
+    if (QPlainTextEdit* e = plainOf(this)) return e->document()->isModified();
+    if (QLineEdit* l = lineOf(this)) return l->isModified();
+    return false;
+}
+
+void EditControl::setModified(bool modified) {
+    if (QPlainTextEdit* e = plainOf(this)) e->document()->setModified(modified);
+    else if (QLineEdit* l = lineOf(this)) l->setModified(modified);
+}
+
+bool EditControl::editCommand(uint32_t command) {
+    QPlainTextEdit* e = plainOf(this);
+    QLineEdit* l = lineOf(this);
+    if (!e && !l) return false;
+    switch (command) {
+    case CM_EDITUNDO: e ? e->undo() : l->undo(); return true;
+    case CM_EDITCUT: e ? e->cut() : l->cut(); return true;
+    case CM_EDITCOPY: e ? e->copy() : l->copy(); return true;
+    case CM_EDITPASTE: e ? e->paste() : l->paste(); return true;
+    case CM_EDITDELETE:
+        if (e) e->textCursor().removeSelectedText();
+        else l->del();
+        return true;
+    case CM_EDITCLEAR: e ? e->clear() : l->clear(); return true;
+    default: return false;
+    }
+}
+
+}  // namespace taskora

@@ -1,0 +1,148 @@
+// Scroll bars on QScrollBar. The bar never moves by itself: a user's action is reported
+// and the thumb goes back where the program put it, until the program moves it.
+#include <QGridLayout>
+#include <QScrollBar>
+
+#include "platform/qt/internal.h"
+#include "platform/scroll_bar.h"
+
+namespace taskora {
+namespace {
+
+uintptr_t codeOf(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return SB_ENDSCROLL;
+    }
+}
+
+void connectBar(QScrollBar* bar, WindowHandle notify, WindowHandle control, bool horizontal, WindowHandle owner, int index) {
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [=](int action) {
+        uintptr_t code = codeOf(action);
+        int pos = bar->sliderPosition();
+        WindowImpl* impl = ImplOf(owner);
+        if (impl) {
+            QSignalBlocker block(bar);
+            bar->setSliderPosition(impl->scroll[index].pos);
+        }
+        Dispatch(notify, horizontal ? WM_HSCROLL : WM_VSCROLL, code | (static_cast<uintptr_t>(pos & 0xFFFF) << 16),
+                 static_cast<intptr_t>(control));
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [=] {
+        Dispatch(notify, horizontal ? WM_HSCROLL : WM_VSCROLL,
+                 SB_THUMBPOSITION | (static_cast<uintptr_t>(bar->sliderPosition() & 0xFFFF) << 16),
+                 static_cast<intptr_t>(control));
+    });
+}
+
+QScrollBar* barOf(WindowHandle window, int which, WindowImpl** implOut, int* index) {
+    WindowImpl* impl = ImplOf(window);
+    *implOut = impl;
+    if (!impl) return nullptr;
+    if (which == SB_CTL) {
+        *index = 0;
+        return qobject_cast<QScrollBar*>(impl->outer.data());
+    }
+    *index = which == SB_HORZ ? 0 : 1;
+    return impl->bars[*index];
+}
+
+}  // namespace
+
+QWidget* WrapWithScrollBars(WindowImpl* impl, QWidget* client, uint32_t style) {
+    if (!(style & (WS_HSCROLL | WS_VSCROLL))) return client;
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(client, 0, 0);
+    client->setParent(box);
+    WindowHandle h = HandleOfWidget(client);
+    if (!h) h = static_cast<HostWidget*>(client)->window();
+    if (style & WS_VSCROLL) {
+        auto* v = new QScrollBar(Qt::Vertical, box);
+        v->setRange(0, 0);
+        grid->addWidget(v, 0, 1);
+        impl->bars[1] = v;
+        connectBar(v, h, kNoWindow, false, h, 1);
+    }
+    if (style & WS_HSCROLL) {
+        auto* hb = new QScrollBar(Qt::Horizontal, box);
+        hb->setRange(0, 0);
+        grid->addWidget(hb, 1, 0);
+        impl->bars[0] = hb;
+        connectBar(hb, h, kNoWindow, true, h, 0);
+    }
+    return box;
+}
+
+int SetScrollRange(WindowHandle window, int which, int minimum, int maximum, bool) {
+    WindowImpl* impl;
+    int i = 0;
+    QScrollBar* bar = barOf(window, which, &impl, &i);
+    if (!impl) return 0;
+    ScrollBarState& s = impl->scroll[i];
+    s.min = std::min(minimum, maximum);
+    s.max = std::max(minimum, maximum);
+    s.pos = std::clamp(s.pos, s.min, s.max);
+    if (bar) {
+        QSignalBlocker block(bar);
+        bar->setRange(s.min, s.max);
+        bar->setSliderPosition(s.pos);
+    }
+    return 1;
+}
+
+void GetScrollRange(WindowHandle window, int which, int* minimum, int* maximum) {
+    WindowImpl* impl;
+    int i = 0;
+    barOf(window, which, &impl, &i);
+    if (minimum) *minimum = impl ? impl->scroll[i].min : 0;
+    if (maximum) *maximum = impl ? impl->scroll[i].max : 0;
+}
+
+int SetScrollPos(WindowHandle window, int which, int position, bool) {
+    WindowImpl* impl;
+    int i = 0;
+    QScrollBar* bar = barOf(window, which, &impl, &i);
+    if (!impl) return 0;
+    ScrollBarState& s = impl->scroll[i];
+    int previous = s.pos;
+    s.pos = std::clamp(position, s.min, s.max);
+    if (bar) {
+        QSignalBlocker block(bar);
+        bar->setSliderPosition(s.pos);
+    }
+    return previous;
+}
+
+int GetScrollPos(WindowHandle window, int which) {
+    WindowImpl* impl;
+    int i = 0;
+    barOf(window, which, &impl, &i);
+    return impl ? impl->scroll[i].pos : 0;
+}
+
+void ShowScrollBar(WindowHandle window, int which, bool show) {
+    WindowImpl* impl;
+    int i = 0;
+    if (QScrollBar* bar = barOf(window, which, &impl, &i)) bar->setVisible(show);
+}
+
+ScrollBarControl::ScrollBarControl(bool horizontal) : Window(ClassNamed("ScrollBar")), m_horizontal(horizontal) {}
+
+// Called by the controls' creation to replace the host with a real bar.
+QWidget* MakeScrollBarWidget(ScrollBarControl* control, QWidget* parent, WindowHandle self, WindowHandle notify) {
+    auto* bar = new QScrollBar(control->horizontal() ? Qt::Horizontal : Qt::Vertical, parent);
+    bar->setRange(0, 0);
+    connectBar(bar, notify, self, control->horizontal(), self, 0);
+    return bar;
+}
+
+}  // namespace taskora

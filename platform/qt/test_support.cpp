@@ -1,0 +1,174 @@
+// The test support: input as Qt events through the adapter, scripted answers, images and
+// recordings.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+
+#include "platform/application.h"
+#include "platform/qt/internal.h"
+#include "platform/qt/scripts.h"
+#include "platform/qt/screen.h"
+#include "platform/test_support.h"
+
+namespace taskora {
+
+ScriptState& Scripts() {
+    static ScriptState s;
+    return s;
+}
+
+namespace test {
+namespace {
+
+Qt::KeyboardModifiers qtModifiers(unsigned m) {
+    Qt::KeyboardModifiers q;
+    if (m & kShift) q |= Qt::ShiftModifier;
+    if (m & kControl) q |= Qt::ControlModifier;
+    if (m & kAlt) q |= Qt::AltModifier;
+    return q;
+}
+
+QWidget* inputWidget(WindowHandle w) {
+    WindowImpl* impl = ImplOf(w);
+    if (!impl) return nullptr;
+    if (impl->host) return impl->host;
+    return impl->outer;
+}
+
+QString textOfKey(uint32_t vk, unsigned modifiers) {
+    if (modifiers & (kControl | kAlt)) return {};
+    if (vk >= 'A' && vk <= 'Z') return QString(QChar((modifiers & kShift) ? vk : vk + 32));
+    if (vk >= '0' && vk <= '9') return QString(QChar(vk));
+    if (vk == VK_SPACE) return " ";
+    return {};
+}
+
+void sendMouse(WindowHandle w, QEvent::Type type, Point at, Qt::MouseButton b, unsigned modifiers) {
+    QWidget* target = inputWidget(w);
+    if (!target) return;
+    QPointF local(at.x, at.y);
+    QPointF global = target->mapToGlobal(local);
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
+    QMouseEvent e(type, local, global, b, held, qtModifiers(modifiers));
+    QApplication::sendEvent(target, &e);
+}
+
+}  // namespace
+
+void StartTestPlatform() { StartPlatform(true); }
+
+void Reset() {
+    Scripts() = ScriptState{};
+    for (WindowHandle h : LiveWindows())
+        if (WindowImpl* impl = ImplOf(h)) impl->recording.reset();
+}
+
+void RunUntilIdle() { ProcessPendingMessages(); }
+
+bool RunUntil(const std::function<bool()>& done, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        ProcessPendingMessages();
+        if (done()) return true;
+        QThread::msleep(10);
+    }
+    ProcessPendingMessages();
+    return done();
+}
+
+void SendKey(WindowHandle w, uint32_t vk, unsigned modifiers) {
+    QWidget* target = inputWidget(w);
+    int key = QtKeyOf(vk);
+    if (!target || !key) return;
+    QString text = textOfKey(vk, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, qtModifiers(modifiers), text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, qtModifiers(modifiers), text);
+    if (QWidget* still = inputWidget(w)) QApplication::sendEvent(still, &release);
+    RunUntilIdle();
+}
+
+void SendChars(WindowHandle w, const std::string& latin1Text) {
+    // Characters go straight into the queue: they need no key of their own.
+    for (unsigned char c : latin1Text) PostInput(w, WM_CHAR, c, 1, 0);
+    RunUntilIdle();
+}
+
+void Click(WindowHandle w, Point at, Button button, unsigned modifiers) {
+    Qt::MouseButton b = button == Button::Left ? Qt::LeftButton : Qt::RightButton;
+    sendMouse(w, QEvent::MouseButtonPress, at, b, modifiers);
+    sendMouse(w, QEvent::MouseButtonRelease, at, b, modifiers);
+    RunUntilIdle();
+}
+
+void DoubleClick(WindowHandle w, Point at, unsigned modifiers) {
+    // As the window system delivers it: press, release, double click, release.
+    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
+    sendMouse(w, QEvent::MouseButtonDblClick, at, Qt::LeftButton, modifiers);
+    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
+    RunUntilIdle();
+}
+
+void SendCommand(WindowHandle w, uint32_t command) {
+    PostMessage(w, WM_COMMAND, command, 0);
+    RunUntilIdle();
+}
+
+void ScriptMessageBox(int answer, std::function<void()> whileOpen) {
+    Scripts().boxes.push_back({answer, std::move(whileOpen)});
+}
+
+const std::vector<ShownMessageBox>& ShownMessageBoxes() { return Scripts().shownBoxes; }
+
+void ScriptFileDialog(const std::string& path) { Scripts().fileDialogs.push_back(path); }
+
+const std::vector<ShownFileDialog>& ShownFileDialogs() { return Scripts().shownFileDialogs; }
+
+void ScriptMenuChoice(uint32_t command) { Scripts().menuChoices.push_back(command); }
+
+const std::vector<ShownMenu>& ShownMenus() { return Scripts().shownMenus; }
+
+int BeepCount() { return Scripts().beeps; }
+
+void FireTimer(uintptr_t id) { FireTimerNow(id); }
+
+std::vector<uintptr_t> ActiveTimers() { return TimerIds(); }
+
+Bitmap WindowImage(WindowHandle w) {
+    PaintIfNeeded(w);
+    WindowImpl* impl = ImplOf(w);
+    if (!impl || impl->backing.isNull()) return {};
+    const QImage& img = impl->backing;
+    Bitmap out(img.width(), img.height());
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(out.bits() + static_cast<size_t>(y) * img.width(), img.constScanLine(y), img.width() * 4);
+    return out;
+}
+
+Bitmap ScreenImage() {
+    const QImage& img = taskora::ScreenImage();
+    Bitmap out(img.width(), img.height());
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(out.bits() + static_cast<size_t>(y) * img.width(), img.constScanLine(y), img.width() * 4);
+    return out;
+}
+
+DrawRecording& StartRecording(WindowHandle w) {
+    static DrawRecording nowhere;
+    WindowImpl* impl = ImplOf(w);
+    if (!impl) {
+        nowhere.clear();
+        return nowhere;
+    }
+    impl->recording = std::make_unique<DrawRecording>();
+    return *impl->recording;
+}
+
+DrawRecording* Recording(WindowHandle w) {
+    WindowImpl* impl = ImplOf(w);
+    return impl ? impl->recording.get() : nullptr;
+}
+
+}  // namespace test
+}  // namespace taskora

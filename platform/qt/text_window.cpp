@@ -1,0 +1,158 @@
+// The plain text-file window: an edit control filling an MDI child.
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/native_path.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/message_box.h"
+#include "platform/qt/internal.h"
+#include "platform/text_window.h"
+
+namespace taskora {
+namespace {
+
+QPlainTextEdit* editorOf(EditControl* e) {
+    return e && e->impl() ? qobject_cast<QPlainTextEdit*>(e->impl()->outer.data()) : nullptr;
+}
+
+}  // namespace
+
+TextFileWindow::TextFileWindow() : Window([] {
+    WindowClass c;
+    c.name = "TextFileWindow";
+    c.cursor = IDC_IBEAM;
+    return c;
+}()) {}
+
+void TextFileWindow::setupWindow() {
+    m_edit = new EditControl(true);
+    Rect client = GetClientRect(hwnd());
+    m_edit->create(this, "", 0, 0, client.width(), client.height(), SW_SHOW, 0, 1);
+}
+
+long TextFileWindow::handle(const Message& m) {
+    switch (m.message) {
+    case WM_SIZE:
+        if (m_edit && IsWindow(m_edit->hwnd())) MoveWindow(m_edit->hwnd(), 0, 0, LOWORD(m.lParam), HIWORD(m.lParam));
+        return 0;
+    case WM_SETFOCUS:
+        if (m_edit) SetFocus(m_edit->hwnd());
+        return 0;
+    case WM_COMMAND:
+        switch (LOWORD(m.wParam)) {
+        case CM_FILESAVE: save(); return 0;
+        case CM_FILEPRINT: print(); return 0;
+        case CM_EDITFINDNEXT: findNext(); return 0;
+        default:
+            if (m_edit && m_edit->editCommand(LOWORD(m.wParam))) return 0;
+            return defaultHandle(m);
+        }
+    default:
+        return defaultHandle(m);
+    }
+}
+
+int TextFileWindow::open(const std::string& path) {
+    m_path = path;
+    std::ifstream in(ResolvePath(path), std::ios::binary);
+    if (!in) return 0;
+    std::stringstream text;
+    text << in.rdbuf();
+    setText(text.str());
+    if (m_edit) m_edit->setModified(false);
+    return 1;
+}
+
+int TextFileWindow::saveAs(const std::string& path) {
+    m_path = path;
+    return save();
+}
+
+int TextFileWindow::save() {
+    if (m_path.empty()) return 0;
+    std::string target = ResolvePath(m_path);
+    std::string temporary = target + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return 0;
+        out << text();
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return 0;
+        }
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return 0;
+    }
+    if (m_edit) m_edit->setModified(false);
+    return 1;
+}
+
+int TextFileWindow::find(const std::string& text, bool matchCase) {
+    m_lastSearch = text;
+    m_matchCase = matchCase;
+    QPlainTextEdit* e = editorOf(m_edit);
+    if (!e || text.empty()) return 0;
+    QTextDocument::FindFlags flags;
+    if (matchCase) flags |= QTextDocument::FindCaseSensitively;
+    if (e->find(toQt(text), flags)) return 1;
+    QTextCursor start = e->textCursor();
+    start.movePosition(QTextCursor::Start);
+    e->setTextCursor(start);  // wrap around once
+    return e->find(toQt(text), flags) ? 1 : 0;
+}
+
+int TextFileWindow::findNext() { return find(m_lastSearch, m_matchCase); }
+
+int TextFileWindow::replaceAll(const std::string& from, const std::string& to) {
+    if (from.empty()) return 0;
+    std::string t = text();
+    int count = 0;
+    for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size())) {
+        t.replace(at, from.size(), to);
+        ++count;
+    }
+    if (count) setText(t);
+    return count;
+}
+
+int TextFileWindow::print(const std::string& pdfPath) {
+    QPlainTextEdit* e = editorOf(m_edit);
+    if (!e) return 0;
+    if (pdfPath.empty() && IsHeadless()) return 0;
+    QPrinter printer;
+    if (!pdfPath.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(ResolvePath(pdfPath)));
+    }
+    printer.setDocName(toQt(GetWindowText(hwnd())));
+    e->document()->print(&printer);
+    return 1;
+}
+
+std::string TextFileWindow::text() const { return m_edit ? m_edit->text() : std::string(); }
+
+void TextFileWindow::setText(const std::string& latin1Text) {
+    if (m_edit) m_edit->setText(latin1Text);
+}
+
+bool TextFileWindow::isModified() const { return m_edit && m_edit->isModified(); }
+
+bool TextFileWindow::canClose() {
+    if (!isModified()) return true;
+    int answer = MessageBox(hwnd(), "Tallennetaanko muutokset?", GetWindowText(hwnd()), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES && !save()) return false;  // a failed save keeps the window and its text
+    return true;
+}
+
+}  // namespace taskora

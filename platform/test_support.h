@@ -1,0 +1,93 @@
+// What tests use to act as the user and to look at what the program showed. Everything
+// goes through the same paths as real input: keys and clicks become Qt events that the
+// platform's adapter turns into messages.
+//
+// Call StartTestPlatform() inside a test (never at static initialisation), and Reset()
+// between tests so that scripts and records of one test do not leak into the next.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/draw_recording.h"
+#include "platform/geometry.h"
+#include "platform/menu.h"
+#include "platform/window_handle.h"
+
+namespace taskora::test {
+
+// Starts the platform headless (offscreen, 1024 x 768) if it is not running yet.
+void StartTestPlatform();
+// Forgets scripted answers and what was shown, and stops every recording.
+void Reset();
+
+// Delivers everything waiting: posted messages, paints, deferred deletions.
+void RunUntilIdle();
+// Runs the loop until done() is true or rounds of waiting (about 10 ms each) pass;
+// returns done(). For what needs real time to arrive: timer ticks, serial bytes.
+bool RunUntil(const std::function<bool()>& done, int rounds = 3000);
+
+// Input, delivered and handled before the call returns. Keys: a virtual key (VK_*), with
+// shift / control / alt held; a key press gives WM_KEYDOWN then WM_CHAR when it types one.
+enum Modifier : unsigned { kNone = 0, kShift = 1, kControl = 2, kAlt = 4 };
+void SendKey(WindowHandle window, uint32_t virtualKey, unsigned modifiers = kNone);
+// Types Latin-1 characters (WM_CHAR for each).
+void SendChars(WindowHandle window, const std::string& latin1Text);
+enum class Button { Left, Right };
+void Click(WindowHandle window, Point at, Button button = Button::Left, unsigned modifiers = kNone);
+void DoubleClick(WindowHandle window, Point at, unsigned modifiers = kNone);
+// Posts WM_COMMAND with the command and runs until idle.
+void SendCommand(WindowHandle window, uint32_t command);
+
+// Message boxes: the next boxes answer in this order; whileOpen runs while the box is up
+// (the loop is running there, as for a user who reads the box).
+void ScriptMessageBox(int answer, std::function<void()> whileOpen = {});
+struct ShownMessageBox {
+    std::string text;
+    std::string caption;
+    uint32_t style = 0;
+    int answer = 0;
+};
+const std::vector<ShownMessageBox>& ShownMessageBoxes();
+
+// File dialogs: the next dialog chooses path (empty: cancel).
+void ScriptFileDialog(const std::string& latin1Path);
+struct ShownFileDialog {
+    std::string caption;
+    std::string pattern;
+    std::string directory;
+};
+const std::vector<ShownFileDialog>& ShownFileDialogs();
+
+// Pop-up menus: the next tracked pop-up chooses this command (0: dismissed).
+void ScriptMenuChoice(uint32_t command);
+struct ShownMenu {
+    Menu menu;
+    Point at;  // screen point
+    WindowHandle owner = 0;
+};
+const std::vector<ShownMenu>& ShownMenus();
+
+// Beeps (MessageBeep) since the last Reset.
+int BeepCount();
+
+// Runs a timer's procedure now, as its next tick would.
+void FireTimer(uintptr_t timerId);
+// The ids of the timers that exist.
+std::vector<uintptr_t> ActiveTimers();
+
+// The window's client image as it stands (painting what is due first).
+Bitmap WindowImage(WindowHandle window);
+// The screen context's picture.
+Bitmap ScreenImage();
+
+// Starts recording what every device context of the window draws (clearing an earlier
+// recording); the recording lives until Reset or the window goes.
+DrawRecording& StartRecording(WindowHandle window);
+// The window's recording, or null when none was started.
+DrawRecording* Recording(WindowHandle window);
+
+}  // namespace taskora::test

@@ -1,0 +1,48 @@
+// The platform's own plain text-file window: an MDI child that edits a text file, with the
+// Edit and Search commands of the frame's menus, save, save as and print.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+
+namespace taskora {
+
+class EditControl;
+
+class TextFileWindow : public Window {
+public:
+    TextFileWindow();
+
+    // Loads the file (a native path in Latin-1) into the editor; 1 read, 0 failed (the
+    // window then stays empty and keeps the name for saving).
+    int open(const std::string& path);
+    // Writes the text with CR LF line ends under the window's file name (through a
+    // temporary file, so a failed write keeps the old file). 1 written, 0 failed.
+    int save();
+    int saveAs(const std::string& path);
+    // Selects the next occurrence of text after the caret (wrapping to the start); 1 found.
+    int find(const std::string& text, bool matchCase = false);
+    int findNext();
+    // Replaces every occurrence; returns how many.
+    int replaceAll(const std::string& text, const std::string& replacement);
+    // Prints the text on the default printer (or to a PDF file when given); 1 printed.
+    int print(const std::string& pdfPath = {});
+
+    std::string text() const;
+    void setText(const std::string& latin1Text);
+    const std::string& path() const { return m_path; }
+    bool isModified() const;
+
+    long handle(const Message& message) override;
+    bool canClose() override;
+    void setupWindow() override;
+
+private:
+    EditControl* m_edit = nullptr;
+    std::string m_path;
+    std::string m_lastSearch;
+    bool m_matchCase = false;
+};
+
+}  // namespace taskora
