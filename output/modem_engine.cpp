@@ -99,6 +99,9 @@ void ModemEngine::handlePiece(const char* bytes, int count) {
     // Stop-and-wait: nothing else should be on the line once a frame is complete.
     flushInput(m_port);
     noteActivity();
+    // The overlong frame's tail, if any, went with the flush; the peer's next frame must
+    // not be taken for it.
+    if (result == kFrameOverflow) discardFrame(m_packet);
     if (result == kFrameOverflow || !decodePacket(m_packet)) {
         onBadFrame();
         return;

@@ -79,6 +79,9 @@ void ModemEngine::onReceivingFilePacket() {
     } else if (packetIs(kTokenError)) {
         // Our last reply did not arrive whole; the chunk it answered was written already.
         sendToken(m_lastReply.empty() ? std::string(kTokenOk) : m_lastReply);
+    } else if (packetPlainLength(m_packet) == 0) {
+        // A sender never sends an empty chunk: this is a stray '@' pair from the line.
+        onBadFrame();
     } else {
         WriteFile(m_file, packetPlain(m_packet), uint32_t(packetPlainLength(m_packet)));
         reply(kTokenOk);

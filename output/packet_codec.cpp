@@ -126,6 +126,10 @@ int collectFrame(PacketBuffer* packet, const char* bytes, int count, int* consum
     if (!packet || !bytes || count <= 0) return kFrameIncomplete;
     for (int i = 0; i < count; ++i) {
         char c = bytes[i];
+        if (packet->inFrame == kSkippingFrame) {
+            if (c == '@') packet->inFrame = 0;
+            continue;
+        }
         if (!packet->inFrame) {
             if (c != '@') continue;
             packet->inFrame = 1;
@@ -144,6 +148,7 @@ int collectFrame(PacketBuffer* packet, const char* bytes, int count, int* consum
         // peer that ignores the capacity, and is dropped whole.
         if (packet->encodedLength + 1 >= packet->encodedCapacity) {
             discardFrame(packet);
+            packet->inFrame = kSkippingFrame;
             packet->plain[0] = 0;
             packet->plainLength = 0;
             if (consumed) *consumed = i + 1;

@@ -54,13 +54,17 @@ enum CollectResult : int {
     kFrameComplete = 1,   // a frame ended at the byte before *consumed
 };
 
+// The in-frame flag's value after an overflow: the rest of the overlong frame, up to and
+// including its closing '@', is skipped, so that '@' does not open a frame of its own.
+constexpr int16_t kSkippingFrame = 2;
+
 // Feeds bytes of one read. Outside a frame bytes are ignored until an '@' opens one; inside
 // every byte is kept until the next '@', which completes the frame. The in-frame flag and
 // the text gathered survive between calls, so a frame may arrive in pieces. *consumed
 // (when given) receives how many bytes were taken; the caller goes on from there.
 int collectFrame(PacketBuffer* packet, const char* bytes, int count, int* consumed = nullptr);
 
-// Drops a half-collected frame.
+// Drops a half-collected frame (and ends the skipping of an overlong one).
 void discardFrame(PacketBuffer* packet);
 
 // Convenience for tests and tools: the frame of bytes, and the bytes of a frame ("" and 0
