@@ -1,0 +1,49 @@
+#include "forms/record_files.h"
+
+#include "core/definition_reader.h"
+#include "core/file_layer.h"
+#include "core/memory_manager.h"
+#include "core/node.h"
+
+namespace taskora {
+
+int ReadWholeText(const char* name, int mode, std::string& text) {
+    text.clear();
+    long size = FileSize(name);
+    if (size < 0) return -1;
+    FileHandle* file = OpenFile(name, mode, 4096);
+    if (!file) return 0;
+    text.reserve(size_t(size));
+    char piece[4096];
+    for (;;) {
+        uint32_t count = ReadFile(file, piece, sizeof piece);
+        if (count == 0) break;
+        text.append(piece, count);
+    }
+    CloseFile(file);
+    return long(text.size()) == size ? 1 : 0;
+}
+
+int ForEachPass(const std::string& text, int16_t origin, const std::function<void(Node*)>& take) {
+    char* nameBuffer = static_cast<char*>(Allocate(uint32_t(kMaxTextLength + 1), kTagReaderBuffer));
+    if (!nameBuffer) return 0;
+    ReaderState state;
+    state.position = text.data();
+    state.end = text.data() + text.size();
+    state.origin = origin;
+    state.nameBuffer = nameBuffer;
+    while (!state.endOfText) {
+        Node* list = ReadList(state);
+        if (list) take(list);
+    }
+    Release(nameBuffer);
+    return state.error ? 0 : 1;
+}
+
+Node* ReadGroupedList(const std::string& text, int16_t origin) {
+    Node* tree = nullptr;
+    ForEachPass(text, origin, [&tree](Node* list) { tree = MergeIntoTree(list, tree); });
+    return tree;
+}
+
+}  // namespace taskora

@@ -1,0 +1,345 @@
+#include "forms/scoring.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/dates.h"
+#include "core/definition_writer.h"
+#include "core/file_layer.h"
+#include "core/latin1.h"
+#include "core/memory_manager.h"
+#include "core/name_table.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
+#include "forms/customer_records.h"
+#include "forms/record_tree.h"
+#include "platform/cursor.h"
+#include "platform/message_box.h"
+
+namespace taskora {
+
+namespace {
+
+const std::string kSummary = "yhteenvetokysely";
+const std::string kQuestionnaires[] = {L1("selkämillion"), L1("niskamillion"), L1("oswestrykysely")};
+const std::string kSums = "summa-arvo";
+const std::string kCount = "n-luku";
+const std::string kGroupSummary = L1("ryhmäyhteenveto");
+const std::string kGroup = L1("ryhmä");
+const std::string kArrival = L1("tulopäivä");
+const std::string kUnknown = "TUNTEMATON";
+constexpr int kSummaryBlocks = 6;
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+Node* childrenOf(Node* block) {
+    Atom* atom = NodeAs<Atom>(block);
+    return atom ? atom->children : nullptr;
+}
+
+Node** childLink(Node* block) { return &static_cast<Atom*>(block)->children; }
+
+// Removes every direct child group of that name from block.
+void removeGroups(Node* block, const std::string& name) {
+    NameId id = Intern(name.c_str());
+    Node** link = childLink(block);
+    while (*link) {
+        Mole* mole = NodeAs<Mole>(*link);
+        if (mole && mole->name == id) {
+            *link = mole->next;
+            mole->next = nullptr;
+            ReleaseChain(mole);
+        } else {
+            link = &(*link)->next;
+        }
+    }
+}
+
+// A new group of name appended to block, with count empty member blocks.
+Mole* appendGroup(Node* block, const std::string& name, int count) {
+    Mole* group = NewMole(name.c_str());
+    if (!group) return nullptr;
+    AppendToList(childLink(block), group);
+    for (int i = 0; i < count; ++i) AppendToList(&group->atoms, NewBlock(name.c_str()));
+    return group;
+}
+
+Mole* rebuildSummaryGroup(Node* record) {
+    removeGroups(record, kSummary);
+    return appendGroup(record, kSummary, kSummaryBlocks);
+}
+
+Node* memberAt(Mole* group, int index) {
+    Node* member = group ? AtomsOf(group) : nullptr;
+    for (int i = 0; member && i < index; ++i) member = member->next;
+    return member;
+}
+
+int memberCount(Mole* group) {
+    int count = 0;
+    for (Node* member = group ? AtomsOf(group) : nullptr; member; member = member->next) ++count;
+    return count;
+}
+
+void appendMean(Mole* summary, int index, const std::string& questionnaire, double sum, int count) {
+    Node* block = memberAt(summary, index);
+    if (!block) return;
+    double mean = count ? sum / count : 0.0;
+    AppendToList(childLink(block), NewItem(questionnaire.c_str(), formatted("%.2f", mean).c_str()));
+}
+
+// Adds value to the running sum of item name in summary's "summa-arvo" group.
+void addToSums(Node* summary, const char* name, double value) {
+    Mole* sums = LastChildMole(summary, kSums.c_str());
+    if (!sums) sums = appendGroup(summary, kSums, 0);
+    if (!sums) return;
+    for (Node* member = AtomsOf(sums); member; member = member->next) {
+        Atom* item = ChildItem(member, name);
+        if (!item) continue;
+        double sum = 0, count = 0;
+        IsScoreNumber(item->value, &sum);
+        IsScoreNumber(ChildValue(member, kCount.c_str()), &count);
+        SetChildValue(member, name, formatted("%0.4f", sum + value).c_str());
+        SetChildValue(member, kCount.c_str(), formatted("%0.4f", count + 1).c_str());
+        return;
+    }
+    Atom* member = NewBlock(kSums.c_str());
+    if (!member) return;
+    AppendToList(&member->children, NewItem(name, formatted("%0.4f", value).c_str()));
+    AppendToList(&member->children, NewItem(kCount.c_str(), "1.0"));
+    AppendToList(&sums->atoms, member);
+}
+
+Mole* findOrAppendGroup(Node* summary, const char* name) {
+    Mole* group = LastChildMole(summary, name);
+    return group ? group : appendGroup(summary, name, 0);
+}
+
+// Whether record's value of criterion equals the criterion's; the choice list shows a
+// missing value as TUNTEMATON, so that choice stands for records without the value.
+bool matchesCriterion(Node* record, Atom* criterion) {
+    const char* name = NameOf(criterion->name);
+    const char* wanted = criterion->value ? criterion->value : "";
+    const char* value = ChildValue(record, name);
+    if (value && std::strcmp(value, wanted) == 0) return true;
+    return (!value || !*value) && kUnknown == wanted;
+}
+
+bool matchesAll(Node* record, Node* criteria) {
+    for (Node* node = criteria; node; node = node->next) {
+        Atom* criterion = NodeAs<Atom>(node);
+        if (criterion && !matchesCriterion(record, criterion)) return false;
+    }
+    return true;
+}
+
+double arrivalValue(const char* text) {
+    DateRecord record;
+    ParseDateText(text, record);
+    return ValueOfDate(record);
+}
+
+// Whether a new item a goes before item b in the choice list.
+bool goesBefore(Node* a, Node* b) {
+    const char* groupA = ChildValue(a, kGroup.c_str());
+    const char* groupB = ChildValue(b, kGroup.c_str());
+    int order = std::strcmp(groupB, groupA);
+    if (order != 0) return order > 0;
+    return arrivalValue(ChildValue(b, kArrival.c_str())) > arrivalValue(ChildValue(a, kArrival.c_str()));
+}
+
+}  // namespace
+
+bool IsScoreNumber(const char* value, double* number) {
+    if (!value) return false;
+    const char* p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* start = p;
+    if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == '+' || *p == '-')) return false;
+    int points = 0;
+    for (; *p && *p != ' '; ++p) {
+        char c = *p;
+        if (c == '.') ++points;
+        else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == 'e' || c == 'E' || c == '+' || c == '-'))
+            return false;
+    }
+    if (points > 1) return false;
+    if (number) *number = std::strtod(std::string(start, p).c_str(), nullptr);
+    return true;
+}
+
+void PatientSummary(Node* record) {
+    if (!NodeAs<Atom>(record)) return;
+    Mole* summary = rebuildSummaryGroup(record);
+    for (const std::string& questionnaire : kQuestionnaires) {
+        Mole* group = LastChildMole(record, questionnaire.c_str());
+        int index = 0;
+        for (Node* filling = group ? AtomsOf(group) : nullptr; filling; filling = filling->next, ++index) {
+            double sum = 0;
+            int count = 0;
+            for (Node* child = childrenOf(filling); child; child = child->next) {
+                Atom* answer = NodeAs<Atom>(child);
+                double value;
+                if (answer && !answer->children && IsScoreNumber(answer->value, &value)) {
+                    sum += value;
+                    ++count;
+                }
+            }
+            appendMean(summary, index, questionnaire, sum, count);
+        }
+    }
+}
+
+Node* BuildGroupChoiceList() {
+    Node* list = nullptr;
+    std::string itemName = "item";
+    for (Node* top = App().DefinitionRoot; top; top = top->next) {
+        Mole* customers = NodeAs<Mole>(top);
+        if (!customers || customers->name != Intern(L1("asiakas").c_str())) continue;
+        for (Node* record = AtomsOf(customers); record; record = record->next) {
+            const char* group = ChildValue(record, kGroup.c_str());
+            const char* arrival = ChildValue(record, kArrival.c_str());
+            std::string g = group && *group ? group : kUnknown;
+            std::string d = arrival && *arrival ? arrival : kUnknown;
+            std::string text = g + " " + d;
+            bool known = false;
+            for (Node* item = list; item && !known; item = item->next)
+                known = text == static_cast<Atom*>(item)->value;
+            if (known) continue;
+            Atom* item = NewItem(itemName.c_str(), text.c_str());
+            if (!item) return list;
+            AppendToList(&item->children, NewItem(kGroup.c_str(), g.c_str()));
+            AppendToList(&item->children, NewItem(kArrival.c_str(), d.c_str()));
+            Node** link = &list;
+            while (*link && !goesBefore(item, *link)) link = &(*link)->next;
+            item->next = *link;
+            *link = item;
+        }
+    }
+    return list;
+}
+
+Node* GroupChoiceAt(Node* list, int position) {
+    if (position < 1) return nullptr;
+    Node* item = list;
+    for (int i = 1; item && i < position; ++i) item = item->next;
+    return item;
+}
+
+Node* ReleaseGroupChoiceList(Node* list) { return ReleaseChain(list); }
+
+void MergeIntoSummary(Node* source, Node* summary) {
+    for (Node* child = childrenOf(source); child; child = child->next) {
+        if (Mole* group = NodeAs<Mole>(child)) {
+            const char* name = NodeName(group);
+            MessageBox(0, L1("Lisää Mole"), name, MB_OK);
+            Mole* target = findOrAppendGroup(summary, name);
+            if (!target) continue;
+            int members = memberCount(group);
+            while (memberCount(target) < members) AppendToList(&target->atoms, NewBlock(name));
+            int index = 0;
+            for (Node* member = AtomsOf(group); member; member = member->next, ++index)
+                MergeIntoSummary(member, memberAt(target, index));
+            continue;
+        }
+        Atom* atom = NodeAs<Atom>(child);
+        if (!atom) continue;
+        if (atom->children) {
+            MessageBox(0, L1("Lisää Atom"), NodeName(atom), MB_OK);
+            findOrAppendGroup(summary, NodeName(atom));
+            continue;
+        }
+        double value;
+        if (IsScoreNumber(atom->value, &value)) addToSums(summary, NodeName(atom), value);
+    }
+}
+
+int GroupSummary(Node* chosenItem) {
+    Atom* item = NodeAs<Atom>(chosenItem);
+    if (!item) return 0;
+    HourglassCursor hourglass;
+    NameId summaryId = Intern(kGroupSummary.c_str());
+    Node** link = &App().DefinitionRoot;
+    while (*link) {
+        Mole* mole = NodeAs<Mole>(*link);
+        if (mole && mole->name == summaryId) {
+            *link = mole->next;
+            mole->next = nullptr;
+            ReleaseChain(mole);
+        } else {
+            link = &(*link)->next;
+        }
+    }
+    Mole* group = NewMole(kGroupSummary.c_str());
+    Atom* summary = NewBlock(kGroupSummary.c_str());
+    if (!group || !summary) {
+        ReleaseChain(group);
+        ReleaseChain(summary);
+        return 0;
+    }
+    AppendToList(&App().DefinitionRoot, group);
+    AppendToList(&group->atoms, summary);
+    for (Node* criterion = item->children; criterion; criterion = criterion->next)
+        PrependToList(&summary->children, CopyNode(criterion, kTagRecordAtom));
+
+    NameId customers = Intern(L1("asiakas").c_str());
+    for (Node* top = App().DefinitionRoot; top; top = top->next) {
+        Mole* mole = NodeAs<Mole>(top);
+        if (!mole || mole->name != customers) continue;
+        for (Node* record = AtomsOf(mole); record; record = record->next) {
+            if (!matchesAll(record, item->children)) continue;
+            if (record == App().CurrentRecord) {
+                MergeIntoSummary(record, summary);
+            } else {
+                LoadDetail(record);
+                MergeIntoSummary(record, summary);
+                DropDetail(record);
+            }
+        }
+    }
+    FileHandle* file = OpenFile("ryhma.txt", kModeWrite, 4096);
+    if (!file) return 0;
+    WriteNode(file, group, 0, 0);
+    return CloseFileChecked(file);
+}
+
+void GroupMeans(Node* summaryRecord) {
+    if (!NodeAs<Atom>(summaryRecord)) return;
+    Mole* summary = rebuildSummaryGroup(summaryRecord);
+    for (const std::string& questionnaire : kQuestionnaires) {
+        Mole* group = LastChildMole(summaryRecord, questionnaire.c_str());
+        int index = 0;
+        for (Node* member = group ? AtomsOf(group) : nullptr; member; member = member->next, ++index) {
+            double sum = 0;
+            int count = 0;
+            for (Node* inner = childrenOf(member); inner; inner = inner->next) {
+                Mole* sums = NodeAs<Mole>(inner);
+                if (!sums) continue;
+                for (Node* block = AtomsOf(sums); block; block = block->next) {
+                    double n = 0;
+                    if (!IsScoreNumber(ChildValue(block, kCount.c_str()), &n) || n <= 0) continue;
+                    NameId countName = Intern(kCount.c_str());
+                    for (Node* child = childrenOf(block); child; child = child->next) {
+                        Atom* atom = NodeAs<Atom>(child);
+                        double value;
+                        if (atom && atom->name != countName && IsScoreNumber(atom->value, &value)) {
+                            sum += value / n;
+                            ++count;
+                        }
+                    }
+                }
+            }
+            appendMean(summary, index, questionnaire, sum, count);
+        }
+    }
+}
+
+}  // namespace taskora

@@ -1,0 +1,108 @@
+#include "messaging/merge_duplicates.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/latin1.h"
+#include "core/name_table.h"
+#include "core/node.h"
+#include "core/text_helpers.h"
+#include "core/tree_queries.h"
+#include "forms/customer_records.h"
+#include "forms/record_tree.h"
+
+namespace taskora {
+
+namespace {
+
+bool sameItem(Atom* a, Atom* b) {
+    return a->name == b->name && !a->children && !b->children && TextEqual(a->value, b->value);
+}
+
+// Whether target holds a direct child item equal (name and value) to item.
+bool holdsItem(Atom* target, Atom* item) {
+    for (Node* child = target->children; child; child = child->next) {
+        Atom* atom = NodeAs<Atom>(child);
+        if (atom && sameItem(atom, item)) return true;
+    }
+    return false;
+}
+
+Mole* childMoleNamed(Atom* target, NameId name) {
+    for (Node* child = target->children; child; child = child->next) {
+        Mole* mole = NodeAs<Mole>(child);
+        if (mole && mole->name == name) return mole;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void FoldRecord(Node* sourceNode, Node* targetNode) {
+    Atom* source = NodeAs<Atom>(sourceNode);
+    Atom* target = NodeAs<Atom>(targetNode);
+    if (!source || !target) return;
+    Node** link = &source->children;
+    while (*link) {
+        Node* child = *link;
+        if (Mole* group = NodeAs<Mole>(child)) {
+            Mole* same = childMoleNamed(target, group->name);
+            *link = child->next;
+            child->next = nullptr;
+            if (same) {
+                AtomsOf(same);
+                Node* blocks = AtomsOf(group);
+                group->atoms = nullptr;
+                Node** tail = &same->atoms;
+                while (*tail) tail = &(*tail)->next;
+                *tail = blocks;
+                ReleaseChain(group);
+            } else {
+                AppendToList(&target->children, group);
+            }
+            continue;
+        }
+        Atom* item = NodeAs<Atom>(child);
+        if (item && holdsItem(target, item)) {
+            link = &child->next;
+            continue;
+        }
+        *link = child->next;
+        PrependToList(&target->children, child);
+    }
+}
+
+int MergeDuplicateRecords() {
+    const std::string idKey = L1("henkilötunnus");
+    const std::string lockKey = L1("lukittu");
+    Mole* customers = TopGroup("asiakas");
+    if (!customers) return 0;
+    AtomsOf(customers);
+    int folded = 0;
+    for (Node* record = customers->atoms; record; record = record->next) {
+        const char* id = ChildValue(record, idKey.c_str());
+        if (!id || ChildItem(record, lockKey.c_str())) continue;
+        Node** link = &record->next;
+        while (*link && !ChildItem(record, lockKey.c_str())) {
+            Node* later = *link;
+            const char* laterId = ChildValue(later, idKey.c_str());
+            // The current record stays: folding it away would leave open windows on nothing.
+            if (!laterId || !TextEqual(laterId, id) || later == App().CurrentRecord) {
+                link = &later->next;
+                continue;
+            }
+            *link = later->next;
+            later->next = nullptr;
+            bool current = record == App().CurrentRecord;
+            if (!current) LoadDetail(record);
+            FoldRecord(later, record);
+            if (!current) SaveDetail(record);
+            ReleaseChain(later);
+            ++folded;
+        }
+    }
+    return folded;
+}
+
+}  // namespace taskora

@@ -1,0 +1,19 @@
+// "yhdistele": folds customer records with the same identity code into the first of them.
+#pragma once
+
+namespace taskora {
+
+struct Node;
+
+// For each record with a "henkilötunnus" and no "lukittu", every later record with the same
+// code is folded into it and released, while the first stays unlocked. The current record
+// is never folded away. Yields the number of records folded.
+int MergeDuplicateRecords();
+
+// Folds record source into target: a group target also has gets source's blocks appended,
+// other groups move to target's end; an item target already has with the same value stays
+// with source, any other item moves to the front of target's children. source keeps what
+// was not moved.
+void FoldRecord(Node* source, Node* target);
+
+}  // namespace taskora
