@@ -317,6 +317,12 @@ std::vector<FreeBlockInfo> FreeBlocks() {
     return blocks;
 }
 
+FreeBlockInfo BlockInfo(const void* block) {
+    BlockRef h;
+    if (!validBlock(block, &h)) return {0, 0, 0};
+    return {chunkOf(h), offsetOf(h), hdr(h)->size};
+}
+
 uint32_t BlockUnits(const void* block) {
     BlockRef h;
     return validBlock(block, &h) ? hdr(h)->size : 0;

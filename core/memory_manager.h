@@ -79,13 +79,17 @@ void SetAllocationFailureCountdown(int n, bool persistent = false);
 int AllocationFailureCountdown();
 
 // Inspection, for tests and the report.
-struct FreeBlockInfo {
+struct FreeBlockInfo {  // also describes allocated blocks (BlockInfo)
     uint32_t chunk;   // chunk number, from 1 in the order the chunks were obtained
     uint32_t offset;  // byte offset of the block header in its chunk
     uint32_t units;   // whole block, header and trailer included
+    bool operator==(const FreeBlockInfo&) const = default;
 };
 // The free list in its order (the sentinel left out).
 std::vector<FreeBlockInfo> FreeBlocks();
+// Where an allocated block lies (header offset) and its size; zeros for null or a foreign
+// pointer.
+FreeBlockInfo BlockInfo(const void* block);
 // Size in units and tag of an allocated block (0 for null or a foreign pointer).
 uint32_t BlockUnits(const void* block);
 MemTag BlockTag(const void* block);

@@ -1,0 +1,351 @@
+#include "core/memory_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace taskora {
+
+void PrintTo(const FreeBlockInfo& b, std::ostream* os) {
+    *os << "{chunk " << b.chunk << ", offset " << b.offset << ", " << b.units << " units}";
+}
+
+namespace {
+
+class MemoryManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetMemoryManagerForTests(); }
+    void TearDown() override { ResetMemoryManagerForTests(); }
+
+    static uint32_t freeUnits() {
+        uint32_t units = 0;
+        for (const FreeBlockInfo& b : FreeBlocks()) units += b.units;
+        return units;
+    }
+};
+
+TEST_F(MemoryManagerTest, ZeroSizeAndNullReleaseChangeNothing) {
+    EXPECT_EQ(Allocate(0, 7), nullptr);
+    EXPECT_EQ(Release(nullptr), nullptr);
+    char* none = nullptr;
+    EXPECT_EQ(Release(none), nullptr);
+    EXPECT_EQ(TotalObtained(), 0u);
+    EXPECT_TRUE(FreeBlocks().empty());
+}
+
+TEST_F(MemoryManagerTest, RequestsTakeWholeUnitsPlusHeaderAndTrailer) {
+    struct Case {
+        uint32_t bytes;
+        uint32_t units;
+    };
+    const Case cases[] = {{1, 3}, {15, 3}, {16, 3}, {17, 4}, {32, 4}, {33, 5}, {512, 34}, {65504, 4096}};
+    for (const Case& c : cases) {
+        ResetMemoryManagerForTests();
+        void* block = Allocate(c.bytes, 42);
+        ASSERT_NE(block, nullptr) << c.bytes;
+        EXPECT_EQ(BlockUnits(block), c.units) << c.bytes;
+        EXPECT_EQ(BlockTag(block), 42) << c.bytes;
+        EXPECT_EQ(freeUnits(), kChunkUnits - c.units) << c.bytes;
+        // Header guard before the payload, trailer guard in the last unit.
+        uint32_t guard;
+        std::memcpy(&guard, static_cast<char*>(block) - 4, 4);
+        EXPECT_EQ(guard, kBlockGuard);
+        std::memcpy(&guard, static_cast<char*>(block) + (c.units - 2) * kUnitSize, 4);
+        EXPECT_EQ(guard, kBlockGuard);
+    }
+}
+
+TEST_F(MemoryManagerTest, FirstAllocationTakesOneChunkFromItsEnd) {
+    void* a = Allocate(10, 1001);
+    EXPECT_EQ(TotalObtained(), 65536u);
+    void* b = Allocate(10, 1001);
+    EXPECT_EQ(TotalObtained(), 65536u);
+    EXPECT_EQ(ChunkCount(), 1u);
+    // Blocks are cut from the end of the free block, which keeps its header and place.
+    EXPECT_EQ(BlockInfo(a).offset, kChunkSize - 3 * kUnitSize);
+    EXPECT_EQ(BlockInfo(b).offset, kChunkSize - 6 * kUnitSize);
+    EXPECT_EQ(FreeBlocks(), (std::vector<FreeBlockInfo>{{1, 0, kChunkUnits - 6}}));
+}
+
+TEST_F(MemoryManagerTest, ReleasingMergesWithFreeNeighboursInEitherOrder) {
+    for (bool higherFirst : {true, false}) {
+        ResetMemoryManagerForTests();
+        void* a = Allocate(100, 1);  // highest
+        void* b = Allocate(200, 1);
+        void* c = Allocate(300, 1);
+        void* d = Allocate(400, 1);  // lowest, just after the big free block
+        const uint32_t bUnits = BlockUnits(b), cUnits = BlockUnits(c);
+        const uint32_t cOffset = BlockInfo(c).offset;
+        if (higherFirst) {
+            Release(b);
+            Release(c);
+        } else {
+            Release(c);
+            Release(b);
+        }
+        auto blocks = FreeBlocks();
+        ASSERT_EQ(blocks.size(), 2u) << higherFirst;
+        EXPECT_EQ(blocks[1], (FreeBlockInfo{1, cOffset, bUnits + cUnits})) << higherFirst;
+        Release(a);
+        Release(d);
+        EXPECT_EQ(FreeBlocks(), (std::vector<FreeBlockInfo>{{1, 0, kChunkUnits}})) << higherFirst;
+    }
+}
+
+TEST_F(MemoryManagerTest, ReleasingTheBlockBetweenTwoFreeBlocksJoinsAllThree) {
+    void* a = Allocate(100, 1);
+    void* b = Allocate(200, 1);
+    void* c = Allocate(300, 1);
+    void* d = Allocate(400, 1);
+    Release(b);
+    Release(d);  // joins the big block below it
+    ASSERT_EQ(FreeBlocks().size(), 2u);
+    Release(c);
+    EXPECT_EQ(FreeBlocks(), (std::vector<FreeBlockInfo>{{1, 0, kChunkUnits - BlockUnits(a)}}));
+    EXPECT_EQ(BlockInfo(a).offset, kChunkSize - 9 * kUnitSize);
+}
+
+TEST_F(MemoryManagerTest, ReleasingEveryBlockOfAChunkGivesItBackWhole) {
+    std::mt19937 random(7);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i) blocks.push_back(Allocate(1 + random() % 150, 9));
+    ASSERT_EQ(ChunkCount(), 1u);
+    std::shuffle(blocks.begin(), blocks.end(), random);
+    for (void* b : blocks) Release(b);
+    EXPECT_EQ(FreeBlocks(), (std::vector<FreeBlockInfo>{{1, 0, kChunkUnits}}));
+}
+
+TEST_F(MemoryManagerTest, LargestRequestTakesAWholeChunkAndOneMoreIsRefused) {
+    void* small = Allocate(1, 1);
+    void* whole = Allocate(kMaxAllocation, 2);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(BlockUnits(whole), kChunkUnits);
+    EXPECT_EQ(BlockInfo(whole).chunk, 2u);  // the first chunk is not entirely free
+    EXPECT_EQ(TotalObtained(), 2 * 65536u);
+
+    EXPECT_EQ(Allocate(kMaxAllocation + 1, 3), nullptr);
+    EXPECT_EQ(Allocate(0xFFFFFFFFu, 3), nullptr);  // must not wrap round to a tiny block
+    EXPECT_EQ(Allocate(0xFFFFFFF0u, 3), nullptr);
+    EXPECT_EQ(TotalObtained(), 2 * 65536u);
+
+    // A whole free chunk serves the next whole-chunk request without a new one.
+    Release(whole);
+    void* again = Allocate(kMaxAllocation, 4);
+    EXPECT_EQ(BlockInfo(again).chunk, 2u);
+    EXPECT_EQ(TotalObtained(), 2 * 65536u);
+    Release(small);
+}
+
+TEST_F(MemoryManagerTest, BlocksNeverMergeAcrossChunks) {
+    void* first = Allocate(kMaxAllocation, 1);
+    void* second = Allocate(kMaxAllocation, 1);
+    ASSERT_EQ(ChunkCount(), 2u);
+    Release(second);
+    Release(first);
+    EXPECT_EQ(FreeBlocks(), (std::vector<FreeBlockInfo>{{1, 0, kChunkUnits}, {2, 0, kChunkUnits}}));
+}
+
+TEST_F(MemoryManagerTest, ForeignDamagedAndRepeatedReleasesAreIgnored) {
+    void* keep = Allocate(100, 1);
+    void* a = Allocate(100, 1);
+    void* b = Allocate(100, 1);
+    Release(a);  // b lies between it and the big free block: a stays a block of its own
+    const auto before = FreeBlocks();
+
+    Release(a);  // already on the list
+    EXPECT_EQ(FreeBlocks(), before);
+
+    int onStack = 0;
+    Release(&onStack);
+    char* inside = static_cast<char*>(b) + 16;
+    Release(inside);
+    EXPECT_EQ(FreeBlocks(), before);
+
+    uint32_t broken = 0x12345678;
+    std::memcpy(static_cast<char*>(b) - 4, &broken, 4);
+    Release(b);
+    EXPECT_EQ(FreeBlocks(), before);
+
+    // A block merged into its lower neighbour keeps an intact-looking header; releasing it
+    // again must not put it back a second time.
+    void* c = Allocate(50, 1);
+    void* d = Allocate(50, 1);
+    Release(c);
+    Release(d);  // d adjoins the big block, and c adjoins d: both merge into it
+    const auto merged = FreeBlocks();
+    Release(c);
+    Release(d);
+    EXPECT_EQ(FreeBlocks(), merged);
+    Release(keep);
+}
+
+TEST_F(MemoryManagerTest, HelpersDuplicateCopyAndScratch) {
+    char* scratch = ScratchBuffer();
+    EXPECT_EQ(BlockTag(scratch), kTagScratch);
+    EXPECT_EQ(BlockUnits(scratch), 34u);
+    EXPECT_EQ(Release(scratch), nullptr);
+
+    EXPECT_EQ(DuplicateString(nullptr, 5), nullptr);
+    char* copy = DuplicateString("abc", 5);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "abc");
+    EXPECT_EQ(BlockTag(copy), 5);
+    EXPECT_EQ(BlockUnits(copy), 3u);
+    char* empty = DuplicateString("", 5);
+    EXPECT_STREQ(empty, "");
+
+    char target[4] = "xyz";
+    EXPECT_EQ(CopyBytes(target, "ab", 2), target);
+    EXPECT_STREQ(target, "abz");
+    EXPECT_EQ(CopyBytes(target, nullptr, 2), target);
+    EXPECT_EQ(CopyBytes(nullptr, "ab", 2), nullptr);
+    EXPECT_EQ(CopyBytes(target, "q", 0), target);
+    EXPECT_STREQ(target, "abz");
+    Release(copy);
+    Release(empty);
+}
+
+TEST_F(MemoryManagerTest, ReportListsLargeFreeBlocksAndTheTotal) {
+    void* small = Allocate(10, 1);
+    // The report's own two scratch buffers are taken first: 4,096 - 3 - 2 * 34 units free.
+    EXPECT_EQ(MemoryReportLines(), (std::vector<std::string>{
+                                       "     1 address 0x10000 size 64400 bytes",
+                                       "     1 freememory 64400 bytes"}));
+    // Small free blocks are counted but not shown.
+    void* a = Allocate(10, 1);
+    void* b = Allocate(10, 1);
+    Release(a);
+    auto lines = MemoryReportLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "     2 freememory 64352 bytes");  // 4,096 - 6 + 3 - 68 units
+    // A catalogue text that does not fit the numbers gives an empty line, not a crash.
+    EXPECT_EQ(MemoryReportLines("%s %s %s", "%d")[0], "");
+    Release(b);
+    Release(small);
+}
+
+TEST_F(MemoryManagerTest, ChunkLimitMakesAllocationFail) {
+    SetChunkLimitForTests(1);
+    void* whole = Allocate(kMaxAllocation, 1);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(Allocate(1, 1), nullptr);
+    EXPECT_EQ(TotalObtained(), 65536u);
+    Release(whole);
+    EXPECT_NE(Allocate(1, 1), nullptr);
+}
+
+// The allocator described step by step, with the walk from the rover done literally, over
+// block references (chunk << 16 | offset). The real manager finds the same neighbours with
+// its index; every answer and the free list must agree.
+class ReferenceAllocator {
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFF;
+
+    uint32_t allocate(uint32_t n) {
+        if (n == 0 || n > kMaxAllocation) return kNone;
+        uint32_t need = (n + 15) / 16 + 2;
+        uint32_t prev = m_rover, cur = link(prev);
+        for (;;) {
+            if (size(cur) >= need) {
+                uint32_t taken = cur;
+                if (size(cur) == need) {
+                    m_free.erase(cur);
+                } else {
+                    m_free[cur] -= need;
+                    taken = cur + m_free[cur] * 16;
+                }
+                m_rover = prev;
+                return taken;
+            }
+            if (cur == m_rover) {
+                release(++m_chunks << 16, kChunkUnits);
+                prev = m_rover;
+                cur = link(prev);
+                continue;
+            }
+            prev = cur;
+            cur = link(cur);
+        }
+    }
+
+    void release(uint32_t h, uint32_t units) {
+        if (h < m_rover) m_rover = 0;
+        uint32_t q = m_rover;
+        while (link(q) != 0 && link(q) < h) q = link(q);
+        auto same = [](uint32_t a, uint32_t b) { return a != 0 && (a >> 16) == (b >> 16); };
+        uint32_t n = link(q);
+        if (same(q, h) && q + size(q) * 16 == h) {
+            m_free[q] += units;
+            if (same(n, h) && n == h + units * 16) {
+                m_free[q] += m_free[n];
+                m_free.erase(n);
+            }
+        } else if (same(n, h) && n == h + units * 16) {
+            m_free[h] = units + m_free[n];
+            m_free.erase(n);
+        } else {
+            m_free[h] = units;
+        }
+        m_rover = q;
+    }
+
+    std::vector<FreeBlockInfo> blocks() const {
+        std::vector<FreeBlockInfo> out;
+        for (auto [ref, units] : m_free) out.push_back({ref >> 16, ref & 0xFFFF, units});
+        return out;
+    }
+
+private:
+    uint32_t link(uint32_t r) const {
+        auto it = m_free.upper_bound(r);
+        return it == m_free.end() ? 0 : it->first;
+    }
+    uint32_t size(uint32_t r) const { return r == 0 ? 0 : m_free.at(r); }
+
+    std::map<uint32_t, uint32_t> m_free;
+    uint32_t m_rover = 0;
+    uint32_t m_chunks = 0;
+};
+
+TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnARandomTrace) {
+    ReferenceAllocator reference;
+    std::mt19937 random(20240601);
+    struct Live {
+        void* block;
+        uint32_t ref;
+        uint32_t units;
+    };
+    std::vector<Live> live;
+    for (int step = 0; step < 40000; ++step) {
+        bool allocate = live.empty() || random() % 100 < 55;
+        if (allocate) {
+            uint32_t roll = random() % 1000;
+            uint32_t bytes = roll < 900 ? 1 + random() % 120 : roll < 995 ? 1 + random() % 4000 : 1 + random() % kMaxAllocation;
+            void* block = Allocate(bytes, 1);
+            uint32_t ref = reference.allocate(bytes);
+            ASSERT_NE(block, nullptr);
+            FreeBlockInfo info = BlockInfo(block);
+            ASSERT_EQ((info.chunk << 16) | info.offset, ref) << "step " << step;
+            live.push_back({block, ref, info.units});
+        } else {
+            size_t i = random() % live.size();
+            Release(live[i].block);
+            reference.release(live[i].ref, live[i].units);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        if (step % 500 == 0) ASSERT_EQ(FreeBlocks(), reference.blocks()) << "step " << step;
+    }
+    for (const Live& l : live) {
+        Release(l.block);
+        reference.release(l.ref, l.units);
+    }
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+    for (const FreeBlockInfo& b : FreeBlocks()) EXPECT_EQ(b.units, kChunkUnits);
+}
+
+}  // namespace
+}  // namespace taskora
