@@ -1,0 +1,66 @@
+// Geodimeter job files: text lines "label=value". Label 5 starts a point; 4 (point type),
+// 6, 37 (x), 38 (y), 39 (z) and 90 (line flag) apply to the point last started; every other
+// label (title 50, station labels 2, 3, 21, 62 ...) is read past. The same reader takes the
+// records that arrive live from the instrument.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/node.h"
+
+namespace taskora {
+
+// The scanner and the point builder of one text, fed in pieces when the text is long. The
+// points it makes are held until take() so that a file that cannot be read whole adds
+// nothing.
+class JobTextReader {
+public:
+    JobTextReader() = default;
+    ~JobTextReader();
+    JobTextReader(const JobTextReader&) = delete;
+    JobTextReader& operator=(const JobTextReader&) = delete;
+
+    // Scans length bytes of data; data[length] must be readable and not part of a number
+    // (a zero, a control character or a letter), so a piece is best cut after a line end.
+    // Yields false once a zero byte has ended the text (the rest is not scanned).
+    bool feed(const char* data, size_t length);
+    // The end of the text: a label read on the unfinished line still yields a pair.
+    void finish();
+    // The points made so far, in reading order; the reader forgets them.
+    Node* take();
+    // Points made so far.
+    int count() const { return m_count; }
+
+private:
+    void apply(int16_t label, double value);
+    void resetLine();
+
+    Node* m_head = nullptr;
+    Node* m_tail = nullptr;
+    SurveyPoint* m_current = nullptr;  // the point last started; labels before the first 5 are ignored
+    int m_count = 0;
+    bool m_ended = false;
+    // The line being scanned.
+    bool m_labelRead = false;
+    bool m_equalsSeen = false;
+    bool m_awaitingValue = false;
+    int16_t m_label = 0;
+    double m_value = 0;
+};
+
+// Parses a zero-terminated text and appends its points to AppContext's SurveyPoints;
+// yields the number of points created. Used for job files and instrument records.
+int readJobText(const char* text);
+
+// Reads a job file (a Latin-1 path as definition files write it) of any length and appends
+// its points. A file that cannot be opened, sized or read whole adds nothing. Yields the
+// number of points added, or -1 when the file could not be read.
+int readJobFile(const char* path);
+
+// Writes every point in list order as "5=", "4=", "6=", "37=", "38=", "39=", "90=" lines
+// with CR LF, through a temporary that replaces the file on a clean close. Yields 1 when
+// the file was written and put in place, else 0.
+int writeJobFile(const char* path);
+
+}  // namespace taskora
