@@ -33,6 +33,12 @@ std::string BundleName(uint64_t time);
 // bundle is in place, else 0. bundlePath, when given, receives its Latin-1 path.
 int BundleDirectory(const char* source, const char* target, std::string* bundlePath = nullptr);
 
+// Test hook: called for each file after its size was read and before its bytes are
+// copied, with the file's Latin-1 path, so a test can change the file in between. Null
+// turns it off.
+using BundleFileHook = void (*)(const char* path);
+void SetBundleFileHook(BundleFileHook hook);
+
 // One record of a bundle as read back.
 struct BundleRecord {
     std::string name;     // Latin-1, as stored

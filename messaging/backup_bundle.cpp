@@ -1,0 +1,210 @@
+#include "messaging/backup_bundle.h"
+
+#include "core/error_log.h"
+#include "core/file_layer.h"
+#include "core/latin1.h"
+#include "core/node.h"
+#include "messaging/message_files.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace taskora {
+
+namespace {
+
+const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+const uint32_t kPiece = 2048;
+const char kBundleLockReason[] = "varmuuskopio";
+BundleFileHook g_fileHook = nullptr;
+
+void put16(std::string& out, uint32_t value) {
+    out.push_back(char(value & 0xFF));
+    out.push_back(char((value >> 8) & 0xFF));
+}
+
+void put32(std::string& out, uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+uint32_t get16(const std::string& bytes, uint64_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
+}
+
+uint32_t get32(const std::string& bytes, uint64_t at) { return get16(bytes, at) | get16(bytes, at + 2) << 16; }
+
+// The file's name without its directory: the part after the last backslash or colon.
+const char* baseName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == ':' || *p == '/') name = p + 1;
+    return name;
+}
+
+bool endsWith(const char* text, const char* suffix) {
+    size_t length = std::strlen(text), suffixLength = std::strlen(suffix);
+    return length > suffixLength && std::memcmp(text + length - suffixLength, suffix, suffixLength) == 0;
+}
+
+std::string joinPath(const char* directory, const std::string& name) {
+    std::string path = directory;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    return path + name;
+}
+
+// Reserves a free bundle name for this second or the first free one after it: the name is
+// locked while the bundle is written, so two bundles of one second never share a name.
+std::string reserveBundleName(const char* target) {
+    uint64_t time = uint64_t(std::time(nullptr));
+    for (int attempt = 0; attempt < 1000; ++attempt, ++time) {
+        std::string name = joinPath(target, BundleName(time));
+        if (FileSize(name.c_str()) != -1 || LockExists(name.c_str())) continue;
+        if (!CreateLock(name.c_str(), kBundleLockReason)) continue;
+        if (FileSize(name.c_str()) == -1) return name;
+        RemoveLock(name.c_str());
+    }
+    return {};
+}
+
+// Copies exactly size bytes of the file (a file that shrank since its size was read is
+// padded with zeros, one that grew is cut), so every later record stays where its header
+// says.
+void writeRecord(FileHandle* bundle, const char* path, uint32_t size) {
+    FileHandle* file = OpenFile(path, kModeRead, kPiece);
+    if (!file) return;
+    const char* name = baseName(path);
+    uint32_t nameLength = uint32_t(std::strlen(name));
+    std::string header;
+    put16(header, nameLength + 11);
+    put16(header, 1);
+    put32(header, size);
+    put16(header, nameLength + 1);
+    header.append(name, nameLength + 1);
+    WriteFile(bundle, header.data(), uint32_t(header.size()));
+
+    char piece[kPiece];
+    uint32_t left = size;
+    while (left > 0) {
+        uint32_t want = left < kPiece ? left : kPiece;
+        uint32_t got = ReadFile(file, piece, want);
+        if (got == 0) break;
+        WriteFile(bundle, piece, got);
+        left -= got;
+    }
+    CloseFile(file);
+    if (left > 0) {
+        std::memset(piece, 0, sizeof piece);
+        AppendToLog(L1("varmuuskopio: ") + path + L1(" lyheni kopioitaessa, ") + std::to_string(left) +
+                    L1(" tavua täytetty nollilla\r\n"));
+        while (left > 0) {
+            uint32_t count = left < kPiece ? left : kPiece;
+            WriteFile(bundle, piece, count);
+            left -= count;
+        }
+    }
+}
+
+}  // namespace
+
+std::string BundleName(uint64_t time) {
+    std::string name = "b0000000";
+    for (int i = 7; i >= 1; --i) {
+        name[size_t(i)] = kDigits[time % 36];
+        time /= 36;
+    }
+    return name;
+}
+
+int BundleDirectory(const char* source, const char* target, std::string* bundlePath) {
+    if (!source || !*source || !target || !*target) return 0;
+    std::string name = reserveBundleName(target);
+    if (name.empty()) return 0;
+    // Write-new: should another program make a file of this name meanwhile, it is kept.
+    FileHandle* bundle = OpenFile(name.c_str(), kModeWriteNew, 4096);
+    if (!bundle) {
+        RemoveLock(name.c_str());
+        return 0;
+    }
+    Node* list = ListDirectory(nullptr, source);
+    for (Node* entry = list; entry; entry = entry->next) {
+        const char* path = EntryPath(entry);
+        if (!path || endsWith(path, ".ERR")) continue;
+        long size = FileSize(path);
+        if (size < 0) continue;  // vanished, or its size cannot be read
+        if (size > long(UINT32_MAX - 1)) {
+            AppendToLog(L1("varmuuskopio: ") + path + L1(" on liian suuri\r\n"));
+            continue;
+        }
+        if (g_fileHook) g_fileHook(path);
+        writeRecord(bundle, path, uint32_t(size));
+    }
+    ReleaseFileList(list);
+    int placed = CloseFileChecked(bundle);
+    RemoveLock(name.c_str());
+    if (placed && bundlePath) *bundlePath = name;
+    return placed;
+}
+
+std::vector<BundleRecord> ReadBundleRecords(const std::string& bytes, uint64_t* stoppedAt, std::string* problem) {
+    std::vector<BundleRecord> records;
+    uint64_t at = 0;
+    std::string why;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 10) {
+            why = "record header cut short";
+            break;
+        }
+        uint32_t headerLength = get16(bytes, at), kind = get16(bytes, at + 2);
+        uint32_t size = get32(bytes, at + 4), nameField = get16(bytes, at + 8);
+        if (kind != 1) {
+            why = "unknown record kind " + std::to_string(kind);
+            break;
+        }
+        if (nameField < 1 || headerLength != nameField + 10) {
+            why = "record header lengths do not agree";
+            break;
+        }
+        if (bytes.size() - at < headerLength) {
+            why = "record name cut short";
+            break;
+        }
+        if (bytes[at + headerLength - 1] != '\0') {
+            why = "record name not terminated";
+            break;
+        }
+        if (size == UINT32_MAX) {
+            why = "record of a file whose size was not known";
+            break;
+        }
+        if (bytes.size() - at - headerLength < size) {
+            why = "file data cut short";
+            break;
+        }
+        BundleRecord record;
+        record.name.assign(bytes, at + 10, nameField - 1);
+        if (record.name.find('\0') != std::string::npos) {
+            why = "record name holds a zero byte";
+            break;
+        }
+        record.size = size;
+        record.offset = at + headerLength;
+        records.push_back(record);
+        at += uint64_t(headerLength) + size;
+    }
+    if (stoppedAt) *stoppedAt = at;
+    if (problem) *problem = why;
+    return records;
+}
+
+void SetBundleFileHook(BundleFileHook hook) { g_fileHook = hook; }
+
+int SafeBundleName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return 0;
+    for (unsigned char c : name)
+        if (c < 32 || c == '/' || c == '\\' || c == ':') return 0;
+    if (name.find("..") != std::string::npos) return 0;
+    return 1;
+}
+
+}  // namespace taskora

@@ -1,0 +1,376 @@
+#include "core/binary_store.h"
+
+#include "core/app_context.h"
+#include "core/definition_reader.h"
+#include "core/error_log.h"
+#include "core/file_layer.h"
+#include "core/file_layer_fault.h"
+#include "core/latin1.h"
+#include "core/message_catalogue.h"
+#include "core/name_table.h"
+#include "core/native_path.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace taskora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BinaryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/taskora-store-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_previous = fs::current_path();
+        fs::current_path(m_dir);
+        fs::create_directory("data");
+        UseErrorLog(m_dir + "/log.txt");
+        if (const char* source = std::getenv("TASKORA_SOURCE_DIR"))
+            SetCataloguePath(std::string(source) + "/installation/error100.dat");
+    }
+    void TearDown() override {
+        ClearFileFault();
+        AppContext& app = App();
+        app.DefinitionRoot = ReleaseChain(app.DefinitionRoot);
+        app.StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(app.StoreImage));
+        SetCataloguePath("");
+        UseErrorLog("");
+        fs::current_path(m_previous);
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    static void read(const std::string& text, int16_t origin = 0) {
+        ReadDefinitionText(text.data(), text.size(), origin);
+    }
+    static std::string fileText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void writeText(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static std::vector<std::string> dataFiles() {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator("data")) found.push_back(entry.path().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    std::string log() const { return fileText(m_dir + "/log.txt"); }
+
+private:
+    std::string m_dir;
+    fs::path m_previous;
+};
+
+// Every node with its type, name, origin, value and (for a Mole) its time and the Atoms
+// AtomsOf gives, so that two trees compare node by node.
+void describe(Node* list, std::string& out, int depth = 0) {
+    for (Node* node = list; node; node = node->next) {
+        out.append(size_t(depth), ' ');
+        if (Atom* atom = NodeAs<Atom>(node)) {
+            out += "A " + std::to_string(atom->name) + " o" + std::to_string(atom->origin);
+            if (atom->value) out += " =" + std::string(atom->value);
+            out += "\n";
+            describe(atom->children, out, depth + 1);
+        } else if (Mole* mole = NodeAs<Mole>(node)) {
+            out += "M " + std::to_string(mole->name) + " t" + std::to_string(mole->madeTime) + "\n";
+            describe(AtomsOf(mole), out, depth + 1);
+        } else {
+            out += "T " + std::to_string(node->type) + "\n";
+        }
+    }
+}
+
+std::string describeTree() {
+    std::string out;
+    describe(App().DefinitionRoot, out);
+    return out;
+}
+
+std::string customers(int count, int valueLength) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "asiakas {\r\n nimi = \"Asiakas " + std::to_string(i) + "\"\r\n tieto = \"" +
+                std::string(size_t(valueLength), char('a' + i % 26)) + "\"\r\n}\r\n";
+    return text;
+}
+
+int countNodes(Node* list) {
+    int n = 0;
+    for (Node* node = list; node; node = node->next) ++n;
+    return n;
+}
+
+TEST_F(BinaryStoreTest, SavedTreeLoadsBackNodeByNode) {
+    read(L1("sovellus {\r\n nimi = \"A\"\r\n running = \"YES\"\r\n kappale {\r\n teksti = \"Hyvä\"\r\n }\r\n"
+            " kappale {\r\n teksti = \"Toinen\"\r\n }\r\n}\r\nirrallinen = \"arvo\"\r\n"
+            "sovellus {\r\n nimi = \"B\"\r\n}\r\n"));
+    read("dispositio {\r\n nimi = \"geo\"\r\n}\r\noma = \"1\"\r\n", 1);
+    read(customers(30, 20));
+    std::string before = describeTree();
+
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+
+    EXPECT_EQ(fileText("database").substr(0, kStoreBannerSize), std::string(kStoreBanner, kStoreBannerSize));
+    for (Node* node = App().DefinitionRoot; node; node = node->next)
+        if (Mole* mole = NodeAs<Mole>(node)) {
+            EXPECT_EQ(mole->atoms, nullptr) << "saved Atoms stay in memory";
+            ASSERT_NE(mole->fileName, nullptr);
+            EXPECT_EQ(std::string(mole->fileName).rfind("data\\", 0), 0u) << mole->fileName;
+        }
+    EXPECT_EQ(describeTree(), before);
+
+    // A fresh start from the files alone gives the same tree.
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    ASSERT_EQ(LoadDatabase(), 1);
+    EXPECT_EQ(describeTree(), before);
+}
+
+TEST_F(BinaryStoreTest, DatabaseThatIsMissingEmptyOrNoFile) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        int result;
+        bool treeKept;
+    } cases[] = {
+        {"missing", [] {}, 0, true},
+        {"a directory", [] { fs::create_directory("database"); }, 0, true},
+        {"banner only", [] { writeText("database", std::string(kStoreBanner, kStoreBannerSize)); }, 0, false},
+        {"empty file", [] { writeText("database", ""); }, 0, false},
+        {"banner and a zero", [] { writeText("database", std::string(kStoreBanner, kStoreBannerSize) + '\0'); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        fs::remove_all("database");
+        read("sovellus {\r\n nimi = \"A\"\r\n}\r\n");
+        c.make();
+        EXPECT_EQ(LoadDatabase(), c.result);
+        EXPECT_EQ(App().DefinitionRoot != nullptr, c.treeKept);
+    }
+}
+
+// Every way of cutting or spoiling an image is rejected whole, as no tree at all for
+// "database" and as an empty Mole for a store file; nothing is read out of bounds.
+TEST_F(BinaryStoreTest, DamagedFilesLoadAsNothing) {
+    read(L1("sovellus {\r\n nimi = \"A\"\r\n kappale {\r\n teksti = \"Hyvä\"\r\n }\r\n}\r\nirrallinen = \"x\"\r\n"));
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    std::string database = fileText("database");
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    ASSERT_NE(mole, nullptr);
+    std::string storeName = fs::path(ResolvePath(mole->fileName)).string();
+    std::string store = fileText(storeName);
+    ASSERT_GT(store.size(), 100u);
+
+    auto withByte = [](std::string bytes, size_t at, char value) {
+        if (at < bytes.size()) bytes[at] = value;
+        return bytes;
+    };
+    auto withWord = [](std::string bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = char(value >> (8 * i));
+        return bytes;
+    };
+    struct Damage {
+        const char* what;
+        std::string (*apply)(const std::string&);
+    };
+    std::vector<std::pair<std::string, std::string>> variants;
+    for (const std::string* original : {&database, &store}) {
+        const std::string& b = *original;
+        variants.push_back({"cut after the banner", b.substr(0, 30)});
+        variants.push_back({"cut in the middle", b.substr(0, b.size() / 2)});
+        variants.push_back({"last text cut", b.substr(0, b.size() - 4)});
+        variants.push_back({"unknown type code", withByte(b, 26, 99)});
+        variants.push_back({"next offset past the end", withWord(b, 32, 1000000)});
+        variants.push_back({"next offset to itself", withWord(b, 32, 24)});
+        variants.push_back({"next offset into the banner", withWord(b, 32, 4)});
+    }
+    // The first record of the store file is an Atom: its value pair at 26/30, children 34/38.
+    variants.push_back({"value offset past the end", withWord(store, 24 + 30, 900000)});
+    variants.push_back({"children offset to the record itself", withWord(store, 24 + 38, 24)});
+    std::string unterminated = store;
+    for (size_t i = 24 + 42; i < unterminated.size(); ++i) unterminated[i] = 'x';
+    variants.push_back({"texts never terminated", unterminated});
+
+    for (size_t i = 0; i < variants.size(); ++i) {
+        bool isDatabase = i < 7;
+        SCOPED_TRACE(variants[i].first + (isDatabase ? " (database)" : " (store file)"));
+        writeText("database", database);
+        writeText(storeName, store);
+        writeText(isDatabase ? "database" : storeName, variants[i].second);
+        int loaded = LoadDatabase();
+        if (isDatabase) {
+            EXPECT_EQ(loaded, 0);
+            EXPECT_EQ(App().DefinitionRoot, nullptr);
+            continue;
+        }
+        ASSERT_EQ(loaded, 1);
+        Mole* reloaded = NodeAs<Mole>(App().DefinitionRoot);
+        ASSERT_NE(reloaded, nullptr);
+        EXPECT_EQ(AtomsOf(reloaded), nullptr);
+        EXPECT_EQ(LoadMoleAtoms(reloaded), 0);
+    }
+}
+
+TEST_F(BinaryStoreTest, LargeMoleIsSplitIntoContinuationFilesAndJoinedBack) {
+    read(customers(700, 60));  // about 70,000 measured bytes
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    ASSERT_NE(mole, nullptr);
+    EXPECT_GT(MeasureSize(mole->atoms), 70000u);
+    std::string before = describeTree();
+
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+
+    std::vector<std::string> files = dataFiles();
+    EXPECT_GE(files.size(), 3u);  // the Mole's file and at least two continuations
+    for (const std::string& file : files) {
+        uintmax_t size = fs::file_size(file);
+        EXPECT_LE(size, 32000u + 24 + 200) << file;
+        EXPECT_GT(size, 24u) << file;
+    }
+    mole = NodeAs<Mole>(App().DefinitionRoot);
+    EXPECT_EQ(describeTree(), before);
+    EXPECT_GE(countNodes(mole->spentContmoles), 2);
+    EXPECT_EQ(countNodes(mole->atoms), 700);
+    for (Node* node = mole->atoms; node; node = node->next) EXPECT_EQ(node->type, kTypeAtom);
+}
+
+TEST_F(BinaryStoreTest, ContinuationsNamingEachOtherInARingStop) {
+    read(customers(700, 60));
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    std::string moleFile = ResolvePath(mole->fileName);
+    // Every continuation file becomes a copy of the Mole's own file, whose last node names
+    // the first continuation again.
+    for (const std::string& file : dataFiles())
+        if (fs::path(file) != fs::path(moleFile).lexically_relative(fs::current_path()) && file != moleFile)
+            fs::copy_file(moleFile, file, fs::copy_options::overwrite_existing);
+    Node* atoms = AtomsOf(mole);
+    EXPECT_NE(atoms, nullptr);
+    EXPECT_LT(countNodes(atoms), 2000);
+}
+
+TEST_F(BinaryStoreTest, KeptMoleIsNotRewritten) {
+    read("sovellus {\r\n nimi = \"A\"\r\n}\r\n");
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    std::string file = ResolvePath(mole->fileName);
+    std::string saved = fileText(file);
+    ASSERT_NE(AtomsOf(mole), nullptr);  // in memory again, so a save would rewrite it
+    mole->keep = 1;
+    Atom* item = NodeAs<Atom>(NodeAs<Atom>(mole->atoms)->children);
+    ASSERT_NE(item, nullptr);
+    item->value[0] = 'Z';
+    EXPECT_EQ(SaveTree(nullptr, App().DefinitionRoot), 1);
+    EXPECT_EQ(fileText(file), saved);
+    EXPECT_NE(mole->atoms, nullptr);
+}
+
+// A Mole whose image could never be read back is refused, keeps its Atoms, and the files
+// already stored stay as they were.
+TEST_F(BinaryStoreTest, OversizedMoleIsRefusedAndKeepsItsAtoms) {
+    read("sovellus {\r\n nimi = \"A\"\r\n}\r\n");
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
+    std::string database = fileText("database");
+    std::string huge = "iso {\r\n";
+    for (int i = 0; i < 3; ++i) huge += " osa = \"" + std::string(30000, 'q') + "\",\r\n";
+    huge += "}\r\n";
+    read(huge);
+    std::string before = describeTree();
+
+    FileHandle* log = OpenNativeFile(fs::current_path().string() + "/save.log", kModeWrite, 1024);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(SaveTree(log, App().DefinitionRoot), 0);
+    CloseFile(log);
+
+    std::string saveLog = fileText("save.log");
+    EXPECT_NE(saveLog.find("size 90"), std::string::npos) << saveLog;
+    EXPECT_NE(saveLog.find("ERROR"), std::string::npos) << saveLog;
+    EXPECT_EQ(fileText("database"), database);
+    Mole* iso = FindMole(Intern("iso"), App().DefinitionRoot);
+    ASSERT_NE(iso, nullptr);
+    EXPECT_NE(iso->atoms, nullptr);
+    EXPECT_EQ(describeTree(), before);
+    EXPECT_EQ(fileText(ResolvePath(iso->fileName)), "Pemako Oy");  // the name stays taken
+}
+
+TEST_F(BinaryStoreTest, FailedWriteKeepsAtomsAndDatabase) {
+    read("sovellus {\r\n nimi = \"A\"\r\n}\r\n");
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
+    std::string database = fileText("database");
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    ASSERT_NE(AtomsOf(mole), nullptr);
+    read("sovellus {\r\n nimi = \"B\"\r\n}\r\n");
+    std::string before = describeTree();
+    std::string storeFile = ResolvePath(mole->fileName);
+    std::string stored = fileText(storeFile);
+
+    SetFileFault(1, kFaultWrite);
+    EXPECT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 0);
+    ClearFileFault();
+
+    EXPECT_EQ(fileText("database"), database);
+    EXPECT_EQ(fileText(storeFile), stored);
+    EXPECT_NE(mole->atoms, nullptr);
+    EXPECT_EQ(describeTree(), before);
+}
+
+TEST_F(BinaryStoreTest, LogReportsEveryFileAndTheTotal) {
+    read(customers(700, 60));
+    read("sovellus {\r\n nimi = \"A\"\r\n}\r\n");
+    FileHandle* log = OpenNativeFile(fs::current_path().string() + "/save.log", kModeWrite, 1024);
+    ASSERT_EQ(SaveTree(log, App().DefinitionRoot), 1) << this->log();
+    CloseFile(log);
+    std::string text = fileText("save.log");
+    EXPECT_NE(text.find(" Mol          asiakas f. data\\"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Mol         sovellus f. data\\"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Jat "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\r\\n"), std::string::npos) << text;
+    size_t total = text.rfind("= ");
+    ASSERT_NE(total, std::string::npos);
+    EXPECT_GT(std::atol(text.c_str() + total + 2), 70000);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_TRUE(fs::exists("database"));
+}
+
+TEST_F(BinaryStoreTest, MeasureSizeEstimates) {
+    std::string text = "a = \"abc\"\r\nb = \"abcd\"\r\nc\r\nblokki {\r\n x = \"1\"\r\n}\r\n";
+    Node* list = ReadDefinitionTextList(text.data(), text.size(), 0);
+    struct Case {
+        int skip;
+        uint32_t expected;
+    } cases[] = {
+        {3, 42 + 42 + 4},              // the block and its item
+        {2, 42 + (42 + 42 + 4)},       // c without a value
+        {0, (42 + 4) + (42 + 8) + 42 + (42 + 42 + 4)},
+    };
+    for (const Case& c : cases) {
+        Node* from = list;
+        for (int i = 0; i < c.skip; ++i) from = from->next;
+        EXPECT_EQ(MeasureSize(from), c.expected) << c.skip;
+    }
+    Contmole* cont = static_cast<Contmole*>(CreateNode(kTypeContmole, 1));
+    cont->fileName = DuplicateString("data\\abcdefgh", 1);
+    Node* last = list;
+    while (last->next) last = last->next;
+    last->next = cont;
+    cont->next = CreateNode(kTypeAtom, 1);  // past the end of the estimate
+    EXPECT_EQ(MeasureSize(list->next->next->next), 42 + 42 + 4 + 52 + 16u);
+    ReleaseChain(list);
+}
+
+}  // namespace
+}  // namespace taskora
