@@ -62,7 +62,7 @@ bool lookup(std::string_view catalogue, int number, std::string_view& text) {
 void copyBounded(std::string_view text, char* target, size_t size) {
     if (!target || size == 0) return;
     size_t count = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(target, text.data(), count);
+    if (count) std::memcpy(target, text.data(), count);
     target[count] = 0;
 }
 

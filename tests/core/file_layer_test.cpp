@@ -251,7 +251,7 @@ TEST_F(FileLayerTest, ReadsAndWritesOutsideTheirModesDoNothing) {
 TEST_F(FileLayerTest, AFullBufferIsWrittenAtOnce) {
     FileHandle* file = OpenFile("abc.txt", kModeWrite, 1024);
     ASSERT_NE(file, nullptr);
-    std::string block(1024, 'x');
+    std::string block(2500, 'x');
     WriteFile(file, block.data(), 1023);
     EXPECT_EQ(FileSize("abc.txt"), 0);
     WriteFile(file, block.data(), 1);

@@ -27,9 +27,12 @@ std::string readRaw(const std::string& path) {
 
 void writeRaw(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// The source tree: from the environment ctest sets, else from where this file was compiled.
 std::string sourceDir() {
     const char* dir = std::getenv("TASKORA_SOURCE_DIR");
-    return dir ? dir : ".";
+    if (dir && *dir) return dir;
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/tests/core/"));
 }
 
 class MessageCatalogueTest : public ::testing::Test {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,8 +32,9 @@ protected:
         char pattern[] = "/tmp/taskora-trace-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
-        const char* source = std::getenv("TASKORA_SOURCE_DIR");
-        SetCataloguePath(std::string(source ? source : ".") + "/installation/error100.dat");
+        std::ofstream(m_dir + "/error100.dat", std::ios::binary)
+            << "1000=\"%-16s %5ld ms prof %4ld ms\\r\\n\"\r\n1001=\"%-16s %5ld ms\\r\\n\"\r\n";
+        SetCataloguePath(m_dir + "/error100.dat");
         UseErrorLog(m_dir + "/log.txt");
         g_now = 0;
         SetTraceClock(&steppingClock);
