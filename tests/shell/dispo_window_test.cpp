@@ -1,0 +1,328 @@
+#include "shell/dispo_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/latin1.h"
+#include "core/name_table.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
+#include "platform/mdi.h"
+#include "platform/message_box.h"
+#include "platform/test_support.h"
+#include "shell/builtin_functions.h"
+#include "shell/shell_hooks.h"
+#include "tests/shell/shell_support.h"
+
+namespace taskora {
+namespace {
+
+std::vector<std::string> g_events;
+
+class DispoWindowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        g_events.clear();
+        m_frame = new MdiFrame();
+        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
+        keep(m_frame->hwnd());
+    }
+    DispoWindow* open(const char* name, Node* record = nullptr) {
+        DispoWindow* w = OpenDisposition(m_frame, "Valikko", App().DefinitionRoot, record, name, true);
+        EXPECT_NE(w, nullptr);
+        test::RunUntilIdle();
+        return w;
+    }
+    // Paints the window again and yields what it drew.
+    const DrawRecording& repaint(DispoWindow* w) {
+        DrawRecording& r = test::StartRecording(w->hwnd());
+        InvalidateRect(w->hwnd());
+        UpdateWindow(w->hwnd());
+        return r;
+    }
+    Node* firstBlockOf(const char* mole) { return AtomsOf(FindMole(Intern(L1(mole).c_str()), App().DefinitionRoot)); }
+
+    MdiFrame* m_frame = nullptr;
+};
+
+const char* kMenu =
+    "dispositio {\n nimi = \"valikko\"\n tekstikoko = \"6\"\n"
+    " kappale {\n  teksti = \"Mittaukset\"\n"
+    "  kappale {\n   teksti = \"Lue\"\n  }\n"
+    "  kappale {\n   teksti = \"Kolmiulotteinen\"\n   aktiivi = \"3DGrap\"\n  }\n"
+    " }\n"
+    " kappale {\n  näyttö = \"puuttuva\"\n }\n"
+    " kappale {\n  teksti = \"Loppu\"\n }\n"
+    "}\n";
+
+TEST_F(DispoWindowTest, EntriesAreDrawnIndentedWithConnectorsAndGreyWhenInactive) {
+    loadText(kMenu);
+    DispoWindow* w = open("valikko");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->textSizeMm(), 6);
+    const DrawRecording& drawn = repaint(w);
+    const double ppm = w->pixelsPerMm();
+    const int mm10 = static_cast<int>(10 * ppm), mm5 = static_cast<int>(5 * ppm);
+    const int line = w->lineHeight();
+    ASSERT_GT(line, 0);
+    struct Want {
+        const char* text;
+        int x;
+        int row;
+        Color color;
+    } want[] = {
+        {"Mittaukset", mm10, 0, kBlack},
+        {"Lue", 2 * mm10, 1, kBlack},
+        {"Kolmiulotteinen", 2 * mm10, 2, RGB(192, 192, 192)},
+        {"Tuntematon", mm10, 3, kBlack},
+        {"Loppu", mm10, 4, kBlack},
+    };
+    for (const Want& e : want) {
+        const DrawRecord* t = drawn.findText(e.text);
+        ASSERT_NE(t, nullptr) << e.text;
+        EXPECT_EQ(t->rect.left, e.x) << e.text;
+        EXPECT_EQ(t->rect.top, mm10 + e.row * line) << e.text;
+        EXPECT_EQ(t->color, e.color) << e.text;
+        EXPECT_EQ(t->font.weight, 700) << e.text;
+        EXPECT_EQ(t->font.height, static_cast<int>(6 * ppm)) << e.text;
+    }
+    // The first entry's stub and arm, and the line joining it past its sub-entries.
+    bool stub = false, arm = false, join = false;
+    for (const DrawRecord& r : drawn.ofKind(DrawRecord::Line)) {
+        if (r.from == (Point{mm10 - mm5, mm10}) && r.to == (Point{mm10 - mm5, mm10 + line})) stub = true;
+        if (r.from == (Point{mm10 - mm5, mm10 + line / 2}) && r.to == (Point{mm10, mm10 + line / 2})) arm = true;
+        if (r.from == (Point{mm10 - mm5, mm10 + line}) && r.to == (Point{mm10 - mm5, mm10 + 3 * line})) join = true;
+    }
+    EXPECT_TRUE(stub && arm && join);
+    // The highlight of entry 0 is its text extent, inverted.
+    const auto inversions = drawn.ofKind(DrawRecord::Inversion);
+    ASSERT_EQ(inversions.size(), 1u);
+    EXPECT_EQ(inversions[0].rect.left, mm10);
+    EXPECT_EQ(inversions[0].rect.top, mm10);
+
+    // With a Mole "3DGrap" holding a block the entry is active.
+    loadText("3DGrap {\n x = \"1\"\n}\n");
+    EXPECT_EQ(repaint(w).findText("Kolmiulotteinen")->color, kBlack);
+}
+
+TEST_F(DispoWindowTest, TextSizeBelowTwoMillimetresIsFive) {
+    loadText("dispositio {\n nimi = \"pieni\"\n tekstikoko = \"1\"\n kappale {\n  teksti = \"a\"\n }\n}\n"
+             "dispositio {\n nimi = \"tyhja\"\n}\n");
+    EXPECT_EQ(open("pieni")->textSizeMm(), 5);
+    EXPECT_EQ(open("tyhja")->textSizeMm(), 5);
+    DispoWindow* none = open("eiole");
+    EXPECT_EQ(none->disposition(), nullptr);
+    EXPECT_TRUE(repaint(none).texts().empty());
+}
+
+// 30 top-level entries, each with two sub-entries: 90 entries, far more than fit.
+std::string longMenu() {
+    std::string text = "dispositio {\n nimi = \"pitka\"\n";
+    for (int i = 0; i < 30; ++i) {
+        text += " kappale {\n  teksti = \"E" + std::to_string(i) + "\"\n";
+        text += "  kappale {\n   teksti = \"E" + std::to_string(i) + ".1\"\n  }\n";
+        text += "  kappale {\n   teksti = \"E" + std::to_string(i) + ".2\"\n  }\n }\n";
+    }
+    return text + "}\n";
+}
+
+TEST_F(DispoWindowTest, KeysMoveTheSelectionAndScrollALongNestedList) {
+    loadText(longMenu());
+    DispoWindow* w = open("pitka");
+    repaint(w);
+    const int64_t last = w->scroll().lastDrawn;
+    ASSERT_GT(last, 3);
+    ASSERT_LT(last, 89);
+    EXPECT_EQ(w->scroll().count, 90);
+
+    test::SendKey(w->hwnd(), VK_DOWN);
+    EXPECT_EQ(w->scroll().selection, 1) << "Down walks into the sub-entries first";
+    const DrawRecording& afterDown = test::StartRecording(w->hwnd());
+    test::SendKey(w->hwnd(), VK_DOWN);
+    test::RunUntilIdle();
+    const auto inverted = afterDown.ofKind(DrawRecord::Inversion);
+    ASSERT_EQ(inverted.size(), 2u) << "the old highlight goes, the new one comes";
+    EXPECT_GT(inverted[1].rect.top, inverted[0].rect.top);
+
+    struct Step {
+        uint32_t key;
+        int64_t selection;
+        int64_t top;
+    };
+    test::SendKey(w->hwnd(), VK_HOME);
+    test::RunUntilIdle();
+    const int64_t page = w->scroll().lastDrawn;  // last drawn - top, at top 0
+    const Step steps[] = {
+        {VK_NEXT, page, page},
+        {VK_PRIOR, page - 1, 0},  // the selection is one page down, not more: it steps to the top
+        {VK_END, 89, 89 - page / 2},
+        {VK_UP, 88, 89 - page / 2},
+        {VK_HOME, 0, 0},
+        {VK_UP, 0, 0},
+        {VK_INSERT, 0, 0},
+    };
+    for (const Step& s : steps) {
+        test::SendKey(w->hwnd(), s.key);
+        test::RunUntilIdle();
+        EXPECT_EQ(w->scroll().selection, s.selection) << "key " << s.key;
+        EXPECT_EQ(w->scroll().top, s.top) << "key " << s.key;
+    }
+    for (int i = 0; i < 200; ++i) test::SendKey(w->hwnd(), VK_DOWN);
+    test::RunUntilIdle();
+    EXPECT_EQ(w->scroll().selection, 89);
+    EXPECT_EQ(repaint(w).texts().back(), "E29.2");
+}
+
+TEST_F(DispoWindowTest, EscapeClosesUnlessTheDispositionSaysNone) {
+    loadText("dispositio {\n nimi = \"sulkeutuva\"\n kappale {\n  teksti = \"a\"\n }\n kappale {\n  teksti = \"b\"\n }\n}\n"
+             "dispositio {\n nimi = \"pysyva\"\n escape = \"none\"\n kappale {\n  teksti = \"a\"\n }\n"
+             " kappale {\n  teksti = \"b\"\n }\n}\nasiakas {\n nimi = \"Aapo\"\n}\n");
+    DispoWindow* closing = open("sulkeutuva");
+    const WindowHandle closingHandle = closing->hwnd();
+    test::SendKey(closingHandle, VK_ESCAPE);
+    test::RunUntilIdle();
+    EXPECT_FALSE(IsWindow(closingHandle));
+
+    static int saved = 0;
+    saved = 0;
+    ShellHooks().saveRecordDetails = [](Node*) { ++saved; };
+    DispoWindow* staying = open("pysyva", firstBlockOf("asiakas"));
+    ASSERT_EQ(App().CurrentRecord, firstBlockOf("asiakas"));
+    test::SendKey(staying->hwnd(), VK_DOWN);
+    test::SendKey(staying->hwnd(), VK_ESCAPE);
+    test::RunUntilIdle();
+    EXPECT_TRUE(IsWindow(staying->hwnd()));
+    EXPECT_EQ(staying->scroll().selection, 0);
+    EXPECT_EQ(App().CurrentRecord, nullptr);
+    EXPECT_EQ(saved, 1);
+}
+
+void recordFunction(EntryCall&) { g_events.push_back("function"); }
+BuiltinFunctionRegistrar kRecordFunction{"testin merkintä", &recordFunction};
+
+const char* kRunMenu =
+    "resource {\n listan nimi = \"asiakas#lista\"\n datatieto = \"asiakas\"\n listan otsikko = \"Asiakkaat\"\n"
+    " kyselyn otsikko = \"Uusi\"\n}\n"
+    "dispositio {\n nimi = \"ajo\"\n"
+    " kappale {\n  teksti = \"Molemmat\"\n  käynnistä = \"asiakas#lista\"\n  function = \"testin merkintä\"\n }\n"
+    " kappale {\n  teksti = \"Uusi asiakas\"\n  käynnistä kysely = \"asiakas#lista\"\n  prefunction = \"uusi asiakas\"\n }\n"
+    " kappale {\n  teksti = \"Tuntematon funktio\"\n  function = \"ei tällaista\"\n }\n"
+    "}\n";
+
+Window* recordList(Window*, Window*, const char* title, Node*, Node* data, bool choosing) {
+    g_events.push_back(std::string("list ") + title + (choosing ? " choosing" : " browsing") + (data ? " data" : ""));
+    return nullptr;
+}
+
+Window* recordQuery(Window*, const char* title, Node*, Node* record) {
+    g_events.push_back(std::string("query ") + title + (record ? " record" : ""));
+    return nullptr;
+}
+
+TEST_F(DispoWindowTest, DoubleClickRunsTheEntryAndEveryKeyActsInOrder) {
+    loadText(kRunMenu);
+    ShellHooks().listWindow = &recordList;
+    DispoWindow* w = open("ajo");
+    repaint(w);
+    const int y = static_cast<int>(10 * w->pixelsPerMm()) + w->lineHeight() / 2;
+    test::DoubleClick(w->hwnd(), {static_cast<int>(12 * w->pixelsPerMm()), y});
+    test::RunUntilIdle();
+    ASSERT_EQ(g_events, (std::vector<std::string>{"list Asiakkaat browsing data", "function"}));
+    EXPECT_NE(FindMole(Intern("asiakas"), App().DefinitionRoot), nullptr) << "the missing data Mole is made";
+
+    g_events.clear();
+    test::Click(w->hwnd(), {20, y + 2 * w->lineHeight()});
+    EXPECT_EQ(w->scroll().selection, 2);
+    test::SendKey(w->hwnd(), VK_RETURN);
+    EXPECT_TRUE(g_events.empty()) << "an unknown function does nothing";
+    EXPECT_TRUE(test::ShownMessageBoxes().empty());
+}
+
+TEST_F(DispoWindowTest, PrefunctionAnsweredNoOpensNothingAndKeepsTheRecord) {
+    loadText(kRunMenu);
+    loadText("asiakas {\n nimi = \"Aapo\"\n}\n");
+    ShellHooks().queryWindow = &recordQuery;
+    Node* aapo = firstBlockOf("asiakas");
+    DispoWindow* w = open("ajo", aapo);
+    SendMessage(w->hwnd(), kSetSelection, 0, 1);
+
+    test::ScriptMessageBox(IDNO);
+    test::SendKey(w->hwnd(), VK_SPACE);
+    ASSERT_EQ(test::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(test::ShownMessageBoxes()[0].text, L1("Haluatko tehdä nyt uuden asiakkaan!"));
+    EXPECT_EQ(test::ShownMessageBoxes()[0].caption, "Uusi asiakas");
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(App().CurrentRecord, aapo);
+
+    test::ScriptMessageBox(IDYES);
+    test::SendKey(w->hwnd(), VK_SPACE);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"query Uusi record"}));
+    Node* created = firstBlockOf("asiakas");
+    EXPECT_NE(created, aapo) << "the new record is the first of its Mole";
+    EXPECT_EQ(created->next, aapo);
+    EXPECT_EQ(App().CurrentRecord, created);
+}
+
+TEST_F(DispoWindowTest, OpeningMakesTheRecordCurrentByTheRule) {
+    loadText("dispositio {\n nimi = \"d\"\n}\nasiakas {\n nimi = \"A\"\n}\nasiakas {\n nimi = \"B\"\n}\n");
+    static std::vector<std::string> calls;
+    calls.clear();
+    ShellHooks().saveRecordDetails = [](Node* r) { calls.push_back(std::string("save ") + ValueIn(r, "nimi")); };
+    ShellHooks().loadRecordDetails = [](Node* r) { calls.push_back(std::string("load ") + ValueIn(r, "nimi")); };
+    Node* a = firstBlockOf("asiakas");
+    Node* b = a->next;
+    open("d", a);
+    open("d", b);
+    open("d", b);
+    open("d", nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"load A", "save A", "load B", "save B"}));
+    EXPECT_EQ(App().CurrentRecord, nullptr);
+}
+
+const char* kDataMenu =
+    "dispositio {\n nimi = \"tiedot\"\n datatextfile = \"tilaus.txt\"\n datatieto = \"tilaus\"\n"
+    " kappale {\n  teksti = \"a\"\n }\n}\n";
+
+TEST_F(DispoWindowTest, DataTextFileIsReadOnceAndWrittenBackOnClosing) {
+    loadText(kDataMenu);
+    writeScrambled("tilaus.txt", "tilaus {\n nro = \"1\"\n}\ntilaus {\n nro = \"2\"\n}\n");
+    for (int i = 0; i < 3; ++i) {
+        DispoWindow* w = open("tiedot");
+        const WindowHandle h = w->hwnd();
+        if (i == 1) {
+            // A record deleted with no record current: the closing writes it away too.
+            Mole* orders = FindMole(Intern("tilaus"), App().DefinitionRoot);
+            orders->atoms->next = ReleaseChain(orders->atoms->next);
+        }
+        CloseWindow(h);
+        test::RunUntilIdle();
+        ASSERT_FALSE(IsWindow(h));
+    }
+    Mole* orders = FindMole(Intern("tilaus"), App().DefinitionRoot);
+    int count = 0;
+    for (Node* n = AtomsOf(orders); n; n = n->next) ++count;
+    EXPECT_EQ(count, 1) << "reopening did not read the file again";
+    EXPECT_EQ(readScrambled("tilaus.txt"), "tilaus {\r\n nro=\"1\"\r\n}\r\n");
+}
+
+TEST_F(DispoWindowTest, DataTextFileThatFailedToReadIsNeverOverwritten) {
+    loadText(kDataMenu);
+    // A long file whose first piece lies inside one block: the reader stops without the rest.
+    const std::string damaged = "tilaus {\n nro = \"1\"\n muistio = \"" + std::string(70000, 'x') + "\"\n}\n";
+    writeScrambled("tilaus.txt", damaged);
+    const std::string before = readFile("tilaus.txt");
+    loadText("tilaus {\n nro = \"9\"\n}\n");
+    DispoWindow* w = open("tiedot");
+    const WindowHandle h = w->hwnd();
+    CloseWindow(h);
+    test::RunUntilIdle();
+    EXPECT_EQ(readFile("tilaus.txt"), before);
+}
+
+}  // namespace
+}  // namespace taskora
