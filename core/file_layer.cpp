@@ -97,7 +97,11 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-std::string temporaryOfNative(const std::string& native) { return TemporaryName(native); }
+// A file named like its own temporary ("abc.ERR", or "abc.err" found without regard to
+// case) would be emptied by opening the temporary; it gets one more ".ERR" instead.
+std::string distinctTemporary(const std::string& temporary, const std::string& target) {
+    return temporary == target ? ResolveNativePath(target + ".ERR") : temporary;
+}
 
 FileHandle* releaseHandle(FileHandle* handle) {
     if (!handle) return nullptr;
@@ -233,13 +237,15 @@ FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize) {
     std::string given = name;
     std::string target = ResolvePath(given);
     std::string logName = usesTemporary(mode) ? TemporaryName(given) : given;
+    if (usesTemporary(mode) && ResolvePath(logName) == target) logName = given + ".ERR";
     std::string opened = usesTemporary(mode) ? ResolvePath(logName) : target;
     return openHandle(opened, target, given, logName, mode, bufferSize);
 }
 
 FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t bufferSize, const char* keyName) {
     std::string target = ResolveNativePath(nativePath);
-    std::string opened = usesTemporary(mode) ? ResolveNativePath(temporaryOfNative(nativePath)) : target;
+    std::string opened = target;
+    if (usesTemporary(mode)) opened = distinctTemporary(ResolveNativePath(TemporaryName(nativePath)), target);
     std::string given = keyName ? std::string(keyName) : LatinPath(nativePath);
     return openHandle(opened, target, given, LatinPath(opened), mode, bufferSize);
 }

@@ -152,6 +152,15 @@ TEST_F(FileLayerTest, TemporaryNameCutsOnlyTheFileNameAtItsFirstPoint) {
     EXPECT_EQ(CloseFileChecked(file), 1);
     EXPECT_EQ(readRaw("x.y/f"), "new");
     EXPECT_FALSE(exists("x.y/f.ERR"));
+
+    // A file named like its own temporary is not emptied by opening the temporary.
+    writeRaw("abc.err", "old");
+    EXPECT_EQ(writeThrough("ABC.ERR", kModeWriteNew, "new"), 0);
+    EXPECT_EQ(readRaw("abc.err"), "old");
+    EXPECT_EQ(readRaw("ABC.ERR.ERR"), "new");
+    EXPECT_EQ(writeThrough("abc.ERR", kModeReplace, "newer"), 1);
+    EXPECT_EQ(readRaw("abc.err"), "newer");
+    EXPECT_FALSE(exists("ABC.ERR.ERR"));
 }
 
 TEST_F(FileLayerTest, KeyTextIsTheLastFiveCharactersOrTheWholeShortName) {
