@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/latin1.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
+#include "forms/customer_records.h"
+#include "forms/record_tree.h"
+#include "messaging/merge_duplicates.h"
+#include "messaging/message_files.h"
+#include "messaging/server.h"
+#include "platform/test_support.h"
+#include "tests/support/tree_fixture.h"
+
+namespace taskora {
+namespace {
+
+class ServerTest : public test::TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        test::StartTestPlatform();
+        std::filesystem::create_directory(m_dir + "/inbox");
+        SetAcceptedStations({});
+    }
+    void TearDown() override {
+        SetAcceptedStations({});
+        TreeFixture::TearDown();
+    }
+    // A message for recipient in the inbox; priority or time left out when negative.
+    void message(const std::string& name, const char* recipient, int priority, long time,
+                 const std::string& body = "", const char* sender = "asema") {
+        std::string text = "viesti {\r\n lähettäjä = " + std::string(sender) + "\r\n vastaanottaja = " + recipient + "\r\n";
+        if (time >= 0) text += " lähetysaika = " + std::to_string(time) + "\r\n";
+        if (priority >= 0) text += " prioriteetti = " + std::to_string(priority) + "\r\n";
+        text += "}\r\n\r\n" + body;
+        writeFile("inbox/" + name, ToLatin1(text));
+    }
+    std::string pick(const char* station = "palvelin") {
+        Node* best = PickNextMessage(DropLockedFiles(ListDirectory(nullptr, "inbox")), station);
+        std::string path = best ? EntryPath(best) : "";
+        ReleaseChain(best);
+        return path.empty() ? "" : path.substr(path.rfind('\\') + 1);
+    }
+    // The texts of the messages in viesti, joined.
+    std::string outbox() {
+        std::string all;
+        Node* files = ListReadableFiles("viesti");
+        for (Node* f = files; f; f = f->next) {
+            std::string path = EntryPath(f);
+            all += ToUtf8(readFile("viesti/" + path.substr(path.rfind('\\') + 1))) + "\n----\n";
+        }
+        ReleaseFileList(files);
+        return all;
+    }
+};
+
+TEST_F(ServerTest, PicksHighestPriorityThenEarliestTimeForThisStationOnly) {
+    message("a", "palvelin", 1, 100);
+    message("b", "palvelin", 2, 500);
+    message("c", "palvelin", 2, 300);
+    message("d", "muu", 9, 1);
+    EXPECT_EQ(pick(), "c");
+    std::filesystem::remove(m_dir + "/inbox/c");
+    EXPECT_EQ(pick(), "b");
+
+    std::filesystem::remove(m_dir + "/inbox/a");
+    std::filesystem::remove(m_dir + "/inbox/b");
+    message("e", "palvelin", -1, 100);  // no priority: ranks as 1
+    message("f", "palvelin", 1, -1);    // no time: after every dated one
+    EXPECT_EQ(pick(), "e");
+    message("g", "palvelin", 1, 50);
+    writeFile("inbox/g.lck", "ask");
+    EXPECT_EQ(pick(), "e") << "a locked message is not taken";
+    EXPECT_EQ(pick("toinen"), "");
+}
+
+TEST_F(ServerTest, TheHeaderDecidesEvenWhenTheFirst512BytesEndInsideAValue) {
+    std::string body = "asiakas {\r\n henkilötunnus = 1\r\n muistio = \"" + std::string(800, 'x') + "\"\r\n}\r\n";
+    message("pitka", "palvelin", 1, 10, body);
+    EXPECT_EQ(pick(), "pitka");
+    writeFile("inbox/rikki", "viesti { vastaanottaja = palvelin, muistio = \"" + std::string(600, 'y'));
+    std::filesystem::remove(m_dir + "/inbox/pitka");
+    EXPECT_EQ(pick(), "") << "a header that does not close within 512 bytes is not taken";
+}
+
+TEST_F(ServerTest, AQuestionSendsAFreeRecordAndChecksItOut) {
+    load("asiakas { henkilötunnus = 010101-123A, etunimi = Maija }");
+    message("q", "palvelin", 1, 10, "kysymys {\r\n henkilötunnus = 010101-123A\r\n kysyjä = asema1\r\n}\r\n");
+    EXPECT_EQ(ServerStep("palvelin", "inbox"), 1);
+    EXPECT_FALSE(exists("inbox/q")) << "a processed message is deleted";
+    std::string sent = outbox();
+    EXPECT_NE(sent.find("vastaanottaja = asema1"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("etunimi"), std::string::npos) << sent;
+    Node* record = FindCustomer("010101-123A");
+    EXPECT_STREQ(ChildValue(record, "lukittu"), "asema1");
+    EXPECT_EQ(TopGroup(L1("kysymys").c_str())->atoms, nullptr) << "the answered question is removed";
+
+    // A second asker gets the lock notice naming the holder; the record is not sent again.
+    message("q2", "palvelin", 1, 20, "kysymys {\r\n henkilötunnus = 010101-123A\r\n kysyjä = asema2\r\n}\r\n");
+    ServerStep("palvelin", "inbox");
+    sent = outbox();
+    EXPECT_NE(sent.find("vastaanottaja = asema2"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("lukittu {\r\n lukitsija = asema1"), std::string::npos) << sent;
+}
+
+TEST_F(ServerTest, AQuestionThatCannotBeAnsweredStaysForALaterTick) {
+    load("asiakas { henkilötunnus = 5 }");
+    message("q", "palvelin", 1, 10, "kysymys {\r\n henkilötunnus = 6\r\n kysyjä = asema1\r\n}\r\n");
+    ServerStep("palvelin", "inbox");
+    ASSERT_NE(AtomsOf(TopGroup(L1("kysymys").c_str())), nullptr) << "no such record yet: the request stays";
+
+    load("asiakas { henkilötunnus = 6 }");
+    std::filesystem::remove_all(m_dir + "/viesti");  // the answer cannot be written
+    AnswerRequests(App().DefinitionRoot);
+    EXPECT_EQ(ChildItem(FindCustomer("6"), "lukittu"), nullptr) << "not checked out without an answer";
+    EXPECT_NE(AtomsOf(TopGroup(L1("kysymys").c_str())), nullptr);
+
+    std::filesystem::create_directory(m_dir + "/viesti");
+    AnswerRequests(App().DefinitionRoot);
+    EXPECT_STREQ(ChildValue(FindCustomer("6"), "lukittu"), "asema1");
+}
+
+TEST_F(ServerTest, RefreshAndFetchAreAnsweredFromNtserver) {
+    load("asiakas { henkilötunnus = 1, ryhmä { x = 1 } } asiakas { henkilötunnus = 2 }");
+    message("r", "palvelin", 1, 10, "\r\nrefresh {\r\n kysyjä = asema3\r\n}\r\n\r\nfetch {\r\n kysyjä = asema4\r\n}\r\n");
+    ServerStep("palvelin", "inbox");
+    std::string sent = outbox();
+    EXPECT_NE(sent.find("server answer {\r\n kysyjä = ntserver"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("vastaanottaja = asema3"), std::string::npos);
+    EXPECT_NE(sent.find("vastaanottaja = asema4"), std::string::npos);
+    EXPECT_NE(sent.find("lähettäjä = ntserver"), std::string::npos);
+}
+
+TEST_F(ServerTest, OnlyTheExchangesBlocksAreMergedAndOnlyAcceptedSendersAreTaken) {
+    load("sovellus { running = YES, nimi = oma }");
+    message("m", "palvelin", 1, 10,
+            "sovellus { running = YES, nimi = vieras }\r\nremotedatabase { server = x, client = y, verkko = \"/\" }\r\n"
+            "asiakas { henkilötunnus = 7 }\r\n");
+    ServerStep("palvelin", "inbox");
+    EXPECT_NE(FindCustomer("7"), nullptr);
+    EXPECT_EQ(TopGroup("remotedatabase"), nullptr);
+    EXPECT_EQ(treeText().find("vieras"), std::string::npos);
+    EXPECT_NE(logText().find("block not merged: remotedatabase"), std::string::npos) << logText();
+
+    SetAcceptedStations(ParseStationList("asema1, asema2"));
+    message("n", "palvelin", 1, 10, "asiakas { henkilötunnus = 8 }\r\n", "tuntematon");
+    ServerStep("palvelin", "inbox");
+    EXPECT_TRUE(exists("inbox/n")) << "a message from a station not accepted stays in place";
+    EXPECT_EQ(FindCustomer("8"), nullptr);
+    message("o", "palvelin", 1, 10, "asiakas { henkilötunnus = 9 }\r\n", "asema2");
+    ServerStep("palvelin", "inbox");
+    EXPECT_NE(FindCustomer("9"), nullptr);
+}
+
+TEST_F(ServerTest, MergeDuplicatesFoldsLaterRecordsButNeverTheCurrentOne) {
+    load("asiakas { henkilötunnus = 1, etunimi = Maija, kaupunki = Turku, oswestrykysely { k1 = 1 } }"
+         "asiakas { henkilötunnus = 1, etunimi = Maija, kaupunki = Oulu, puhelin = 123, oswestrykysely { k1 = 2 } }"
+         "asiakas { henkilötunnus = 2 } asiakas { henkilötunnus = 2 }");
+    Node* first = FindCustomer("1");
+    App().CurrentRecord = first;  // folded directly, without its detail file
+    MergeDuplicateRecords();
+    App().CurrentRecord = nullptr;
+
+    int records = 0;
+    for (Node* r = AtomsOf(TopGroup("asiakas")); r; r = r->next) ++records;
+    EXPECT_EQ(records, 2);
+    std::string items;
+    for (Node* child = static_cast<Atom*>(first)->children; child; child = child->next)
+        items += std::string(NodeName(child)) + (static_cast<Atom*>(child)->value && child->type == kTypeAtom
+                                                    ? std::string("=") + static_cast<Atom*>(child)->value : "") + " ";
+    EXPECT_EQ(items, ToLatin1("puhelin=123 kaupunki=Oulu henkilötunnus=1 etunimi=Maija kaupunki=Turku oswestrykysely "));
+    Mole* fillings = LastChildMole(first, "oswestrykysely");
+    ASSERT_NE(fillings, nullptr);
+    ASSERT_NE(AtomsOf(fillings)->next, nullptr) << "the second record's fillings follow the first's";
+    EXPECT_STREQ(ChildValue(AtomsOf(fillings)->next, "k1"), "2");
+}
+
+TEST_F(ServerTest, TheCurrentRecordIsNeverFoldedAway) {
+    load("asiakas { henkilötunnus = 1 } asiakas { henkilötunnus = 1, muistio = kesken }");
+    Node* second = AtomsOf(TopGroup("asiakas"))->next;
+    App().CurrentRecord = second;
+    MergeDuplicateRecords();
+    EXPECT_EQ(AtomsOf(TopGroup("asiakas"))->next, second);
+    EXPECT_STREQ(ChildValue(second, "muistio"), "kesken");
+}
+
+}  // namespace
+}  // namespace taskora
