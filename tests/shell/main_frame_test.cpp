@@ -1,0 +1,242 @@
+#include "shell/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/latin1.h"
+#include "core/message_catalogue.h"
+#include "core/native_path.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+#include "platform/test_support.h"
+#include "shell/dispo_window.h"
+#include "shell/frame_menu.h"
+#include "shell/shell_hooks.h"
+#include "tests/shell/shell_support.h"
+
+namespace taskora {
+namespace {
+
+const char* kApplication =
+    "sovellus {\n nimi = \"testi\"\n running = \"YES\"\n ikkunaluokka = \"TestiKehys\"\n pääotsikko = \"Testi\"\n"
+    "%EXTRA%}\n";
+const char* kMenu =
+    "dispositio {\n nimi = \"alku\"\n escape = \"none\"\n kappale {\n  teksti = \"Loppu\"\n  function = \"lopetus\"\n }\n}\n";
+
+class MainFrameTest : public ShellTest {
+protected:
+    // The working directory's environ (origin 1) with extra settings.
+    void application(const std::string& extra) {
+        std::string text = kApplication;
+        text.replace(text.find("%EXTRA%"), 7, extra);
+        loadText(text, 1);
+        loadText(kMenu, 0);
+    }
+    MainFrame* frame() {
+        MainFrame* f = CreateMainFrame();
+        EXPECT_NE(f, nullptr);
+        if (f) keep(f->hwnd());
+        test::RunUntilIdle();
+        return f;
+    }
+    WindowHandle childOfClass(MainFrame* f, const char* className) {
+        for (WindowHandle child : f->children())
+            if (GetClassName(child) == className) return child;
+        return kNoWindow;
+    }
+};
+
+TEST_F(MainFrameTest, MenuBarOnlyWithItsSetting) {
+    struct Case {
+        const char* extra;
+        bool menu;
+    } cases[] = {{"", false}, {" valikko\n", true}, {" valikko = \"kyllä\"\n", true}};
+    for (const Case& c : cases) {
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        static int infoWindows = 0;
+        infoWindows = 0;
+        ShellHooks().infoWindow = [](Window*) -> Window* { ++infoWindows; return nullptr; };
+        application(c.extra);
+        MainFrame* f = frame();
+        const Menu bar = GetMenu(f->hwnd());
+        EXPECT_EQ(!bar.items().empty(), c.menu) << c.extra;
+        EXPECT_EQ(infoWindows, c.menu ? 1 : 0) << c.extra;
+        if (!c.menu) continue;
+        ASSERT_EQ(bar.items().size(), 6u);
+        EXPECT_EQ(bar.items()[3].command, 801u);
+        EXPECT_EQ(bar.items()[4].text, "&Window");
+        EXPECT_EQ(bar.items()[5].command, 999u);
+        EXPECT_EQ(bar.textOf(101), "&Print");
+        EXPECT_EQ(bar.textOf(102), "P&rinter setup...");
+        EXPECT_EQ(f->windowMenuPosition(), 4);
+    }
+}
+
+TEST_F(MainFrameTest, StartWindowFollowsSettings13And14) {
+    struct Case {
+        const char* extra;
+        const char* childClass;  // null: no child
+    } cases[] = {
+        {" aloitusvalikko = \"alku\"\n", "DispoWindow"},
+        {" aloitustila = \"ftp\"\n", "FTPWindow"},
+        {" aloitustila = \"modem\"\n", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        application(c.extra);
+        MainFrame* f = frame();
+        EXPECT_EQ(App().LinkActive, 1);
+        if (!c.childClass) {
+            EXPECT_TRUE(f->children().empty()) << c.extra;
+            continue;
+        }
+        const WindowHandle child = childOfClass(f, c.childClass);
+        ASSERT_NE(child, kNoWindow) << c.extra;
+        if (std::string(c.childClass) == "DispoWindow") EXPECT_EQ(GetWindowText(child), MessageText(111));
+        if (std::string(c.childClass) == "FTPWindow") {
+            EXPECT_TRUE(IsZoomed(child));
+            DrawRecording& drawn = test::StartRecording(child);
+            InvalidateRect(child);
+            UpdateWindow(child);
+            std::string all;
+            for (const DrawRecord& t : drawn.ofKind(DrawRecord::Text)) {
+                all += (all.empty() ? "" : " ") + t.text;
+                EXPECT_EQ(t.color, RGB(0, 0, 255));
+                EXPECT_GE(t.rect.top, 60);
+            }
+            EXPECT_EQ(all, "FTP-LINKKI RUNNING PEMAKO OY") << "wrapped line by line";
+            EXPECT_EQ(drawn.ofKind(DrawRecord::Rectangle).size(), 6u);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, ExitAsksUnlessQuickAndWritesBackOnlyTheWorkingEnviron) {
+    struct Case {
+        const char* extra;
+        int answer;  // 0: no question expected
+        bool ends;
+    } cases[] = {
+        {" lopetuskysymys = \"quick\"\n", 0, true},
+        {" lopetuskysymys = \"kysy\"\n", IDYES, true},
+        {"", IDNO, false},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        application(c.extra);
+        MainFrame* f = frame();
+        const WindowHandle h = f->hwnd();
+        if (c.answer) test::ScriptMessageBox(c.answer);
+        CloseWindow(h);
+        test::RunUntilIdle();
+        if (c.answer) {
+            ASSERT_EQ(test::ShownMessageBoxes().size(), 1u) << c.extra;
+            EXPECT_EQ(test::ShownMessageBoxes()[0].text, MessageText(32077));
+            EXPECT_EQ(test::ShownMessageBoxes()[0].caption, MessageText(32078));
+            EXPECT_EQ(test::ShownMessageBoxes()[0].style & (MB_TYPEMASK | MB_ICONMASK), MB_YESNO | MB_ICONSTOP);
+        } else {
+            EXPECT_TRUE(test::ShownMessageBoxes().empty()) << c.extra;
+        }
+        EXPECT_EQ(IsWindow(h), !c.ends) << c.extra;
+        EXPECT_EQ(App().LinkActive, c.ends ? 0 : 1) << c.extra;
+        EXPECT_EQ(std::filesystem::exists(m_dir + "/environ"), c.ends) << c.extra;
+        if (!c.ends) continue;
+        const std::string written = readScrambled("environ");
+        EXPECT_NE(written.find("ikkunaluokka=\"TestiKehys\""), std::string::npos) << written;
+        EXPECT_EQ(written.find("dispositio"), std::string::npos) << "origin 0 stays out";
+        EXPECT_EQ(written.find("fontweight"), std::string::npos) << "the base environ is never written";
+    }
+}
+
+TEST_F(MainFrameTest, OnDriveAExitWritesNothingBack) {
+    SetFloppyDirectory(m_dir);
+    EXPECT_TRUE(WorkDirOnDriveA());
+    application(" lopetuskysymys = \"quick\"\n");
+    MainFrame* f = frame();
+    const WindowHandle h = f->hwnd();
+    CloseWindow(h);
+    test::RunUntilIdle();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/environ"));
+    SetFloppyDirectory("/media/elsewhere");
+    EXPECT_FALSE(WorkDirOnDriveA());
+}
+
+class StubbornChild : public Window {
+public:
+    bool canClose() override { return false; }
+};
+
+TEST_F(MainFrameTest, ExitIsRefusedWhenAChildRefusesToClose) {
+    application(" lopetuskysymys = \"quick\"\n");
+    MainFrame* f = frame();
+    auto* child = new StubbornChild();
+    ASSERT_EQ(child->create(f, "Lomake"), 1);
+    const WindowHandle h = f->hwnd();
+    CloseWindow(h);
+    test::RunUntilIdle();
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_TRUE(IsWindow(child->hwnd()));
+    EXPECT_EQ(App().LinkActive, 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/environ"));
+}
+
+TEST_F(MainFrameTest, EndEntryClosesTheFrameThroughItsQuestion) {
+    application(" aloitusvalikko = \"alku\"\n");
+    MainFrame* f = frame();
+    const WindowHandle h = f->hwnd();
+    const WindowHandle menu = childOfClass(f, "DispoWindow");
+    ASSERT_NE(menu, kNoWindow);
+    test::ScriptMessageBox(IDNO);
+    test::SendKey(menu, VK_RETURN);
+    test::RunUntilIdle();
+    EXPECT_TRUE(IsWindow(h)) << "No keeps the program";
+    test::ScriptMessageBox(IDYES);
+    test::SendKey(menu, VK_RETURN);
+    test::RunUntilIdle();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(test::ShownMessageBoxes().size(), 2u);
+}
+
+TEST_F(MainFrameTest, FrameCommands) {
+    application("");
+    MainFrame* f = frame();
+    test::SendCommand(f->hwnd(), kCmdLinkOff);
+    EXPECT_EQ(App().LinkActive, 0);
+    test::SendCommand(f->hwnd(), kCmdLinkOn);
+    EXPECT_EQ(App().LinkActive, 1);
+    test::SendCommand(f->hwnd(), 402);
+    EXPECT_TRUE(f->children().empty());
+    test::SendCommand(f->hwnd(), kCmdEmptyDisposition);
+    EXPECT_NE(childOfClass(f, "DispoWindow"), kNoWindow);
+    static std::string helpFile;
+    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+        helpFile = std::string(caption) + " " + file;
+        return nullptr;
+    };
+    test::SendCommand(f->hwnd(), kCmdCopyright);
+    EXPECT_EQ(helpFile, "COPYRIGHT doc\\right.txt");
+    static std::string textTitle;
+    ShellHooks().textWindow = [](Window*, const char* title, const char*) -> Window* {
+        textTitle = title;
+        return nullptr;
+    };
+    test::SendCommand(f->hwnd(), CM_FILENEW);
+    EXPECT_EQ(textTitle, FormatMessageText(1032, {1}));
+    EXPECT_EQ(f->nextTextWindowNumber(), 2);
+}
+
+}  // namespace
+}  // namespace taskora
