@@ -95,8 +95,15 @@ struct ListBuilder {
     Node* last = nullptr;
 };
 
+// Names and values are texts: a zero byte inside a quoted one ends it there.
+void cutAtZero(Token& token) {
+    if (token.length) token.length = strnlen(token.text, token.length);
+}
+
 void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list) {
+    cutAtZero(pending.name);
     if (pending.name.length == 0) return;
+    cutAtZero(pending.value);
     NameId name = internToken(state, pending.name);
     pending.name = {};
     Atom* atom = static_cast<Atom*>(CreateNode(kTypeAtom, kTagReaderAtom));

@@ -115,12 +115,15 @@ TEST_F(DefinitionReaderTest, GrammarTable) {
 
 TEST_F(DefinitionReaderTest, MalformedTextSetsTheErrorFlagAndKeepsWhatItCan) {
     struct Case {
-        const char* text;
+        std::string text;
         int error;
         const char* expected;
     };
     const Case cases[] = {
         {"x { a = b }\n", 0, "x{a=b}"},
+        // A zero byte ends a quoted name or value as it ends any text.
+        {std::string("x = \"\0v\"\n", 9), 0, "x"},
+        {std::string("\"\0n\" = 1\ny = \"a\0b\"\n", 19), 0, "y=a"},
         {"{ a = b\n c = d\n", 1, "a=b,c=d"},   // a block without a name at the start of a list
         {"a = \"never closed", 1, ""},
     };
