@@ -12,6 +12,7 @@
 // file: "data\abc.txt" is written as "data\abc.ERR", "environ" as "environ.ERR". On a
 // clean close the temporary is flushed to disk and takes the given name by one rename;
 // after a failed write the given file is left untouched and the temporary stays behind.
+// A given file named like its own temporary ("abc.ERR") is written as "abc.ERR.ERR".
 #pragma once
 
 #include <cstddef>
