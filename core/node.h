@@ -268,8 +268,8 @@ ImageBuffer* ReleaseImageBuffer(ImageBuffer* image);
 // empty list). Every offset, type code, record and text is checked against the image:
 // offsets below firstOffset or past the end, unknown codes, records or texts running past
 // the end, texts over 32,000 characters and any node offset met twice (cycles) make the
-// whole image damaged. status (optional) is 1 for a sound image, 0 for a damaged one, which
-// yields null with nothing built. Run-time pairs come back cleared; nodes have owned = 0.
+// whole image damaged. status (optional) is 1 for a sound image, 0 for a damaged one (or
+// when memory ran out), which yields null with nothing built. Run-time pairs come back cleared; nodes have owned = 0.
 Node* LoadImageChain(ImageBuffer* image, uint32_t firstOffset, int* status = nullptr);
 
 }  // namespace taskora

@@ -1,0 +1,110 @@
+#include "core/name_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app_context.h"
+#include "core/latin1.h"
+#include "core/memory_manager.h"
+#include "core/node.h"
+
+namespace taskora {
+namespace {
+
+class NameTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetMemoryManagerForTests();
+        ResetAppContext();
+    }
+    void TearDown() override {
+        ResetNameTableForTests();
+        ResetAppContext();
+        ResetMemoryManagerForTests();
+    }
+};
+
+TEST_F(NameTableTest, NumbersFollowFirstAppearance) {
+    EXPECT_EQ(Intern("sovellus"), 1u);
+    EXPECT_EQ(Intern("dispositio"), 2u);
+    EXPECT_EQ(Intern("sovellus"), 1u);
+    EXPECT_EQ(NameEntryOf(1)->useCount, 1u);
+    EXPECT_EQ(NameEntryOf(2)->useCount, 0u);
+    EXPECT_EQ(NameCount(), 2u);
+
+    // Case and trailing blanks make different names.
+    struct Case {
+        const char* name;
+        NameId number;
+    };
+    const Case cases[] = {{"nimi", 3}, {"Nimi", 4}, {"nimi ", 5}, {"nimi", 3}, {"", 6}, {"dispositio", 2}};
+    for (const Case& c : cases) EXPECT_EQ(Intern(c.name), c.number) << '"' << c.name << '"';
+    EXPECT_EQ(Intern(L1("henkilötunnus").c_str()), 7u);
+    EXPECT_STREQ(NameOf(7), L1("henkilötunnus").c_str());
+}
+
+TEST_F(NameTableTest, TheTableIsAListOfEntriesInOrder) {
+    const char* names[] = {"teksti", "x", "y", "leveys", "korkeus"};
+    for (const char* n : names) Intern(n);
+    NameId expected = 1;
+    for (Node* n = App().NameTableHead; n; n = n->next, ++expected) {
+        NameEntry* e = NodeAs<NameEntry>(n);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->number, expected);
+        EXPECT_STREQ(e->text, names[expected - 1]);
+        EXPECT_EQ(e->length, int16_t(std::string(names[expected - 1]).size()));
+        EXPECT_EQ(e->owned, 1);
+        EXPECT_EQ(NameOf(expected), e->text);  // the entry's own text, not a copy
+        EXPECT_EQ(BlockTag(e), kTagNameEntry);
+        EXPECT_EQ(BlockTag(e->text), kTagNameText);
+    }
+    EXPECT_EQ(expected, 6u);
+}
+
+TEST_F(NameTableTest, UnknownNumbersHaveNoName) {
+    EXPECT_EQ(NameOf(0), nullptr);
+    EXPECT_EQ(NameOf(1), nullptr);
+    Intern("a");
+    EXPECT_EQ(NameOf(0), nullptr);
+    EXPECT_EQ(NameOf(2), nullptr);
+    EXPECT_EQ(NameOf(0xFFFFFFFF), nullptr);
+    EXPECT_EQ(Intern(nullptr), 0u);
+    EXPECT_EQ(NameCount(), 1u);
+}
+
+TEST_F(NameTableTest, AFailedEntryLeavesTheTableAsItWas) {
+    Intern("a");
+    for (int failAt : {1, 2}) {  // the entry's record, then its text
+        SetAllocationFailureCountdown(failAt);
+        EXPECT_EQ(Intern("b"), 0u) << failAt;
+        SetAllocationFailureCountdown(0);
+        EXPECT_EQ(NameCount(), 1u);
+        EXPECT_EQ(App().NameTableHead->next, nullptr);
+    }
+    EXPECT_EQ(Intern("b"), 2u);  // no number was skipped
+}
+
+TEST_F(NameTableTest, FollowsTheHeadWhenTheContextIsCleared) {
+    Intern("a");
+    Intern("b");
+    NameEntry* old = App().NameTableHead;
+    ResetAppContext();  // a fresh start: the table is empty again
+    EXPECT_EQ(NameOf(1), nullptr);
+    EXPECT_EQ(Intern("b"), 1u);
+    ReleaseChain(old);
+}
+
+TEST_F(NameTableTest, ManyNamesKeepTheirNumbers) {
+    const int count = 100000;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(Intern(("name" + std::to_string(i)).c_str()), NameId(i + 1));
+    for (int i = count - 1; i >= 0; i -= 997) {
+        std::string name = "name" + std::to_string(i);
+        EXPECT_EQ(Intern(name.c_str()), NameId(i + 1));
+        EXPECT_EQ(std::string(NameOf(i + 1)), name);
+    }
+    EXPECT_EQ(NameCount(), NameId(count));
+}
+
+}  // namespace
+}  // namespace taskora
