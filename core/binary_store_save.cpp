@@ -13,6 +13,8 @@
 
 #include "core/native_path.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <initializer_list>
 #include <set>
@@ -49,9 +51,11 @@ std::string withLineEnds(std::string text) {
 }
 
 std::string messageLine(const SaveMessage& message, std::initializer_list<FormatArg> args) {
-    std::string text = FormatMessageText(message.number, args);
-    if (text.empty()) text = FormatText(message.fallback, args);
-    return withLineEnds(text);
+    std::string format;
+    struct stat info;
+    if (::stat(CataloguePath().c_str(), &info) == 0) format = withLineEnds(MessageText(message.number));
+    std::string text = format.empty() ? std::string() : FormatText(format.c_str(), args);
+    return text.empty() ? FormatText(message.fallback, args) : text;
 }
 
 void writeLine(FileHandle* log, const std::string& line) {
