@@ -40,6 +40,10 @@ struct ShellHookTable {
     Window* (*commWindow)(Window* frame, const char* port, int* status) = nullptr;
     // The Info window that shows the current record.
     Window* (*infoWindow)(Window* frame) = nullptr;
+    // The survey map window ("Kartta") and the NC program window ("NC-ohjelma", mode 1: y
+    // axis up, 4: down).
+    Window* (*mapWindow)(Window* frame, const char* title) = nullptr;
+    Window* (*ncWindow)(Window* frame, const char* title, int mode) = nullptr;
     // The pop-up choice list of customer groups; picks are sent to owner with WM_USER+8.
     Window* (*groupMenu)(Window* frame, Window* owner, Node* groupList) = nullptr;
 
