@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "core/app_context.h"
+#include "core/binary_store.h"
 #include "core/definition_reader.h"
 #include "core/name_table.h"
 #include "core/node.h"
@@ -119,6 +123,22 @@ TEST_F(MergeTest, ListsHoldingMolesAlreadyAreMergedOnto) {
     EXPECT_EQ(describe(other), "z=0,a[n=1|n=2]");
     ReleaseChain(other);
     EXPECT_EQ(MergeIntoTree(nullptr, nullptr), nullptr);
+}
+
+TEST_F(MergeTest, BlocksJoinTheStoredAtomsOfAMoleInsteadOfHidingThem) {
+    std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("merge_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::current_path(dir);
+    Node* tree = MergeIntoTree(listOf("a { n = 1 }\n a { n = 2 }\n"), nullptr);
+    ASSERT_EQ(SaveTree(nullptr, tree), 1);
+    ASSERT_EQ(static_cast<Mole*>(tree)->atoms, nullptr);  // now only in its store file
+    tree = MergeIntoTree(listOf("a { n = 3 }\n"), tree);
+    EXPECT_EQ(describe(tree), "a[n=1|n=2|n=3]");
+    ReleaseChain(tree);
+    std::filesystem::current_path(oldDir);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
