@@ -127,6 +127,17 @@ TEST_F(FileLayerTest, ScrambledModesStoreScrambledBytesThatReadBack) {
     EXPECT_EQ(readThrough("environ", kModeScrambledRead), data + "more");
 }
 
+TEST_F(FileLayerTest, NativeOpensKeyedByAnInstallationNameReadBackUnderThatName) {
+    // What the tool writes as "environ" of an installation, the program reads as environ.
+    std::filesystem::create_directory("stage");
+    FileHandle* file = OpenNativeFile(m_dir + "/stage/environ.new", kModeScrambledReplace, 4096, "environ");
+    ASSERT_NE(file, nullptr);
+    WriteText(file, "sovellus { }");
+    ASSERT_EQ(CloseFileChecked(file), 1);
+    std::filesystem::rename("stage/environ.new", "stage/environ");
+    EXPECT_EQ(readThrough("stage\\environ", kModeScrambledRead), "sovellus { }");
+}
+
 TEST_F(FileLayerTest, TemporaryNameCutsOnlyTheFileNameAtItsFirstPoint) {
     struct Case {
         const char* name;
