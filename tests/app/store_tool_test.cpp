@@ -23,9 +23,12 @@ struct ToolRun {
 class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The build directory, from the environment or else from where this test lies.
         const char* binary = std::getenv("TASKORA_BINARY_DIR");
-        if (!binary) GTEST_SKIP() << "TASKORA_BINARY_DIR is not set";
-        m_tool = std::string(binary) + "/app/taskora-tool";
+        std::error_code error;
+        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        std::string build = binary ? std::string(binary) : self.parent_path().parent_path().string();
+        m_tool = build + "/app/taskora-tool";
         if (!std::filesystem::exists(m_tool)) GTEST_SKIP() << "no " << m_tool;
         char pattern[] = "/tmp/taskora-tooltest-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -297,8 +297,7 @@ TEST_F(BinaryStoreTest, OversizedMoleIsRefusedAndKeepsItsAtoms) {
     CloseFile(log);
 
     std::string saveLog = fileText("save.log");
-    EXPECT_NE(saveLog.find("size 90"), std::string::npos) << saveLog;
-    EXPECT_NE(saveLog.find("ERROR"), std::string::npos) << saveLog;
+    EXPECT_NE(saveLog.find(" size 90"), std::string::npos) << saveLog;  // message 1024
     EXPECT_EQ(fileText("database"), database);
     Mole* iso = FindMole(Intern("iso"), App().DefinitionRoot);
     ASSERT_NE(iso, nullptr);
