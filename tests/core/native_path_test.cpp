@@ -68,6 +68,17 @@ TEST_F(NativePathTest, DefinitionFilePathsBecomeNativePaths) {
     EXPECT_EQ(NativePath("A:\\x"), "/media/floppy/x");
 }
 
+TEST_F(NativePathTest, FilesOnDriveAAreWrittenToTheFloppyDirectory) {
+    std::filesystem::create_directories("stick/VIESTI");
+    SetFloppyDirectory(m_dir + "/stick");
+    FileHandle* file = OpenFile("A:\\viesti\\x.msg", kModeReplace, 1024);
+    ASSERT_NE(file, nullptr);
+    WriteText(file, "viesti");
+    EXPECT_EQ(CloseFileChecked(file), 1);
+    EXPECT_EQ(readRaw("stick/VIESTI/x.msg"), "viesti");
+    EXPECT_EQ(FileSize("a:VIESTI\\X.MSG"), 6);
+}
+
 TEST_F(NativePathTest, ExistingNamesAreFoundWhateverTheirLetterCase) {
     std::filesystem::create_directories("Data/Asiakas");
     writeRaw("Data/Asiakas/Virtanen.TXT", "tiedot");
