@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -78,11 +79,16 @@ std::string offscreenConfig() {
     QString dir = QDir::tempPath() + "/taskora-offscreen";
     QDir().mkpath(dir);
     QString path = dir + "/screen.json";
-    QFile f(path);
+    // Many test processes start at once: each writes its own file and renames it into
+    // place, so that nobody reads a half-written one.
+    QString own = path + "." + QString::number(QCoreApplication::applicationPid());
+    QFile f(own);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
   "screens": [{"name": "taskora", "x": 0, "y": 0, "width": 1024, "height": 768,
   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        f.close();
+        std::rename(own.toLocal8Bit().constData(), path.toLocal8Bit().constData());
     }
     return path.toStdString();
 }
