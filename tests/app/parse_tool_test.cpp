@@ -20,12 +20,19 @@ struct ToolRun {
     std::string err;
 };
 
+// The build's tool: under TASKORA_BINARY_DIR, or beside this test's own build directory.
+std::string toolPath() {
+    if (const char* binaryDir = std::getenv("TASKORA_BINARY_DIR")) return std::string(binaryDir) + "/app/taskora-tool";
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path().parent_path() / "app" / "taskora-tool").string();
+}
+
 class ParseToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* binaryDir = std::getenv("TASKORA_BINARY_DIR");
-        m_tool = std::string(binaryDir ? binaryDir : "") + "/app/taskora-tool";
-        if (!binaryDir || !std::filesystem::exists(m_tool)) GTEST_SKIP() << "taskora-tool is not built";
+        m_tool = toolPath();
+        if (!std::filesystem::exists(m_tool)) GTEST_SKIP() << "taskora-tool is not built: " << m_tool;
         m_dir = std::filesystem::temp_directory_path() /
                 ("parse_tool_test_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
