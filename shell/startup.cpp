@@ -150,6 +150,13 @@ void MakeWorkingDirectories() {
     for (const char* name : names) mkdir(ResolvePath(name).c_str(), 0777);
 }
 
+void PrepareWorkingDirectory() {
+    if (WorkDirOnDriveA()) return;
+    MakeWorkingDirectories();
+    // A first run makes "error" only now: start its log so that this run has one too.
+    if (ErrorLogPath().empty()) StartErrorLog("error");
+}
+
 int InitEnvironment(uint16_t instance) {
     ResetAppContext();
     App().Instance = instance;
@@ -194,11 +201,7 @@ int RunTaskora(int argc, char** argv) {
         SetAccelerators(accelerators.get());
         status = runInstaller();
     } else {
-        if (!WorkDirOnDriveA()) {
-            MakeWorkingDirectories();
-            // A first run makes "error" only now: start its log so that this run has one too.
-            if (ErrorLogPath().empty()) StartErrorLog("error");
-        }
+        PrepareWorkingDirectory();
         if (!title) {
             AppendMessageToLog(32052);
         } else if (InstanceExists(className, title)) {

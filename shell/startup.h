@@ -23,6 +23,10 @@ int ProbeCommPorts();
 // working directory; failures are ignored.
 void MakeWorkingDirectories();
 
+// Before the application runs: the working directories and, when "error" was only made now,
+// this run's error log; nothing on drive A:.
+void PrepareWorkingDirectory();
+
 // Frees the AppContext buffers (the last step of every way out).
 void FreeEnvironment();
 

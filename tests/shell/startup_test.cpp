@@ -1,0 +1,103 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/error_log.h"
+#include "core/name_table.h"
+#include "core/native_path.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
+#include "platform/profile.h"
+#include "platform/test_support.h"
+#include "shell/entry_tree.h"
+#include "shell/settings.h"
+#include "tests/shell/shell_support.h"
+
+namespace taskora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        setenv("TASKORA_PROFILE", (m_dir + "/win.ini").c_str(), 1);
+        ReloadUserProfile();
+    }
+    void TearDown() override {
+        unsetenv("TASKORA_PROFILE");
+        ReloadUserProfile();
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(StartupTest, WorkingEnvironIsReadScrambledWithOriginOne) {
+    writeScrambled("environ", "sovellus {\n running = \"YES\"\n ikkunaluokka = \"Kehys\"\n}\n");
+    fs::create_directory(m_dir + "/error");
+    ResetNameTableForTests();  // a fresh run's name table
+    ASSERT_EQ(InitEnvironment(7), 1);
+    EXPECT_EQ(App().Instance, 7);
+    EXPECT_EQ(App().EnvironLoaded, 1);
+    EXPECT_EQ(std::string(App().WorkDir), LatinPath(fs::current_path().string()));
+    EXPECT_STREQ(GetSetting("ikkunaluokka"), "Kehys");
+    Atom* setting = KeyIn(RunningApplication(), "ikkunaluokka");
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->origin, 1);
+    EXPECT_EQ(ErrorLogPath().rfind(m_dir + "/error/", 0), 0u) << ErrorLogPath();
+    FreeEnvironment();
+    EXPECT_EQ(App().WorkDir, nullptr);
+}
+
+TEST_F(StartupTest, AWorkingDirectoryTooLongStopsTheStart) {
+    std::string deep = m_dir;
+    while (deep.size() <= 600) deep += "/" + std::string(150, 'k');
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    EXPECT_EQ(InitEnvironment(1), 0);
+    ASSERT_EQ(test::ShownMessageBoxes().size(), 1u);
+    EXPECT_NE(test::ShownMessageBoxes()[0].text.find("longer than 511 characters"), std::string::npos);
+    EXPECT_NE(test::ShownMessageBoxes()[0].text.find(std::string(150, 'k')), std::string::npos) << "the whole path";
+    EXPECT_EQ(App().WorkDir, nullptr);
+    fs::current_path(m_dir);
+}
+
+TEST_F(StartupTest, WorkingDirectoriesAreMadeExceptOnDriveA) {
+    static const char* const names[] = {"data", "doc", "error", "viesti", "asiakas", "backup", "message", "batch"};
+    UseErrorLog("");
+    SetFloppyDirectory(m_dir);
+    PrepareWorkingDirectory();
+    for (const char* name : names) EXPECT_FALSE(fs::exists(m_dir + "/" + name)) << name;
+    EXPECT_TRUE(ErrorLogPath().empty());
+
+    SetFloppyDirectory("/media/not-here");
+    PrepareWorkingDirectory();
+    for (const char* name : names) EXPECT_TRUE(fs::is_directory(m_dir + "/" + name)) << name;
+    EXPECT_EQ(ErrorLogPath().rfind(m_dir + "/error/", 0), 0u) << "the first run logs too";
+}
+
+TEST_F(StartupTest, WithoutAnApplicationTheProgramSaysSoAndEnds) {
+    fs::create_directory(m_dir + "/error");
+    char name[] = "taskora";
+    char headless[] = "--headless";
+    char* argv[] = {name, headless, nullptr};
+    EXPECT_EQ(RunTaskora(2, argv), 0);
+    const std::string log = [&] {
+        std::string text;
+        for (const auto& f : fs::directory_iterator(m_dir + "/error")) text += readFile("error/" + f.path().filename().string());
+        return text;
+    }();
+    EXPECT_NE(log.find("WinMain              -"), std::string::npos) << log;
+    EXPECT_NE(log.find("setting 9 is missing"), std::string::npos) << log;
+    EXPECT_NE(log.find("rivinvaihto"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(m_dir + "/viesti")) << "the installer's directory gets no working directories";
+}
+
+}  // namespace
+}  // namespace taskora
