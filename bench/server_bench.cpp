@@ -1,0 +1,109 @@
+// The server's tick over a crowded inbox, and the group summary over many patients whose
+// details are loaded from their files and dropped again.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/definition_reader.h"
+#include "core/error_log.h"
+#include "core/latin1.h"
+#include "core/name_table.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
+#include "forms/customer_records.h"
+#include "forms/record_tree.h"
+#include "forms/scoring.h"
+#include "messaging/server.h"
+#include "platform/test_support.h"
+
+namespace taskora {
+namespace {
+
+class Workspace {
+public:
+    Workspace() {
+        char pattern[] = "/tmp/taskora-bench-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        m_previous = std::filesystem::current_path();
+        chdir(m_dir.c_str());
+        for (const char* sub : {"inbox", "viesti", "asiakas", "error"}) std::filesystem::create_directory(sub);
+        ReleaseChain(App().DefinitionRoot);
+        ResetAppContext();
+        App().WorkDir = m_workDir;
+        App().CaptionSuffix = m_caption;
+        UseErrorLog("");
+    }
+    ~Workspace() {
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        chdir(m_previous.c_str());
+        std::filesystem::remove_all(m_dir);
+    }
+    void load(const std::string& utf8) {
+        std::string text = ToLatin1(utf8);
+        ReadDefinitionText(text.data(), text.size(), 0);
+    }
+
+private:
+    std::string m_dir;
+    std::filesystem::path m_previous;
+    char m_workDir[512] = {};
+    char m_caption[512] = {};
+};
+
+void writeMessage(const std::string& name, const char* recipient, int time) {
+    std::ofstream out("inbox/" + name, std::ios::binary);
+    out << ToLatin1("viesti {\r\n lähettäjä = asema\r\n vastaanottaja = ") << recipient
+        << ToLatin1("\r\n lähetysaika = ") << time << "\r\n prioriteetti = 1\r\n}\r\n\r\nrefresh {\r\n kysy"
+        << ToLatin1("jä") << " = asema\r\n}\r\n" << std::string(2000, ' ') << "\r\n";
+}
+
+void BM_ServerStep(benchmark::State& state) {
+    Workspace workspace;
+    const int waiting = int(state.range(0));
+    for (int i = 1; i < waiting; ++i) writeMessage("m" + std::to_string(i), "muu", i);
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeMessage("oma" + std::to_string(serial++), "palvelin", 5);
+        std::filesystem::remove_all("viesti");
+        std::filesystem::create_directory("viesti");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ServerStep("palvelin", "inbox"));
+    }
+    state.counters["files"] = waiting;
+    state.counters["per_file"] = benchmark::Counter(double(waiting) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ServerStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_GroupSummary(benchmark::State& state) {
+    test::StartTestPlatform();
+    Workspace workspace;
+    const int patients = int(state.range(0));
+    for (int p = 0; p < patients; ++p) {
+        std::string record = "asiakas { henkilötunnus = " + std::to_string(p) + ", ryhmä = R, tulopäivä = 1.1.1995";
+        for (int f = 0; f < 6; ++f) {
+            record += " oswestrykysely {";
+            for (int k = 1; k <= 10; ++k) record += " k" + std::to_string(k) + " = " + std::to_string((p + f + k) % 6) + ",";
+            record += " }";
+        }
+        workspace.load(record + " }");
+    }
+    for (Node* record = AtomsOf(TopGroup("asiakas")); record; record = record->next) SaveDetail(record);
+    Node* groups = BuildGroupChoiceList();
+    for (auto _ : state) {
+        test::Reset();
+        benchmark::DoNotOptimize(GroupSummary(GroupChoiceAt(groups, 1)));
+    }
+    ReleaseGroupChoiceList(groups);
+    state.counters["patients"] = patients;
+}
+BENCHMARK(BM_GroupSummary)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace taskora
