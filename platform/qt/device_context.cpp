@@ -76,7 +76,27 @@ public:
         if (WindowImpl* impl = ImplOf(window)) setRecording(impl->recording.get());
     }
 
-    int GetDeviceCaps(int index) override { return DisplayCaps(index); }
+    // A printer page: its own size, resolution and technology.
+    void setDevice(int technology, int dpiX, int dpiY) {
+        m_technology = technology;
+        m_dpiX = dpiX;
+        m_dpiY = dpiY;
+    }
+
+    int GetDeviceCaps(int index) override {
+        if (!m_technology) return DisplayCaps(index);
+        switch (index) {
+        case TECHNOLOGY: return m_technology;
+        case HORZRES: return m_image->width();
+        case VERTRES: return m_image->height();
+        case HORZSIZE: return static_cast<int>(std::lround(m_image->width() * 25.4 / m_dpiX));
+        case VERTSIZE: return static_cast<int>(std::lround(m_image->height() * 25.4 / m_dpiY));
+        case LOGPIXELSX: return m_dpiX;
+        case LOGPIXELSY: return m_dpiY;
+        case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB | RC_SCALING;
+        default: return DisplayCaps(index);
+        }
+    }
 
     Bitmap copyPixels(const Rect& r) override {
         QRect area = qrect(r).intersected(m_image->rect());
@@ -261,7 +281,15 @@ protected:
 
     QImage* m_image;
     WindowHandle m_window;
+    int m_technology = 0;  // 0: the display's capabilities
+    int m_dpiX = 96, m_dpiY = 96;
 };
+
+std::unique_ptr<DeviceContext> MakeImageContext(QImage* image, int technology, int dpiX, int dpiY) {
+    auto dc = std::make_unique<ImageDeviceContext>(image, kNoWindow);
+    dc->setDevice(technology, dpiX, dpiY);
+    return dc;
+}
 
 namespace {
 

@@ -1,0 +1,88 @@
+// Printers from the profile and print jobs, written to PDF files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/dc.h"
+#include "platform/printer.h"
+#include "tests/platform/fixture.h"
+
+namespace taskora::test {
+namespace {
+
+using PrinterTest = PlatformTest;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(PrinterTest, ProfileEntriesNameThePrinters) {
+    struct Case {
+        const char* value;
+        const char* device;
+        const char* driver;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"HP LaserJet III,HPPCL5A,LPT1:", "HP LaserJet III", "HPPCL5A", "LPT1:"},
+        {" Epson FX-80 , EPSON9 , COM2: ", "Epson FX-80", "EPSON9", "COM2:"},
+        {"PDF,PDF,raportti.pdf", "PDF", "PDF", "raportti.pdf"},
+        {"", "", "", ""},
+        {"Vain nimi", "Vain nimi", "", ""},
+    };
+    for (const Case& c : cases) {
+        PrinterInfo p = ParsePrinterEntry(c.value);
+        EXPECT_EQ(p.device, c.device) << c.value;
+        EXPECT_EQ(p.driver, c.driver) << c.value;
+        EXPECT_EQ(p.port, c.port) << c.value;
+    }
+    std::ofstream(dir() + "/win.ini") << "[windows]\ndevice=HP LaserJet III,HPPCL5A,LPT1:\n"
+                                      << "[devices]\nHP LaserJet III=HPPCL5A,LPT1:,FILE:\nPDF=PDF,out.pdf\n";
+    ReloadUserProfile();
+    EXPECT_EQ(DefaultPrinter().device, "HP LaserJet III");
+    std::vector<PrinterInfo> all = ProfilePrinters();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].port, "FILE:");
+    EXPECT_TRUE(all[2].isPdf());
+    EXPECT_FALSE(all[0].isPdf());
+}
+
+TEST_F(PrinterTest, APdfJobPrintsEveryPageAtPrinterResolution) {
+    std::unique_ptr<PrintJob> job = PrintJob::Start(ParsePrinterEntry("PDF,PDF," + dir() + "/sivu.pdf"), "N\xe4ytt\xf6");
+    ASSERT_NE(job, nullptr);
+    DeviceContext& first = job->dc();
+    EXPECT_EQ(first.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(first.GetDeviceCaps(LOGPIXELSX), 300);
+    int width = first.GetDeviceCaps(HORZRES);
+    int millimetres = first.GetDeviceCaps(HORZSIZE);
+    EXPECT_GT(width, 2000);  // an A4 or Letter page at 300 dpi
+    EXPECT_NEAR(width * 25.4 / 300, millimetres, 1.0);
+    first.SelectFont(ArialFont(60));
+    first.TextOut(100, 100, "Sivu 1");
+    first.Rectangle(100, 200, 1000, 600);
+    EXPECT_EQ(job->EndPage(), 1);
+    job->dc().TextOut(100, 100, "Sivu 2");
+    EXPECT_EQ(job->EndDoc(), 1);
+    EXPECT_EQ(job->pagesSent(), 2);
+    std::string pdf = readFile(dir() + "/sivu.pdf");
+    ASSERT_GT(pdf.size(), 100u);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+}
+
+TEST_F(PrinterTest, NoPrinterStartsNoJob) {
+    EXPECT_EQ(PrintJob::Start(PrinterInfo{}, "x"), nullptr);
+    EXPECT_EQ(PrintJob::Start(ParsePrinterEntry("Ei ole,XYZ,LPT9:"), "x"), nullptr);
+    EXPECT_EQ(PrintJob::Start(ParsePrinterEntry("PDF,PDF,"), "x"), nullptr);
+    std::unique_ptr<PrintJob> aborted = PrintJob::Start(ParsePrinterEntry("PDF,PDF," + dir() + "/pois.pdf"), "x");
+    ASSERT_NE(aborted, nullptr);
+    aborted->AbortDoc();
+    EXPECT_LT(aborted->EndDoc(), 0);
+}
+
+}  // namespace
+}  // namespace taskora::test
