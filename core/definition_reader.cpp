@@ -107,11 +107,13 @@ void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list
     NameId name = internToken(state, pending.name);
     pending.name = {};
     Atom* atom = static_cast<Atom*>(CreateNode(kTypeAtom, kTagReaderAtom));
+    if (!atom || name == 0) state.lost = 1;
     if (!atom) return;
     atom->name = name;
     atom->origin = state.origin;
     if (pending.value.length > 0) {
         atom->value = duplicateToken(pending.value);
+        if (!atom->value) state.lost = 1;
         pending.value = {};
     }
     if (list.last)
@@ -132,20 +134,21 @@ void openBlock(ReaderState& state, ListBuilder& list) {
         return;
     }
     Atom* owner = static_cast<Atom*>(list.last);
-    Node* children = nullptr;
     ++state.nesting;
-    children = ReadList(state);
+    Node* children = ReadList(state);
     --state.nesting;
     // A second bracketed list after the same Atom replaces the first one.
     ReleaseChain(owner->children);
     owner->children = children;
 }
 
-// Runs passes over the text until its end; each pass's list goes to take().
+// Runs passes over the text until its end; each pass's list goes to take(). Yields 1 for a
+// clean text, 0 when something was malformed or cut, -1 when memory ran out and items
+// were lost (or nothing could be read).
 template <class Take>
 int runPasses(const char* text, size_t length, int16_t origin, Take take) {
     char* nameBuffer = static_cast<char*>(ScratchBuffer(kMaxTextLength + 1));
-    if (!nameBuffer) return 0;
+    if (!nameBuffer) return -1;
     ReaderState state;
     state.position = text;
     state.end = text + length;
@@ -153,7 +156,7 @@ int runPasses(const char* text, size_t length, int16_t origin, Take take) {
     state.nameBuffer = nameBuffer;
     while (!state.endOfText) take(ReadList(state));
     Release(nameBuffer);
-    return state.error ? 0 : 1;
+    return state.lost ? -1 : state.error ? 0 : 1;
 }
 
 // Reads a file of size bytes from an open handle and hands each pass's list to take().
@@ -166,7 +169,7 @@ int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
         int whole = ReadFile(file, block, uint32_t(size)) == uint32_t(size);
         if (whole) {
             block[size] = 0;
-            runPasses(block, size_t(size), origin, take);
+            if (runPasses(block, size_t(size), origin, take) < 0) whole = 0;
         }
         Release(block);
         return whole;
@@ -174,20 +177,21 @@ int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
     char* block = static_cast<char*>(Allocate(uint32_t(kPieceSize + 1), kTagReaderBuffer));
     if (!block) return 0;
     int whole = 0;
+    bool lost = false;
     uint32_t start = 0;
     for (;;) {
         SeekFile(file, start);
         uint32_t count = ReadFile(file, block, uint32_t(kPieceSize));
         block[count] = 0;
         if (count < kPieceSize) {
-            runPasses(block, count, origin, take);
-            whole = long(start) + long(count) == size;
+            int passes = runPasses(block, count, origin, take);
+            whole = !lost && passes >= 0 && long(start) + long(count) == size;
             break;
         }
         size_t cut = TopLevelCut(block, count);
         if (cut == 0) break;  // one block longer than a piece: the rest cannot be read
         block[cut] = 0;
-        runPasses(block, cut, origin, take);
+        if (runPasses(block, cut, origin, take) < 0) lost = true;
         start += uint32_t(cut);
     }
     Release(block);
@@ -333,7 +337,7 @@ int ReadDefinitionText(const char* text, size_t length, int16_t origin) {
     TreeMerger merger(App().DefinitionRoot);
     return runPasses(text, length, origin, [&merger](Node* list) {
         App().DefinitionRoot = merger.merge(list);
-    });
+    }) == 1;
 }
 
 Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin, int* errorFlag) {
@@ -342,7 +346,7 @@ Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin, in
         ReleaseChain(result);
         result = list;
     }) : 0;
-    if (errorFlag) *errorFlag = clean ? 0 : 1;
+    if (errorFlag) *errorFlag = clean == 1 ? 0 : 1;
     return result;
 }
 

@@ -44,14 +44,16 @@ struct ReaderState {
     int16_t bracketSeen = 0;
     int16_t origin = 0;          // stored in every Atom made
     int16_t nesting = 0;         // lists open below the top level
+    int16_t lost = 0;            // an item, name or value could not be stored (memory)
     char* nameBuffer = nullptr;  // kMaxTextLength + 1 bytes, for interning names
 };
 
 // Reads the file (a Latin-1 path as definition files write it) and merges every pass's list
 // into the main tree (AppContext DefinitionRoot). scrambled 1 reads it in the scrambled
 // read mode, any other value plainly; origin is stored in every Atom made. Yields 1 when
-// the whole file was read, 0 when it could not be opened or sized, read short, or a piece
-// of a long file held no top-level boundary (what was read before stays merged).
+// the whole file was read, 0 when it could not be opened or sized, read short, a piece of
+// a long file held no top-level boundary, or memory ran out so that items were lost (what
+// was read stays merged).
 int LoadDefinitionFile(const char* fileName, int scrambled, int16_t origin);
 // The same for a native path (command line arguments). keyName keys the scrambled mode;
 // null keys by the path itself.
@@ -72,10 +74,11 @@ Node* ReadDefinitionListNative(const std::string& nativePath, int* status = null
 Node* MergeIntoTree(Node* newList, Node* tree);
 
 // Parses a text of length bytes in memory and merges each pass into the main tree, as
-// LoadDefinitionFile does with a file's contents. Yields 1 when nothing was malformed.
+// LoadDefinitionFile does with a file's contents. Yields 1 when nothing was malformed or
+// lost.
 int ReadDefinitionText(const char* text, size_t length, int16_t origin);
 // Parses a text and yields the list of its last pass; nothing is merged. errorFlag
-// (optional) receives 1 when something was malformed or cut.
+// (optional) receives 1 when something was malformed, cut or lost.
 Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin,
                              int* errorFlag = nullptr);
 

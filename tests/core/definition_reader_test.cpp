@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
@@ -207,6 +208,59 @@ TEST_F(DefinitionReaderTest, EverythingReadIsGivenBackWhenReleased) {
     EXPECT_EQ(LoadDefinitionFileNative(path, 0, 0), 1);
     App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
     EXPECT_EQ(unitsInUse(), before);
+}
+
+// Every Atom of a tree at any depth as name=value, sorted: what was read, however grouped.
+void collectItems(Node* list, std::vector<std::string>& items) {
+    for (Node* node = list; node; node = node->next) {
+        if (node->type == kTypeMole) {
+            collectItems(static_cast<Mole*>(node)->atoms, items);
+        } else if (node->type == kTypeAtom) {
+            Atom* atom = static_cast<Atom*>(node);
+            const char* name = NameOf(atom->name);
+            items.push_back(std::string(name ? name : "?") + "=" + (atom->value ? atom->value : ""));
+            collectItems(atom->children, items);
+        }
+    }
+}
+
+std::vector<std::string> itemsOf(Node* list) {
+    std::vector<std::string> items;
+    collectItems(list, items);
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+TEST_F(DefinitionReaderTest, RunningOutOfMemoryIsReportedNotHidden) {
+    std::string text = "a { b = 1, c = \"x\" }\n d = 2\n a { e { f = 3 } }\n";
+    std::string big;
+    for (int i = 0; i < 300; ++i) big += "kohde { numero = \"" + std::to_string(i) + "\" }\r\n";
+    for (const std::string& contents : {text, big}) {
+        std::string path = writeFile("muisti.txt", contents);
+        ASSERT_EQ(LoadDefinitionFileNative(path, 0, 0), 1);
+        std::vector<std::string> whole = itemsOf(App().DefinitionRoot);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        for (bool persistent : {false, true}) {
+            int failures = 0;
+            for (int n = 1; n <= 1200; ++n) {
+                SetAllocationFailureCountdown(n, persistent);
+                int result = LoadDefinitionFileNative(path, 0, 0);
+                bool fired = AllocationFailureCountdown() == 0;
+                SetAllocationFailureCountdown(0);
+                // 1 only when every item arrived (a block whose Mole could not be made
+                // stays in place, ungrouped).
+                if (result == 1) {
+                    EXPECT_EQ(itemsOf(App().DefinitionRoot), whole) << n;
+                } else {
+                    ++failures;
+                    EXPECT_TRUE(fired) << n;
+                }
+                App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+                if (!fired) break;
+            }
+            EXPECT_GT(failures, 0);
+        }
+    }
 }
 
 TEST_F(DefinitionReaderTest, NestingIsCappedWithoutExhaustingTheStack) {
