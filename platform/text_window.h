@@ -21,6 +21,8 @@ public:
     // temporary file, so a failed write keeps the old file). 1 written, 0 failed.
     int save();
     int saveAs(const std::string& path);
+    // Asks for a name with the file dialog and saves under it; 0 when cancelled or failed.
+    int saveAsChosen();
     // Selects the next occurrence of text after the caret (wrapping to the start); 1 found.
     int find(const std::string& text, bool matchCase = false);
     int findNext();

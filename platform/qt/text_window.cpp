@@ -11,6 +11,7 @@
 #include "core/native_path.h"
 #include "platform/application.h"
 #include "platform/controls.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/qt/internal.h"
 #include "platform/text_window.h"
@@ -47,7 +48,11 @@ long TextFileWindow::handle(const Message& m) {
         return 0;
     case WM_COMMAND:
         switch (LOWORD(m.wParam)) {
-        case CM_FILESAVE: save(); return 0;
+        case CM_FILESAVE:
+            if (m_path.empty()) return saveAsChosen(), 0;
+            save();
+            return 0;
+        case CM_FILESAVEAS: saveAsChosen(); return 0;
         case CM_FILEPRINT: print(); return 0;
         case CM_EDITFINDNEXT: findNext(); return 0;
         default:
@@ -68,6 +73,16 @@ int TextFileWindow::open(const std::string& path) {
     setText(text.str());
     if (m_edit) m_edit->setModified(false);
     return 1;
+}
+
+int TextFileWindow::saveAsChosen() {
+    FileDialogRequest request;
+    request.caption = "Save As";
+    request.pattern = m_path.empty() ? "*.*" : m_path;
+    request.save = true;
+    std::string chosen;
+    if (!OpenFileDialog(hwnd(), request, chosen)) return 0;
+    return saveAs(chosen);
 }
 
 int TextFileWindow::saveAs(const std::string& path) {
@@ -142,7 +157,9 @@ int TextFileWindow::print(const std::string& pdfPath) {
 std::string TextFileWindow::text() const { return m_edit ? m_edit->text() : std::string(); }
 
 void TextFileWindow::setText(const std::string& latin1Text) {
-    if (m_edit) m_edit->setText(latin1Text);
+    if (!m_edit) return;
+    m_edit->setText(latin1Text);
+    m_edit->setModified(true);  // a changed text is unsaved until written
 }
 
 bool TextFileWindow::isModified() const { return m_edit && m_edit->isModified(); }

@@ -1,0 +1,190 @@
+// Child controls, the text-file window, the file dialog, scroll bars with the scroller,
+// the caret and the hourglass.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/caret.h"
+#include "platform/controls.h"
+#include "platform/cursor.h"
+#include "platform/dc.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/scroll_bar.h"
+#include "platform/scroller.h"
+#include "platform/text_window.h"
+#include "tests/platform/fixture.h"
+
+namespace taskora::test {
+namespace {
+
+using ControlsTest = PlatformTest;
+
+class Parent : public Window {
+public:
+    explicit Parent(uint32_t classStyle = 0) : Window(ClassNamed("Parent")) {}
+    long handle(const Message& m) override {
+        if (m.message == WM_COMMAND || m.message == WM_VSCROLL || m.message == WM_HSCROLL) log.push_back(m);
+        if (m.message == WM_VSCROLL && scroller) scroller->vScroll(LOWORD(m.wParam), HIWORD(m.wParam));
+        if (m.message == WM_PAINT) {
+            Rect invalid;
+            if (auto dc = BeginPaint(m.window, &invalid)) {
+                if (scroller) scroller->beginView(*dc);
+                for (int row = 0; row < 50; ++row) dc->TextOut(0, row * 20, "rivi " + std::to_string(row));
+            }
+            return 0;
+        }
+        return defaultHandle(m);
+    }
+    std::vector<Message> log;
+    Scroller* scroller = nullptr;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ControlsTest, ButtonAndEditTellTheirParent) {
+    auto* parent = new Parent;
+    ASSERT_EQ(parent->create(nullptr, "Lomake", 0, 0, 400, 300), 1);
+    auto* button = new PushButton;
+    ASSERT_EQ(button->create(parent, "OK", 10, 10, 80, 24, SW_SHOW, 0, 77), 1);
+    auto* edit = new EditControl(true);
+    ASSERT_EQ(edit->create(parent, "", 10, 40, 200, 100, SW_SHOW, 0, 78), 1);
+    button->click();
+    RunUntilIdle();
+    ASSERT_EQ(parent->log.size(), 1u);
+    EXPECT_EQ(LOWORD(parent->log[0].wParam), 77);
+    EXPECT_EQ(HIWORD(parent->log[0].wParam), BN_CLICKED);
+    EXPECT_EQ(static_cast<WindowHandle>(parent->log[0].lParam), button->hwnd());
+    parent->log.clear();
+    edit->setText("eka rivi\r\ntoka \xe4\xe4kk\xf6set");
+    EXPECT_EQ(edit->text(), "eka rivi\r\ntoka \xe4\xe4kk\xf6set");
+    ASSERT_FALSE(parent->log.empty());
+    EXPECT_EQ(LOWORD(parent->log.back().wParam), 78);
+    EXPECT_EQ(HIWORD(parent->log.back().wParam), EN_CHANGE);
+    edit->setSelection(0, 3);
+    edit->replaceSelection("1.");
+    EXPECT_EQ(edit->text(), "1. rivi\r\ntoka \xe4\xe4kk\xf6set");
+    EXPECT_TRUE(edit->editCommand(CM_EDITCLEAR));
+    EXPECT_EQ(edit->text(), "");
+    SetWindowText(button->hwnd(), "Peru");
+    EXPECT_EQ(GetWindowText(button->hwnd()), "Peru");
+}
+
+TEST_F(ControlsTest, TextFileWindowEditsSearchesAndSavesWithCrLf) {
+    std::string path = dir() + "/muistio.txt";
+    std::ofstream(path, std::ios::binary) << "Ensimm\xe4inen rivi\r\nToinen rivi\r\nkolmas RIVI\r\n";
+    auto* w = new TextFileWindow;
+    ASSERT_EQ(w->create(nullptr, "Teksti-ikkuna 1", 0, 0, 400, 300), 1);
+    ASSERT_EQ(w->open(path), 1);
+    EXPECT_EQ(w->text(), "Ensimm\xe4inen rivi\r\nToinen rivi\r\nkolmas RIVI\r\n");
+    EXPECT_FALSE(w->isModified());
+    EXPECT_EQ(w->find("rivi"), 1);
+    EXPECT_EQ(w->findNext(), 1);
+    EXPECT_EQ(w->find("ei l\xf6ydy"), 0);
+    EXPECT_EQ(w->replaceAll("rivi", "kohta"), 2);
+    EXPECT_TRUE(w->isModified());
+    EXPECT_EQ(w->save(), 1);
+    EXPECT_EQ(readFile(path), "Ensimm\xe4inen kohta\r\nToinen kohta\r\nkolmas RIVI\r\n");
+    EXPECT_FALSE(w->isModified());
+    // A file that cannot be written keeps the window and its text.
+    w->setText("muutettu");
+    ASSERT_EQ(w->saveAs(dir() + "/no/such/dir/x.txt"), 0);
+    ScriptMessageBox(IDYES);
+    WindowHandle h = w->hwnd();
+    CloseWindow(h);
+    EXPECT_TRUE(IsWindow(h));
+    ScriptMessageBox(IDNO);
+    CloseWindow(h);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(ShownMessageBoxes().size(), 2u);
+    EXPECT_EQ(readFile(path), "Ensimm\xe4inen kohta\r\nToinen kohta\r\nkolmas RIVI\r\n");
+}
+
+TEST_F(ControlsTest, FileDialogAnswersAsScripted) {
+    FileDialogRequest request;
+    request.caption = "Avaa";
+    request.pattern = "viesti\\*.";
+    std::string chosen = "unchanged";
+    ScriptFileDialog(dir() + "/viesti/a.msg");
+    ScriptFileDialog("");
+    EXPECT_EQ(OpenFileDialog(kNoWindow, request, chosen), 1);
+    EXPECT_EQ(chosen, dir() + "/viesti/a.msg");
+    EXPECT_EQ(OpenFileDialog(kNoWindow, request, chosen), 0);
+    EXPECT_EQ(chosen, dir() + "/viesti/a.msg");
+    EXPECT_EQ(OpenFileDialog(kNoWindow, request, chosen), 0);  // headless without a script: cancelled
+    ASSERT_EQ(ShownFileDialogs().size(), 3u);
+    EXPECT_EQ(ShownFileDialogs()[0].pattern, "viesti\\*.");
+    EXPECT_EQ(ShownFileDialogs()[0].caption, "Avaa");
+}
+
+TEST_F(ControlsTest, ScrollerFollowsTheBarAndShiftsThePaint) {
+    auto* w = new Parent;
+    ASSERT_EQ(w->create(nullptr, "Kalenteri", 0, 0, 300, 300, SW_SHOWNORMAL, WS_VSCROLL | WS_HSCROLL), 1);
+    Scroller scroller(w->hwnd(), 20, 20, 50, 50);
+    w->scroller = &scroller;
+    int minimum = -1, maximum = -1;
+    GetScrollRange(w->hwnd(), SB_VERT, &minimum, &maximum);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, 50);
+    struct Case {
+        uintptr_t code;
+        int thumb;
+        long expected;
+    };
+    const Case cases[] = {
+        {SB_LINEDOWN, 0, 1}, {SB_LINEDOWN, 0, 2}, {SB_LINEUP, 0, 1}, {SB_PAGEDOWN, 0, 1 + scroller.yPage()},
+        {SB_THUMBPOSITION, 30, 30}, {SB_BOTTOM, 0, 50}, {SB_LINEDOWN, 0, 50}, {SB_TOP, 0, 0}, {SB_LINEUP, 0, 0},
+        {SB_THUMBTRACK, 99, 50},  // kept within the range
+    };
+    for (const Case& c : cases) {
+        SendMessage(w->hwnd(), WM_VSCROLL, c.code | (static_cast<uintptr_t>(c.thumb) << 16));
+        EXPECT_EQ(scroller.yPos(), c.expected) << c.code;
+        EXPECT_EQ(GetScrollPos(w->hwnd(), SB_VERT), c.expected);
+    }
+    scroller.scrollTo(0, 3);
+    DrawRecording& rec = StartRecording(w->hwnd());
+    InvalidateRect(w->hwnd());
+    UpdateWindow(w->hwnd());
+    const DrawRecord* row3 = rec.findText("rivi 3");
+    ASSERT_NE(row3, nullptr);
+    EXPECT_EQ(row3->rect.top, 0);  // three rows of 20 scrolled away
+}
+
+TEST_F(ControlsTest, CaretNestsShowAndHideAndTheHourglassRestores) {
+    auto* w = new Parent;
+    ASSERT_EQ(w->create(nullptr, "Comm", 0, 0, 200, 100), 1);
+    CreateCaret(w->hwnd(), 1, 14);
+    EXPECT_FALSE(GetCaretState().visible);
+    ShowCaret(w->hwnd());
+    EXPECT_TRUE(GetCaretState().visible);
+    SetCaretPos(30, 14);
+    EXPECT_EQ(GetCaretState().rect, (Rect{30, 14, 31, 28}));
+    HideCaret(w->hwnd());
+    HideCaret(w->hwnd());
+    ShowCaret(w->hwnd());
+    EXPECT_FALSE(GetCaretState().visible);
+    ShowCaret(w->hwnd());
+    EXPECT_TRUE(GetCaretState().visible);
+    DestroyWindow(w->hwnd());
+    EXPECT_EQ(GetCaretState().owner, kNoWindow);  // a caret does not outlive its window
+    DestroyCaret();
+    EXPECT_EQ(HourglassDepth(), 0);
+    {
+        HourglassCursor outer;
+        {
+            HourglassCursor inner;
+            EXPECT_EQ(HourglassDepth(), 2);
+        }
+        EXPECT_EQ(HourglassDepth(), 1);
+    }
+    EXPECT_EQ(HourglassDepth(), 0);
+}
+
+}  // namespace
+}  // namespace taskora::test
