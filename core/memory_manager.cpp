@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -26,12 +27,20 @@ static_assert(sizeof(BlockHeader) == kUnitSize);
 using BlockRef = uint32_t;
 constexpr BlockRef kSentinel = 0;
 constexpr uint32_t kMaxChunks = 65535;
+constexpr int kShortWalk = 4;
 
-// Which units of a chunk start a free block. It answers "the last free block before h"
-// without walking the list; the list itself stays the authority on order and merging.
+// Which units of a chunk start a free block. It answers "the last free block before h" and
+// "the next free block after the rover that is large enough" without walking the list; the
+// list itself stays the authority on order and merging.
+//
+// The size bounds are upper bounds: raised at once when a free block grows or appears, and
+// lowered only when a search finds a group or chunk holds nothing as large, so that the
+// common allocation (a cut from the block after the rover) costs no bookkeeping.
 struct ChunkIndex {
-    uint64_t summary;    // bit w: words[w] is not zero
-    uint64_t words[64];  // bit u % 64 of word u / 64: unit u starts a free block
+    uint64_t summary;         // bit w: words[w] is not zero
+    uint64_t words[64];       // bit u % 64 of word u / 64: unit u starts a free block
+    uint16_t groupBound[64];  // no free block starting in group w is larger
+    uint16_t chunkBound;      // no free block in the chunk is larger
 };
 
 // The whole state is zero at program start, which is exactly the set-up state: rover and
@@ -46,6 +55,7 @@ struct Manager {
     uint32_t chunkLimit;    // tests only
     ChunkIndex* index;      // index[c - 1]
     uint64_t chunkBits[(kMaxChunks + 1) / 64 + 1];  // bit c: chunk c has a free block
+    uint16_t bandBound[(kMaxChunks + 1) / 64 + 1];  // bound of chunks 64 b to 64 b + 63
     int countdown;
     bool persistent;
     bool failing;
@@ -75,12 +85,23 @@ bool refOf(const void* header, BlockRef* out) {
     return true;
 }
 
-void setFree(BlockRef r) {
+// A free block starting at r has grown to (or appeared with) units.
+void raiseBound(BlockRef r, uint32_t units) {
+    ChunkIndex& ci = g.index[chunkOf(r) - 1];
+    uint16_t& group = ci.groupBound[offsetOf(r) / kUnitSize >> 6];
+    if (group < units) group = uint16_t(units);
+    if (ci.chunkBound < units) ci.chunkBound = uint16_t(units);
+    uint16_t& band = g.bandBound[chunkOf(r) >> 6];
+    if (band < units) band = uint16_t(units);
+}
+
+void setFree(BlockRef r, uint32_t units) {
     ChunkIndex& ci = g.index[chunkOf(r) - 1];
     uint32_t u = offsetOf(r) / kUnitSize;
     ci.words[u >> 6] |= uint64_t(1) << (u & 63);
     ci.summary |= uint64_t(1) << (u >> 6);
     g.chunkBits[chunkOf(r) >> 6] |= uint64_t(1) << (chunkOf(r) & 63);
+    raiseBound(r, units);
 }
 
 void clearFree(BlockRef r) {
@@ -117,6 +138,62 @@ BlockRef lastFreeBefore(BlockRef h) {
         uint64_t bits = g.chunkBits[cw];
         if (cw == int(c >> 6)) bits &= (uint64_t(1) << (c & 63)) - 1;
         if (bits) return lastFreeIn(uint32_t(cw * 64 + highestBit(bits)));
+    }
+    return kSentinel;
+}
+
+// The first free block of group w of chunk c starting at unit from or later that holds need
+// units. A search of the whole group that finds none tightens the group's bound.
+BlockRef fitInGroup(uint32_t c, uint32_t w, uint32_t from, uint32_t need) {
+    ChunkIndex& ci = g.index[c - 1];
+    if (ci.groupBound[w] < need) return kSentinel;
+    uint64_t bits = ci.words[w];
+    if (from & 63) bits &= ~uint64_t(0) << (from & 63);
+    uint32_t largest = 0;
+    while (bits) {
+        uint32_t unit = w * 64 + uint32_t(std::countr_zero(bits));
+        bits &= bits - 1;
+        BlockRef r = makeRef(c, unit * kUnitSize);
+        uint32_t size = hdr(r)->size;
+        if (size >= need) return r;
+        largest = std::max(largest, size);
+    }
+    if ((from & 63) == 0) ci.groupBound[w] = uint16_t(largest);
+    return kSentinel;
+}
+
+BlockRef fitInChunk(uint32_t c, uint32_t fromUnit, uint32_t need) {
+    ChunkIndex& ci = g.index[c - 1];
+    if (ci.chunkBound < need) return kSentinel;
+    for (uint32_t w = fromUnit >> 6; w < 64; ++w) {
+        BlockRef r = fitInGroup(c, w, w == fromUnit >> 6 ? fromUnit : 0, need);
+        if (r != kSentinel) return r;
+    }
+    uint16_t bound = 0;
+    for (uint16_t b : ci.groupBound) bound = std::max(bound, b);
+    ci.chunkBound = bound;
+    return kSentinel;
+}
+
+// The first free block after `after` in address order that holds need units, or the
+// sentinel: where the walk from the rover would stop before it comes round again.
+BlockRef firstFitAfter(BlockRef after, uint32_t need) {
+    uint32_t c = chunkOf(after);
+    if (after != kSentinel) {
+        BlockRef r = fitInChunk(c, offsetOf(after) / kUnitSize + 1, need);
+        if (r != kSentinel) return r;
+    }
+    for (uint32_t band = (c + 1) >> 6; band <= (g.chunkCount >> 6); ++band) {
+        if (g.bandBound[band] < need) continue;
+        uint32_t first = std::max(band * 64, c + 1), last = std::min(band * 64 + 63, g.chunkCount);
+        for (uint32_t chunk = std::max(first, 1u); chunk <= last; ++chunk) {
+            BlockRef r = fitInChunk(chunk, 0, need);
+            if (r != kSentinel) return r;
+        }
+        uint16_t bound = 0;  // chunk bounds are upper bounds, scanned or not
+        for (uint32_t chunk = std::max(band * 64, 1u); chunk <= last; ++chunk)
+            bound = std::max(bound, g.index[chunk - 1].chunkBound);
+        g.bandBound[band] = bound;
     }
     return kSentinel;
 }
@@ -196,29 +273,45 @@ void* Allocate(uint32_t size, MemTag tag) {
     const uint32_t need = (size + 15) / 16 + 2;
     BlockRef prev = g.rover;
     BlockRef cur = hdr(prev)->link;
+    // The first few steps of the walk are taken as they are; they nearly always end it.
+    for (int step = 0; step < kShortWalk && hdr(cur)->size < need && cur != g.rover; ++step) {
+        prev = cur;
+        cur = hdr(cur)->link;
+    }
     for (;;) {
         BlockHeader* c = hdr(cur);
-        if (c->size >= need) {
-            BlockRef taken = cur;
-            if (c->size == need) {
-                hdr(prev)->link = c->link;
-                clearFree(cur);
-            } else {
-                c->size -= need;
-                taken = cur + c->size * kUnitSize;
+        if (c->size < need) {
+            // The walk would go on round the list to the first block large enough; the
+            // index finds that block, and its predecessor, directly.
+            // Every block from the rover to cur was too small: first the blocks after cur,
+            // then, when the walk has passed the sentinel or cur is the rover, none is left;
+            // otherwise round from the start of the list, which can only end at the rover.
+            BlockRef fit = kSentinel;
+            if (cur != g.rover) {
+                fit = cur != kSentinel ? firstFitAfter(cur, need) : kSentinel;
+                if (fit == kSentinel && (cur == kSentinel || cur > g.rover)) fit = firstFitAfter(kSentinel, need);
             }
-            writeBlock(taken, need, tag);
-            g.rover = prev;
-            return reinterpret_cast<char*>(hdr(taken)) + kUnitSize;
+            if (fit == kSentinel) {
+                if (!obtainChunk()) return nullptr;
+                prev = g.rover;
+                cur = hdr(prev)->link;
+                continue;
+            }
+            cur = fit;
+            prev = lastFreeBefore(fit);
+            c = hdr(cur);
         }
-        if (cur == g.rover) {
-            if (!obtainChunk()) return nullptr;
-            prev = g.rover;
-            cur = hdr(prev)->link;
-            continue;
+        BlockRef taken = cur;
+        if (c->size == need) {
+            hdr(prev)->link = c->link;
+            clearFree(cur);
+        } else {
+            c->size -= need;
+            taken = cur + c->size * kUnitSize;
         }
-        prev = cur;
-        cur = c->link;
+        writeBlock(taken, need, tag);
+        g.rover = prev;
+        return reinterpret_cast<char*>(hdr(taken)) + kUnitSize;
     }
 }
 
@@ -226,7 +319,17 @@ void* ReleaseBlock(const void* block) {
     BlockRef h;
     if (!validBlock(block, &h)) return nullptr;
     BlockHeader* hb = hdr(h);
-    BlockRef q = lastFreeBefore(h);
+    // The walk from the rover, a few steps as they are, then the index.
+    BlockRef q = h < g.rover ? kSentinel : g.rover;
+    for (int step = 0;; ++step) {
+        BlockRef n = hdr(q)->link;
+        if (n == kSentinel || n >= h) break;
+        if (step == kShortWalk) {
+            q = lastFreeBefore(h);
+            break;
+        }
+        q = n;
+    }
     BlockHeader* qb = hdr(q);
     // A block that is already free (on the list, or inside a free neighbour) is left alone:
     // putting it back twice would tie the list in a knot.
@@ -242,6 +345,7 @@ void* ReleaseBlock(const void* block) {
             qb->link = hdr(n)->link;
             clearFree(n);
         }
+        raiseBound(q, qb->size);
         g.rover = q;
         return nullptr;
     }
@@ -254,7 +358,7 @@ void* ReleaseBlock(const void* block) {
         hb->link = n;
     }
     qb->link = h;
-    setFree(h);
+    setFree(h, hb->size);
     g.rover = q;
     return nullptr;
 }
@@ -342,6 +446,7 @@ void ResetMemoryManagerForTests() {
         std::memset(g.index, 0, size_t(g.chunkCount) * sizeof(ChunkIndex));
     }
     std::memset(g.chunkBits, 0, sizeof g.chunkBits);
+    std::memset(g.bandBound, 0, sizeof g.bandBound);
     g.sentinel = BlockHeader{};
     g.rover = kSentinel;
     g.total = 0;

@@ -310,41 +310,56 @@ private:
     uint32_t m_chunks = 0;
 };
 
-TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnARandomTrace) {
-    ReferenceAllocator reference;
-    std::mt19937 random(20240601);
-    struct Live {
-        void* block;
-        uint32_t ref;
-        uint32_t units;
+TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
+    struct Profile {
+        const char* what;
+        int allocatePercent;
+        int steps;
+        uint32_t smallLimit;
     };
-    std::vector<Live> live;
-    for (int step = 0; step < 40000; ++step) {
-        bool allocate = live.empty() || random() % 100 < 55;
-        if (allocate) {
-            uint32_t roll = random() % 1000;
-            uint32_t bytes = roll < 900 ? 1 + random() % 120 : roll < 995 ? 1 + random() % 4000 : 1 + random() % kMaxAllocation;
-            void* block = Allocate(bytes, 1);
-            uint32_t ref = reference.allocate(bytes);
-            ASSERT_NE(block, nullptr);
-            FreeBlockInfo info = BlockInfo(block);
-            ASSERT_EQ((info.chunk << 16) | info.offset, ref) << "step " << step;
-            live.push_back({block, ref, info.units});
-        } else {
-            size_t i = random() % live.size();
-            Release(live[i].block);
-            reference.release(live[i].ref, live[i].units);
-            live[i] = live.back();
-            live.pop_back();
+    // Mixed sizes now and then a whole chunk; and small blocks only, which leaves many
+    // free fragments too small for the next request between the live ones.
+    const Profile profiles[] = {{"mixed", 55, 40000, 120}, {"fragments", 52, 60000, 100}};
+    for (const Profile& profile : profiles) {
+        SCOPED_TRACE(profile.what);
+        ResetMemoryManagerForTests();
+        ReferenceAllocator reference;
+        std::mt19937 random(20240601);
+        struct Live {
+            void* block;
+            uint32_t ref;
+            uint32_t units;
+        };
+        std::vector<Live> live;
+        for (int step = 0; step < profile.steps; ++step) {
+            bool allocate = live.empty() || int(random() % 100) < profile.allocatePercent;
+            if (allocate) {
+                uint32_t roll = random() % 1000;
+                uint32_t bytes = 1 + random() % profile.smallLimit;
+                if (profile.smallLimit > 100 && roll >= 900)
+                    bytes = roll < 995 ? 1 + random() % 4000 : 1 + random() % kMaxAllocation;
+                void* block = Allocate(bytes, 1);
+                uint32_t ref = reference.allocate(bytes);
+                ASSERT_NE(block, nullptr);
+                FreeBlockInfo info = BlockInfo(block);
+                ASSERT_EQ((info.chunk << 16) | info.offset, ref) << "step " << step;
+                live.push_back({block, ref, info.units});
+            } else {
+                size_t i = random() % live.size();
+                Release(live[i].block);
+                reference.release(live[i].ref, live[i].units);
+                live[i] = live.back();
+                live.pop_back();
+            }
+            if (step % 500 == 0) ASSERT_EQ(FreeBlocks(), reference.blocks()) << "step " << step;
         }
-        if (step % 500 == 0) ASSERT_EQ(FreeBlocks(), reference.blocks()) << "step " << step;
+        for (const Live& l : live) {
+            Release(l.block);
+            reference.release(l.ref, l.units);
+        }
+        EXPECT_EQ(FreeBlocks(), reference.blocks());
+        for (const FreeBlockInfo& b : FreeBlocks()) EXPECT_EQ(b.units, kChunkUnits);
     }
-    for (const Live& l : live) {
-        Release(l.block);
-        reference.release(l.ref, l.units);
-    }
-    EXPECT_EQ(FreeBlocks(), reference.blocks());
-    for (const FreeBlockInfo& b : FreeBlocks()) EXPECT_EQ(b.units, kChunkUnits);
 }
 
 }  // namespace
