@@ -255,6 +255,8 @@ bool MainFrame::runCommand(uint32_t command) {
 
 long MainFrame::handle(const Message& m) {
     if (m.message == WM_COMMAND && runCommand(LOWORD(m.wParam))) return 0;
+    // The program ends with its frame.
+    if (m.message == WM_DESTROY) QuitMessageLoop(0);
     return MdiFrame::handle(m);
 }
 
