@@ -1,5 +1,6 @@
 #include "output/drill_file.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,8 +40,14 @@ NumberRead readNumber(const char* text, size_t length, size_t at) {
         while (i < length && isDigit(text[i])) ++i;
     }
     n.end = i;
-    std::string number(text + at, i - at);
-    n.value = ParseNumber(number.c_str());
+    auto result = std::from_chars(text + at, text + i, n.value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too many digits for a double: read as the engine reads any number (to infinity).
+        std::string number(text + at, i - at);
+        n.value = ParseNumber(number.c_str());
+    } else if (result.ec != std::errc()) {
+        n.value = 0;  // a lone '-'
+    }
     return n;
 }
 

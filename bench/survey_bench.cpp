@@ -1,0 +1,140 @@
+// Throughput of the job text scanner and the drill parser, and the time of one nearest-point
+// lookup on the map, against a walk over every point as the reference.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/node.h"
+#include "output/drill_file.h"
+#include "output/job_file.h"
+#include "output/nc_program.h"
+#include "output/survey_points.h"
+#include "output/survey_view.h"
+
+using namespace taskora;
+
+namespace {
+
+std::string jobText(size_t bytes) {
+    std::string text = "50=10894\r\n2=ST1\r\n62=7\r\n3=1.600\r\n37=100.0\r\n38=200.0\r\n39=10.0\r\n";
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> coordinate(-5000, 5000);
+    char line[256];
+    for (int i = 0; text.size() < bytes; ++i) {
+        std::snprintf(line, sizeof line, "5=%d\r\n4=%d\r\n37=%.3f\r\n38=%.3f\r\n39=%.3f\r\n21=%.4f\r\n90=%d\r\n",
+                      i % 30000, i % 11, coordinate(random), coordinate(random), coordinate(random) / 100,
+                      coordinate(random) / 10, i % 2);
+        text += line;
+    }
+    return text;
+}
+
+std::string drillText(size_t bytes) {
+    std::string text = "M48\r\n;comment\r\nINCH,TZ\r\nT1C0.015\r\nT2C0.020\r\n%\r\nG90\r\nG05\r\nT1\r\n";
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coordinate(0, 999999);
+    char line[64];
+    for (int i = 0; text.size() < bytes; ++i) {
+        std::snprintf(line, sizeof line, "X%06dY%06d\r\n", coordinate(random), coordinate(random));
+        text += line;
+        if (i % 500 == 0) text += "T2\r\n";
+    }
+    return text + "M30\r\n";
+}
+
+void BM_ReadJobText(benchmark::State& state) {
+    std::string text = jobText(size_t(state.range(0)));
+    for (auto _ : state) {
+        JobTextReader reader;
+        reader.feed(text.c_str(), text.size());
+        reader.finish();
+        benchmark::DoNotOptimize(reader.count());
+        Node* points = reader.take();
+        ReleaseChain(points);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ReadJobText)->Arg(60 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+
+void BM_ParseDrillText(benchmark::State& state) {
+    std::string text = drillText(size_t(state.range(0)));
+    for (auto _ : state) {
+        NcProgramBuilder builder;
+        benchmark::DoNotOptimize(ParseDrillText(builder, text.data(), text.size(), kDrillInch5));
+        ReleaseChain(builder.program());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ParseDrillText)->Arg(60 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+
+// Visible points spread over the view, a fifth of them in tight clusters as surveys are.
+struct Plot {
+    Node* points = nullptr;
+    MapView view;
+    NearestPointIndex index;
+    explicit Plot(long count) {
+        std::mt19937 random(9);
+        std::uniform_real_distribution<double> spread(-1000, 1000);
+        std::normal_distribution<double> cluster(0, 2);
+        Node* tail = nullptr;
+        for (long i = 0; i < count; ++i) {
+            auto* p = static_cast<SurveyPoint*>(CreateNode(kTypeSurveyPoint, kTagSurveyPoint));
+            if (!p) break;
+            bool clustered = i % 5 == 0;
+            p->y = clustered ? 300 + cluster(random) : spread(random);
+            p->x = clustered ? -200 + cluster(random) : spread(random);
+            (tail ? tail->next : points) = p;
+            tail = p;
+        }
+        view.bounds = {-1001, 1001, -1001, 1001};
+        layoutMapPoints(view, points, 1000, 1000);
+        index.build(points);
+    }
+    ~Plot() { ReleaseChain(points); }
+};
+
+std::vector<WorldPosition> queries() {
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> at(-1100, 1100);
+    std::vector<WorldPosition> out(1024);
+    for (WorldPosition& q : out) q = {at(random), at(random)};
+    return out;
+}
+
+void BM_NearestPointIndexed(benchmark::State& state) {
+    static Plot* plots[3] = {};
+    int which = state.range(0) == 1000 ? 0 : state.range(0) == 100000 ? 1 : 2;
+    if (!plots[which]) plots[which] = new Plot(state.range(0));  // kept for the run: building is not measured
+    std::vector<WorldPosition> qs = queries();
+    size_t i = 0;
+    for (auto _ : state) {
+        const WorldPosition& q = qs[i++ % qs.size()];
+        benchmark::DoNotOptimize(plots[which]->index.nearest(q.h, q.v));
+    }
+    state.counters["points"] = double(plots[which]->index.size());
+}
+BENCHMARK(BM_NearestPointIndexed)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The reference: walking every point, as the map did.
+void BM_NearestPointScan(benchmark::State& state) {
+    Plot plot(state.range(0));
+    std::vector<WorldPosition> qs = queries();
+    size_t i = 0;
+    for (auto _ : state) {
+        const WorldPosition& q = qs[i++ % qs.size()];
+        benchmark::DoNotOptimize(NearestVisiblePointByScan(plot.points, q.h, q.v));
+    }
+}
+BENCHMARK(BM_NearestPointScan)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildNearestPointIndex(benchmark::State& state) {
+    Plot plot(state.range(0));
+    for (auto _ : state) plot.index.build(plot.points);
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_BuildNearestPointIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
