@@ -76,6 +76,8 @@ public:
         if (WindowImpl* impl = ImplOf(window)) setRecording(impl->recording.get());
     }
 
+    void markScreen() { m_screen = true; }
+
     // A printer page: its own size, resolution and technology.
     void setDevice(int technology, int dpiX, int dpiY) {
         m_technology = technology;
@@ -275,12 +277,16 @@ protected:
     }
 
     void changed(const Rect& r) override {
-        if (WindowImpl* impl = ImplOf(m_window))
+        if (WindowImpl* impl = ImplOf(m_window)) {
             if (impl->host) impl->host->update(qrect(r).adjusted(-1, -1, 1, 1));
+        } else if (m_screen) {
+            ScreenChanged(qrect(r).adjusted(-1, -1, 1, 1));
+        }
     }
 
     QImage* m_image;
     WindowHandle m_window;
+    bool m_screen = false;  // the screen context: drawing shows over the desktop
     int m_technology = 0;  // 0: the display's capabilities
     int m_dpiX = 96, m_dpiY = 96;
 };
@@ -333,7 +339,9 @@ std::unique_ptr<DeviceContext> BeginPaint(WindowHandle window, Rect* invalid) {
 std::unique_ptr<DeviceContext> GetScreenDC() {
     if (!StartPlatform()) return nullptr;
     QImage& screen = ScreenImage();
-    return std::make_unique<ImageDeviceContext>(&screen, kNoWindow);
+    auto dc = std::make_unique<ImageDeviceContext>(&screen, kNoWindow);
+    dc->markScreen();
+    return dc;
 }
 
 std::unique_ptr<DeviceContext> CreateMemoryDC(Bitmap& bitmap) {

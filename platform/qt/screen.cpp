@@ -1,7 +1,11 @@
 #include "platform/qt/screen.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 
@@ -53,14 +57,86 @@ int DisplayCaps(int index) {
     }
 }
 
-QImage& ScreenImage() {
+namespace {
+
+QImage& screenPicture() {
     static QImage image;
+    return image;
+}
+
+// Shows the drawn parts of the screen picture above every window, as drawing on the
+// desktop did; it lets the mouse through and goes away a while after the last drawing.
+class ScreenOverlay : public QWidget {
+public:
+    ScreenOverlay()
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_expiry.setSingleShot(true);
+        m_expiry.setInterval(3000);
+        QObject::connect(&m_expiry, &QTimer::timeout, this, [this] { clear(); });
+    }
+    void add(const QRect& r) {
+        m_drawn += r;
+        setGeometry(screenGeometry());
+        setMask(m_drawn);
+        show();
+        raise();
+        update(r);
+        m_expiry.start();
+    }
+    void clear() {
+        m_drawn = QRegion();
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(0, 0, screenPicture());
+    }
+
+private:
+    QRegion m_drawn;
+    QTimer m_expiry;
+};
+
+ScreenOverlay* overlay() {
+    static QPointer<ScreenOverlay> o;
+    if (!o) o = new ScreenOverlay;
+    return o;
+}
+
+}  // namespace
+
+QImage& ScreenImage() {
+    QImage& image = screenPicture();
     QRect g = screenGeometry();
     if (image.size() != g.size()) {
         image = QImage(g.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
+        // Start from what the display shows, so that XOR and copies see the real desktop.
+        if (!IsHeadless())
+            if (QScreen* s = QGuiApplication::primaryScreen()) {
+                QImage shot = s->grabWindow(0).toImage();
+                if (!shot.isNull()) {
+                    QPainter p(&image);
+                    p.drawImage(0, 0, shot);
+                }
+            }
     }
     return image;
+}
+
+void ScreenChanged(const QRect& rect) {
+    if (IsHeadless() || rect.isEmpty()) return;
+    overlay()->add(rect);
+}
+
+void InvalidateDesktop() {
+    if (!IsHeadless() && QCoreApplication::instance()) overlay()->clear();
+    screenPicture() = QImage();
 }
 
 int GetSystemMetrics(int index) {

@@ -13,6 +13,7 @@
 #include "platform/dc.h"
 #include "platform/mdi.h"
 #include "platform/qt/internal.h"
+#include "platform/qt/screen.h"
 #include "platform/resources.h"
 
 namespace taskora {
@@ -399,6 +400,10 @@ void EnsureBacking(WindowImpl* impl) {
 }
 
 void InvalidateRect(WindowHandle h, const Rect* rect, bool erase) {
+    if (h == kNoWindow) {
+        InvalidateDesktop();
+        return;
+    }
     WindowImpl* impl = ImplOf(h);
     if (!impl || !impl->host) return;
     QRect r = rect ? QRect(rect->left, rect->top, rect->width(), rect->height()) : impl->host->rect();
