@@ -88,7 +88,9 @@ int runInstaller() {
     return RunMessageLoop();
 }
 
-uintptr_t createTimer(uint32_t period) {
+}  // namespace
+
+uintptr_t CreateProgramTimer(uint32_t period) {
     for (;;) {
         const uintptr_t id = SetTimer(kNoWindow, 0, period, &TIMERPROC);
         if (id) return id;
@@ -98,10 +100,12 @@ uintptr_t createTimer(uint32_t period) {
     }
 }
 
+namespace {
+
 int runApplication(const char* className, const char* title) {
     const uint32_t period = TimerPeriodMs(GetSettingByNumber(kSettingTimerSeconds));
     App().TimerIdle = 0;
-    g_timer = createTimer(period);
+    g_timer = CreateProgramTimer(period);
     if (!g_timer) return 0;
     App().TimerIdle = 1;
     TraceEnter("sovellus");

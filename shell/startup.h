@@ -34,6 +34,10 @@ void FreeEnvironment();
 // timer and frame; yields the exit status.
 int RunTaskora(int argc, char** argv);
 
+// The program's window-less timer with TIMERPROC; when none can be made the user is asked
+// to retry or cancel. Yields the timer id, 0 after Cancel.
+uintptr_t CreateProgramTimer(uint32_t periodMs);
+
 // The timer id of this run (0 when none).
 uintptr_t ProgramTimer();
 

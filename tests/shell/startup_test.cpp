@@ -13,7 +13,9 @@
 #include "core/native_path.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/timer.h"
 #include "platform/test_support.h"
 #include "shell/entry_tree.h"
 #include "shell/settings.h"
@@ -97,6 +99,38 @@ TEST_F(StartupTest, WithoutAnApplicationTheProgramSaysSoAndEnds) {
     EXPECT_NE(log.find("setting 9 is missing"), std::string::npos) << log;
     EXPECT_NE(log.find("rivinvaihto"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(m_dir + "/viesti")) << "the installer's directory gets no working directories";
+}
+
+}  // namespace
+}  // namespace taskora
+
+namespace taskora {
+namespace {
+
+class TimerCreationTest : public ShellTest {};
+
+TEST_F(TimerCreationTest, NoTimerLeftAsksToRetryOrCancel) {
+    static std::vector<uintptr_t> taken;
+    taken.clear();
+    for (int i = 0; i < 40; ++i)
+        if (uintptr_t id = SetTimer(kNoWindow, 0, 60000, [](WindowHandle, uint32_t, uintptr_t, uint32_t) {})) taken.push_back(id);
+    ASSERT_FALSE(taken.empty());
+    ASSERT_EQ(SetTimer(kNoWindow, 0, 60000), 0u) << "the platform's timers are used up";
+
+    test::ScriptMessageBox(IDCANCEL);
+    EXPECT_EQ(CreateProgramTimer(1000), 0u);
+    ASSERT_EQ(test::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(test::ShownMessageBoxes()[0].text, "Too many clocks or timers!\r\nMax 32 timers at one time");
+    EXPECT_EQ(test::ShownMessageBoxes()[0].caption, "TASKORA");
+    EXPECT_EQ(test::ShownMessageBoxes()[0].style & MB_TYPEMASK, MB_RETRYCANCEL);
+
+    // The user closes another program's clock and retries.
+    test::ScriptMessageBox(IDRETRY, [] { KillTimer(kNoWindow, taken.back()); });
+    const uintptr_t id = CreateProgramTimer(1000);
+    EXPECT_NE(id, 0u);
+    KillTimer(kNoWindow, id);
+    taken.pop_back();
+    for (uintptr_t t : taken) KillTimer(kNoWindow, t);
 }
 
 }  // namespace
