@@ -510,6 +510,26 @@ TEST_F(ModemEngineTest, TheTimerWakesThePeerAndPushesTheFirstUnlockedMessage) {
     EXPECT_TRUE(fs::exists(at("viesti/locked")));
 }
 
+TEST_F(ModemEngineTest, AMessageFileWhoseNameDoesNotFitIsSkippedAndLogged) {
+    std::string longName(80, 'l');  // "viesti\" and 80 characters: far past the buffer
+    spit(at("viesti/" + longName), "too long");
+    spit(at("viesti/short."), "fits");  // sent without its trailing point
+    connect();
+    EXPECT_EQ(engine->pushNextMessageFile(), 1);
+    EXPECT_EQ(sent(), Lines{"<PUTFILE>viesti\\short"});
+    EXPECT_NE(log().find("skipped"), std::string::npos);
+    EXPECT_NE(log().find(longName), std::string::npos);
+    engine->command(kModemEscape);
+    fs::remove(at("viesti/short."));
+    sent();
+    connect();
+    EXPECT_EQ(engine->pushNextMessageFile(), 0);
+    EXPECT_EQ(sent(), Lines{});
+    EXPECT_EQ(engine->sendFile(at("viesti/" + longName)), 0);
+    EXPECT_EQ(engine->state(), LinkState::Connected);
+    EXPECT_TRUE(fs::exists(at("viesti/" + longName)));
+}
+
 TEST_F(ModemEngineTest, AnExchangeWithoutReplyFallsBackToListening) {
     spit(at("viesti/out"), "data");
     struct Case {

@@ -331,5 +331,47 @@ TEST_F(ModemLinkTest, APeerCannotWriteOrListOutsideTheWorkingDirectory) {
     fs::remove_all(outside);
 }
 
+TEST_F(ModemLinkTest, ThePortIsUpOnlyWhenItsSettingsParseAndApply) {
+    struct Case {
+        const char* name;
+        const char* settings;  // null: no profile entry
+        int configured;
+    };
+    const Case cases[] = {
+        {"settings understood", "300,n,8,1,x", 1},
+        {"no entry for the port", nullptr, 0},
+        {"upper-case parity", "300,N,8,1,x", 0},
+        {"stop bits unknown", "9600,n,8,3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.settings) {
+            UserProfile().set("ports", "COM7:", c.settings);
+        } else {
+            UserProfile().remove("ports", "COM7:");
+        }
+        App().ModemLinkUp = 1;  // left from another window: opening starts from 0
+        LinkPort port;
+        ASSERT_GE(port.open("COM7", kNoWindow), 0);
+        EXPECT_EQ(port.configured(), c.configured);
+        EXPECT_EQ(App().ModemLinkUp, c.configured);
+        EXPECT_EQ(port.close(), 1);
+        EXPECT_EQ(App().ModemLinkUp, 0);
+        EXPECT_EQ(port.isOpen(), 0);
+        // Closed either way, so the port can be had again.
+        ASSERT_GE(port.open("COM7", kNoWindow), 0);
+        port.close();
+    }
+    UserProfile().set("portdevices", "COM6", "/nonexistent/tty");
+    LinkPort missing;
+    EXPECT_LT(missing.open("COM6", kNoWindow), 0);
+    EXPECT_EQ(missing.isOpen(), 0);
+    EXPECT_LT(missing.open("LPT1", kNoWindow), 0);
+    EXPECT_EQ(App().ModemLinkUp, 0);
+    char buffer[8];
+    EXPECT_EQ(missing.read(buffer, sizeof buffer), 0);
+    EXPECT_LT(missing.write("x", 1), 0);
+}
+
 }  // namespace
 }  // namespace taskora
