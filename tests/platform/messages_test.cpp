@@ -208,6 +208,52 @@ TEST_F(MessagesTest, AcceleratorsTurnKeysIntoCommandsForTheMainWindow) {
     EXPECT_EQ(typing->log[0].wParam, VK_DELETE);
 }
 
+TEST_F(MessagesTest, SizeFocusAndDestroyAreSentToTheWindow) {
+    class Watcher : public Window {
+    public:
+        long handle(const Message& m) override {
+            switch (m.message) {
+            case WM_SIZE: sizes.push_back({LOWORD(m.lParam), HIWORD(m.lParam)}); break;
+            case WM_SETFOCUS: ++focus; break;
+            case WM_KILLFOCUS: --focus; break;
+            case WM_DESTROY: ++*destroyed; break;
+            case WM_CREATE: ++created; break;
+            default: break;
+            }
+            return defaultHandle(m);
+        }
+        std::vector<Size> sizes;
+        int focus = 0, created = 0;
+        int* destroyed = nullptr;
+    };
+    int destroyed = 0;
+    auto* a = new Watcher;
+    a->destroyed = &destroyed;
+    ASSERT_EQ(a->create(nullptr, "A", 0, 0, 200, 100), 1);
+    EXPECT_EQ(a->created, 1);
+    MoveWindow(a->hwnd(), 0, 0, 260, 140);
+    RunUntilIdle();
+    ASSERT_FALSE(a->sizes.empty());
+    EXPECT_EQ(a->sizes.back(), (Size{260, 140}));
+    EXPECT_EQ(GetClientRect(a->hwnd()), (Rect{0, 0, 260, 140}));
+    auto* b = new Watcher;
+    b->destroyed = &destroyed;
+    ASSERT_EQ(b->create(nullptr, "B", 300, 0, 200, 100), 1);
+    SetFocus(a->hwnd());
+    RunUntilIdle();
+    EXPECT_EQ(GetFocus(), a->hwnd());
+    EXPECT_EQ(a->focus, 1);
+    SetFocus(b->hwnd());
+    RunUntilIdle();
+    EXPECT_EQ(a->focus, 0);
+    EXPECT_EQ(b->focus, 1);
+    EXPECT_EQ(FindWindow("", "B"), b->hwnd());
+    DestroyWindow(a->hwnd());
+    DestroyWindow(b->hwnd());
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(FindWindow("", "B"), kNoWindow);
+}
+
 TEST_F(MessagesTest, SystemCommandMaximisesAndCanCloseMayRefuse) {
     class Stubborn : public Window {
     public:

@@ -184,5 +184,26 @@ TEST_F(SerialPortTest, BadLineSettingsAreRefusedAndBadIdsAnswerSafely) {
     EXPECT_EQ(GetCommState(7, nullptr), -1);
 }
 
+TEST_F(SerialPortTest, EventsOfTheMaskAreNotifiedAndClearedWhenAsked) {
+    auto* w = new Listener;
+    ASSERT_EQ(w->create(nullptr, "Comm"), 1);
+    int id = OpenComm("COM3", 2048, 2048);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(SetCommEventMask(id, EV_RXCHAR | EV_TXEMPTY), EV_RXCHAR | EV_TXEMPTY);
+    ASSERT_EQ(EnableCommNotification(id, w->hwnd(), -1, 0), 1);  // events only, no receive notices
+    ASSERT_EQ(::write(m_peer, "ab", 2), 2);
+    ASSERT_TRUE(RunUntil([&] {
+        for (const auto& n : w->notices)
+            if (n.code == CN_EVENT) return true;
+        return false;
+    }));
+    EXPECT_EQ(w->receives(), 0);
+    EXPECT_EQ(GetCommEventMask(id, 0xFFFF) & EV_RXCHAR, EV_RXCHAR);
+    EXPECT_EQ(GetCommEventMask(id, 0xFFFF) & EV_RXCHAR, 0);  // read once, then cleared
+    COMSTAT stat;
+    GetCommError(id, &stat);
+    EXPECT_EQ(stat.cbInQue, 2);
+}
+
 }  // namespace
 }  // namespace taskora::test
