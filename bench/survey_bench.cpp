@@ -64,7 +64,7 @@ void BM_ParseDrillText(benchmark::State& state) {
     for (auto _ : state) {
         NcProgramBuilder builder;
         benchmark::DoNotOptimize(ParseDrillText(builder, text.data(), text.size(), kDrillInch5));
-        ReleaseChain(builder.program());
+        ReleaseNcProgram(builder.program());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }

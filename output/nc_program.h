@@ -18,6 +18,10 @@ inline NcWord* NextNcBlock(const NcWord* block) { return block ? NodeAs<NcWord>(
 inline NcWord* NextNcWord(const NcWord* word) { return word ? NodeAs<NcWord>(word->nextWord) : nullptr; }
 inline NcWord* FirstNcBlock(Node* program) { return NodeAs<NcWord>(program); }
 
+// Releases a program word by word (a block may hold tens of thousands of words, too many
+// to release by recursion). Yields null.
+Node* ReleaseNcProgram(Node* program);
+
 // Releases the whole program of AppContext; NcProgram becomes null.
 void ClearNcProgram();
 

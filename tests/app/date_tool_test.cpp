@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,8 @@ std::string toolPath() {
 
 // Runs taskora-tool with arguments (already quoted for the shell), feeding input.
 ToolResult runTool(const std::string& arguments, const std::string& input = "") {
-    std::filesystem::path in = std::filesystem::path(testing::TempDir()) / "date_tool_input.txt";
+    std::filesystem::path in =
+        std::filesystem::path(testing::TempDir()) / ("date_tool_input_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(in) << input;
     std::string command = "TZ=UTC0 '" + toolPath() + "' " + arguments + " <'" + in.string() + "' 2>/dev/null";
     ToolResult result;
@@ -33,6 +35,7 @@ ToolResult runTool(const std::string& arguments, const std::string& input = "") 
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::filesystem::remove(in);
     return result;
 }
 

@@ -47,7 +47,7 @@ std::string parse(const std::string& text, int notation, long* lineFeeds = nullp
     long count = ParseDrillText(builder, text.data(), text.size(), notation);
     if (lineFeeds) *lineFeeds = count;
     std::string described = describe(builder.program());
-    ReleaseChain(builder.program());
+    ReleaseNcProgram(builder.program());
     return described;
 }
 

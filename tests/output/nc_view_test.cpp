@@ -19,9 +19,9 @@ namespace {
 
 class NcViewTest : public testing::Test {
 protected:
-    void TearDown() override { m_program = ReleaseChain(m_program); }
+    void TearDown() override { m_program = ReleaseNcProgram(m_program); }
     void load(const std::string& text) {
-        m_program = ReleaseChain(m_program);
+        m_program = ReleaseNcProgram(m_program);
         NcProgramBuilder builder;
         ParseDrillText(builder, text.data(), text.size(), kDrillMetric);
         m_program = builder.program();
