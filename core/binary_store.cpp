@@ -41,9 +41,8 @@ bool slotsOf(Node* node, StoreSlots& slots) {
 
 // Reads a whole store file into a fresh image and builds its node list; null image when
 // the file is missing, 24 bytes or less, too large, unreadable or damaged.
-ImageBuffer* loadStoreFile(const char* name, MemTag tag, Node** list) {
+ImageBuffer* loadStoreFile(const char* name, long size, MemTag tag, Node** list) {
     *list = nullptr;
-    long size = FileSize(name);
     if (size <= long(kStoreBannerSize) || size > long(kMaxImageSize)) return nullptr;
     ImageBuffer* image = CreateImageBuffer(uint32_t(size), tag);
     if (!image) return nullptr;
@@ -86,12 +85,12 @@ uint32_t MeasureSize(Node* list) {
 
 int LoadDatabase() {
     long size = FileSize(kDatabaseName);
-    if (size < 0) return 0;
+    if (size < 0) return 0;  // no such regular file: nothing changes
     AppContext& app = App();
     app.DefinitionRoot = ReleaseChain(app.DefinitionRoot);
     app.StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(app.StoreImage));
     Node* tree = nullptr;
-    ImageBuffer* image = loadStoreFile(kDatabaseName, kTagDatabaseImage, &tree);
+    ImageBuffer* image = loadStoreFile(kDatabaseName, size, kTagDatabaseImage, &tree);
     if (!image) return 0;
     app.StoreImage = image;
     app.DefinitionRoot = tree;
@@ -100,13 +99,15 @@ int LoadDatabase() {
 
 int LoadMoleAtoms(Node* node) {
     StoreSlots slots;
-    if (!slotsOf(node, slots) || !slots.fileName || FileSize(slots.fileName) < 0) return 0;
+    if (!slotsOf(node, slots) || !slots.fileName) return 0;
+    long size = FileSize(slots.fileName);
+    if (size < 0) return 0;
     // The spent Contmoles' images hold part of the Atoms being replaced.
     *slots.atoms = ReleaseChain(*slots.atoms);
     if (slots.spent) *slots.spent = ReleaseChain(*slots.spent);
     *slots.image = ReleaseImageBuffer(*slots.image);
     Node* list = nullptr;
-    ImageBuffer* image = loadStoreFile(slots.fileName, kTagMoleImage, &list);
+    ImageBuffer* image = loadStoreFile(slots.fileName, size, kTagMoleImage, &list);
     if (!image) return 0;
     *slots.image = image;
     *slots.atoms = list;

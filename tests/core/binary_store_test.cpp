@@ -345,6 +345,28 @@ TEST_F(BinaryStoreTest, LogReportsEveryFileAndTheTotal) {
     EXPECT_TRUE(fs::exists("database"));
 }
 
+// Loading and releasing over and over, sound and damaged alike, takes no more memory after
+// the first rounds: every image and node is given back.
+TEST_F(BinaryStoreTest, RepeatedLoadsGiveEverythingBack) {
+    read(customers(700, 60));
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    std::string storeFile = ResolvePath(NodeAs<Mole>(App().DefinitionRoot)->fileName);
+    std::string sound = fileText(storeFile);
+    auto round = [&](int i) {
+        std::string bytes = sound;
+        if (i % 2) bytes[size_t(24 + 38 + i % 200)] ^= 0x5A;  // every other round damaged
+        writeText(storeFile, bytes);
+        ASSERT_EQ(LoadDatabase(), 1);
+        AtomsOf(App().DefinitionRoot);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        App().StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(App().StoreImage));
+    };
+    for (int i = 0; i < 20; ++i) round(i);
+    uint32_t settled = TotalObtained();
+    for (int i = 20; i < 300; ++i) round(i);
+    EXPECT_EQ(TotalObtained(), settled);
+}
+
 TEST_F(BinaryStoreTest, MeasureSizeEstimates) {
     std::string text = "a = \"abc\"\r\nb = \"abcd\"\r\nc\r\nblokki {\r\n x = \"1\"\r\n}\r\n";
     Node* list = ReadDefinitionTextList(text.data(), text.size(), 0);
