@@ -14,17 +14,20 @@ namespace {
 
 constexpr uint32_t kWriteBufferSize = 4096;
 
-// Where the writers' bytes go: a file through the file layer, or a text in memory.
+// Where the writers' bytes go: a file through the file layer, or a text in memory. Bytes
+// for a file are gathered first, so that the file layer sees a few large writes instead
+// of one per name, quote and line end.
 class Sink {
 public:
-    explicit Sink(FileHandle* file) : m_file(file) {}
+    explicit Sink(FileHandle* file) : m_file(file), m_text(&m_pending) {}
     explicit Sink(std::string* text) : m_text(text) {}
+    ~Sink() { flush(); }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
 
     void put(const char* data, size_t count) {
-        if (m_file)
-            WriteFile(m_file, data, uint32_t(count));
-        else if (m_text)
-            m_text->append(data, count);
+        m_text->append(data, count);
+        if (m_file && m_pending.size() >= kWriteBufferSize) flush();
     }
     void put(const char* text) { put(text, std::strlen(text)); }
     void put(char c) { put(&c, 1); }
@@ -32,11 +35,17 @@ public:
         static const char kSpaces[] = "                                ";
         for (int left = depth; left > 0; left -= 32) put(kSpaces, size_t(left < 32 ? left : 32));
     }
-    bool usable() const { return m_file || m_text; }
 
 private:
+    void flush() {
+        if (!m_file || m_pending.empty()) return;
+        WriteFile(m_file, m_pending.data(), uint32_t(m_pending.size()));
+        m_pending.clear();
+    }
+
     FileHandle* m_file = nullptr;
-    std::string* m_text = nullptr;
+    std::string m_pending;
+    std::string* m_text;
 };
 
 Atom* asAtom(Node* node) { return node && node->type == kTypeAtom ? static_cast<Atom*>(node) : nullptr; }
@@ -175,8 +184,10 @@ template <class Write>
 int writeReplacing(const char* fileName, int mode, Write write) {
     FileHandle* file = OpenFile(fileName, mode, kWriteBufferSize);
     if (!file) return 0;
-    Sink sink(file);
-    write(sink);
+    {
+        Sink sink(file);
+        write(sink);
+    }
     return CloseFileChecked(file);
 }
 
