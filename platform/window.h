@@ -166,6 +166,14 @@ void EnableWindow(WindowHandle window, bool enable);
 // matches any), or 0.
 WindowHandle FindWindow(const std::string& className, const std::string& title);
 
+// Mouse messages go to window while it holds the capture, wherever the pointer is (a
+// window that got a button press holds it until the release anyway).
+WindowHandle SetCapture(WindowHandle window);
+void ReleaseCapture();
+WindowHandle GetCapture();
+// The pointer's position on the screen.
+Point GetCursorPos();
+
 // The key state as GetKeyState reports it: negative while the key is down.
 int GetKeyState(uint32_t virtualKey);
 

@@ -1,5 +1,6 @@
 // Window objects, their handles and the calls that act on a window by handle.
 #include <QApplication>
+#include <QCursor>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -484,6 +485,33 @@ WindowHandle FindWindow(const std::string& className, const std::string& title) 
         return h;
     }
     return kNoWindow;
+}
+
+namespace {
+WindowHandle g_capture = kNoWindow;
+}
+
+WindowHandle SetCapture(WindowHandle h) {
+    WindowHandle previous = GetCapture();
+    if (previous && previous != h) ReleaseCapture();
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->host) return previous;
+    if (impl->host->isVisible()) impl->host->grabMouse();
+    g_capture = h;
+    return previous;
+}
+
+void ReleaseCapture() {
+    if (WindowImpl* impl = ImplOf(g_capture))
+        if (impl->host) impl->host->releaseMouse();
+    g_capture = kNoWindow;
+}
+
+WindowHandle GetCapture() { return IsWindow(g_capture) ? g_capture : kNoWindow; }
+
+Point GetCursorPos() {
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
 }
 
 std::vector<WindowHandle> LiveWindows() {
