@@ -37,8 +37,9 @@ target=$(realpath -m "${target:-${TASKORA_DEMO_DIR:-$HOME/taskora-demo}}")
 
 if [ "$do_build" -eq 1 ]; then
   bash scripts/setup.sh
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log"; exit 1; }
+  mkdir -p "$build"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/demo-configure.log" 2>&1 \
+    || { cat "$build/demo-configure.log"; exit 1; }
   cmake --build "$build" --target taskora taskora_installation
 fi
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The workbench as a user meets it: the demo installation laid out by scripts/run-demo.sh,
 # the program started in the edition's directory on a virtual X display, real key presses
-# (Down, Escape, End, Enter) into its start menu, the end through the "End the program"
+# (Down, Escape, End, Enter) into its start menu, a second start that only wakes the first, the end through the "End the program"
 # entry and its question, then the run's error log and the rewritten environ checked.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,6 +37,10 @@ wait_for() {  # name: the window with that title appears
   return 1
 }
 frame=$(wait_for Zelvanomatics) || { echo "no frame"; kill "$pid" 2>/dev/null; exit 3; }
+# A second start in the same installation finds the first copy, maximises it and ends.
+if ! timeout 20 "$DEMO/taskora" >"$WORK/second.txt" 2>&1; then echo "the second copy did not end by itself"; exit 7; fi
+kill -0 "$pid" 2>/dev/null || { echo "the first copy went away"; exit 8; }
+[ "$(xdotool search --name '^Zelvanomatics$' | wc -l)" -eq 1 ] || { echo "two frames"; exit 9; }
 xdotool windowfocus --sync "$frame" 2>/dev/null
 sleep 0.5
 for key in Down Down Escape End Return; do xdotool key "$key"; sleep 0.3; done
