@@ -134,6 +134,24 @@ TEST_F(MessageWritersTest, AFailedWriteIsReportedAndLeavesNoMessage) {
     }
 }
 
+// A lock that cannot be had on the first name drawn (another station took it) sends the
+// message under another; when no lock can be had at all, nothing is sent and it is logged.
+TEST_F(MessageWritersTest, ALockThatFailsIsDrawnAgain) {
+    SetFileFault(1, kFaultWrite, false);  // the first lock's text cannot be written
+    EXPECT_EQ(SendFetch("server", "client", "viesti"), 1);
+    ClearFileFault();
+    EXPECT_EQ(names("viesti").size(), 1u);
+    EXPECT_NE(onlyMessage().find("fetch {"), std::string::npos);
+
+    std::filesystem::remove_all(path("viesti"));
+    makeDir("viesti");
+    SetFileFault(1, kFaultWrite, true);
+    EXPECT_EQ(SendFetch("server", "client", "viesti"), 0);
+    ClearFileFault();
+    EXPECT_EQ(names("viesti"), std::vector<std::string>{});
+    EXPECT_NE(log().find("no lock"), std::string::npos) << log();
+}
+
 // Values that would end a word are quoted so they read back whole; values no quoting can
 // carry are refused, so nothing can be injected into the recipient's tree.
 TEST_F(MessageWritersTest, ValuesReadBackAsTheyWereOrAreRefused) {
