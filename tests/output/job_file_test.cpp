@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/memory_manager.h"
 #include "core/latin1.h"
 #include "core/native_path.h"
 #include "output/survey_points.h"
@@ -245,6 +246,21 @@ TEST_F(JobFileTest, UnreadableFilesAddNothing) {
     EXPECT_EQ(readJobFile(path.c_str()), 1);
     EXPECT_EQ(CountSurveyPoints(App().SurveyPoints), 2);
     EXPECT_EQ(writeJobFile(pathOf("no/such/dir/x.job").c_str()), 0);
+}
+
+// A point that cannot be allocated takes its own labels with it; the points around it are
+// read as usual.
+TEST_F(JobFileTest, APointWithoutMemoryIsSkippedWhole) {
+    SetAllocationFailureCountdown(2);
+    EXPECT_EQ(readJobText("5=1\r\n37=1\r\n5=2\r\n37=2\r\n38=2\r\n5=3\r\n37=3\r\n"), 2);
+    SetAllocationFailureCountdown(0);
+    expectPoints(pointsOf(App().SurveyPoints), {{1, 0, 1}, {3, 0, 3}});
+
+    std::string path = write("a.job", "5=9\r\n");
+    SetAllocationFailureCountdown(1);  // no memory to open the file with
+    EXPECT_EQ(readJobFile(path.c_str()), -1);
+    SetAllocationFailureCountdown(0);
+    EXPECT_EQ(CountSurveyPoints(App().SurveyPoints), 2);
 }
 
 TEST_F(JobFileTest, RealInstrumentFiles) {
