@@ -71,6 +71,15 @@ struct ShownMenu {
 };
 const std::vector<ShownMenu>& ShownMenus();
 
+// List choices (ChooseFromList): the next list picks this position (-1: cancel).
+void ScriptListChoice(int position);
+struct ShownList {
+    std::string caption;
+    std::string label;
+    std::vector<std::string> items;
+};
+const std::vector<ShownList>& ShownLists();
+
 // Beeps (MessageBeep) since the last Reset.
 int BeepCount();
 

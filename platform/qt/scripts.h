@@ -23,6 +23,8 @@ struct ScriptState {
     std::vector<test::ShownFileDialog> shownFileDialogs;
     std::deque<uint32_t> menuChoices;
     std::vector<test::ShownMenu> shownMenus;
+    std::deque<int> listChoices;
+    std::vector<test::ShownList> shownLists;
     int beeps = 0;
 };
 

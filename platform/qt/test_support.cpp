@@ -129,6 +129,10 @@ void ScriptMenuChoice(uint32_t command) { Scripts().menuChoices.push_back(comman
 
 const std::vector<ShownMenu>& ShownMenus() { return Scripts().shownMenus; }
 
+void ScriptListChoice(int position) { Scripts().listChoices.push_back(position); }
+
+const std::vector<ShownList>& ShownLists() { return Scripts().shownLists; }
+
 int BeepCount() { return Scripts().beeps; }
 
 void FireTimer(uintptr_t id) { FireTimerNow(id); }

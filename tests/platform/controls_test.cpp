@@ -10,6 +10,7 @@
 #include "platform/cursor.h"
 #include "platform/dc.h"
 #include "platform/file_dialog.h"
+#include "platform/list_dialog.h"
 #include "platform/message_box.h"
 #include "platform/scroll_bar.h"
 #include "platform/scroller.h"
@@ -121,6 +122,23 @@ TEST_F(ControlsTest, FileDialogAnswersAsScripted) {
     ASSERT_EQ(ShownFileDialogs().size(), 3u);
     EXPECT_EQ(ShownFileDialogs()[0].pattern, "viesti\\*.");
     EXPECT_EQ(ShownFileDialogs()[0].caption, "Avaa");
+}
+
+TEST_F(ControlsTest, ListChoiceAnswersAsScripted) {
+    std::vector<std::string> printers = {"HP LaserJet III on LPT1:", "PDF on raportti.pdf"};
+    int chosen = 0;
+    ScriptListChoice(1);
+    ScriptListChoice(-1);
+    EXPECT_EQ(ChooseFromList(kNoWindow, "Select Printer", "&Printer and port", printers, chosen), 1);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(ChooseFromList(kNoWindow, "Select Printer", "&Printer and port", printers, chosen), 0);
+    EXPECT_EQ(chosen, 1);
+    ScriptListChoice(5);  // beyond the list: nothing chosen
+    EXPECT_EQ(ChooseFromList(kNoWindow, "Select Printer", "&Printer and port", printers, chosen), 0);
+    EXPECT_EQ(ChooseFromList(kNoWindow, "Select Printer", "&Printer and port", {}, chosen), 0);
+    ASSERT_EQ(ShownLists().size(), 4u);
+    EXPECT_EQ(ShownLists()[0].items, printers);
+    EXPECT_EQ(ShownLists()[0].caption, "Select Printer");
 }
 
 TEST_F(ControlsTest, ScrollerFollowsTheBarAndShiftsThePaint) {
