@@ -161,7 +161,6 @@ int readJobFile(const char* path) {
     reader.finish();
     int count = reader.count();
     AppendSurveyPoints(reader.take());
-    NotifySurveyMap();
     return count;
 }
 

@@ -55,7 +55,7 @@ int readJobText(const char* text);
 
 // Reads a job file (a Latin-1 path as definition files write it) of any length and appends
 // its points. A file that cannot be opened, sized or read whole adds nothing. Yields the
-// number of points added, or -1 when the file could not be read.
+// number of points added, or -1 when the file could not be read. The caller tells the map.
 int readJobFile(const char* path);
 
 // Writes every point in list order as "5=", "4=", "6=", "37=", "38=", "39=", "90=" lines

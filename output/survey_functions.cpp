@@ -12,7 +12,9 @@ namespace taskora {
 
 int ReadSurveyPointsFromTemp(const char* tempfile) {
     if (!tempfile) return -1;
-    return readJobFile(tempfile);
+    int count = readJobFile(tempfile);
+    NotifySurveyMap();
+    return count;
 }
 
 int SaveSurveyPointsToTemp(const char* tempfile) {
