@@ -3,8 +3,11 @@
 #include "core/error_log.h"
 #include "core/file_layer.h"
 #include "core/latin1.h"
+#include "core/native_path.h"
 #include "core/node.h"
 #include "messaging/message_files.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <ctime>
@@ -118,6 +121,9 @@ std::string BundleName(uint64_t time) {
 
 int BundleDirectory(const char* source, const char* target, std::string* bundlePath) {
     if (!source || !*source || !target || !*target) return 0;
+    // A source that is not there would leave an empty bundle that looks like a backup.
+    struct stat info;
+    if (::stat(ResolvePath(source).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 0;
     std::string name = reserveBundleName(target);
     if (name.empty()) return 0;
     // Write-new: should another program make a file of this name meanwhile, it is kept.

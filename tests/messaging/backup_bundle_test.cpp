@@ -190,11 +190,18 @@ TEST(BundleReadTest, OnlyPlainNamesMayBeRestored) {
     for (const Case& c : cases) EXPECT_EQ(SafeBundleName(c.name), c.safe) << c.name;
 }
 
-TEST_F(BundleTest, MissingTargetDirectoryWritesNothing) {
+TEST_F(BundleTest, MissingDirectoriesWriteNothing) {
     makeDir("asiakas");
     writeFile("asiakas/x", "data");
     EXPECT_EQ(BundleDirectory("asiakas", "backup"), 0);
     EXPECT_FALSE(exists("backup"));
+    makeDir("backup");
+    EXPECT_EQ(BundleDirectory("myyntitilaus", "backup"), 0);
+    EXPECT_EQ(names("backup"), std::vector<std::string>{});
+    makeDir("myyntitilaus");  // an empty directory is an empty bundle
+    EXPECT_EQ(BundleDirectory("myyntitilaus", "backup"), 1);
+    ASSERT_EQ(names("backup").size(), 1u);
+    EXPECT_EQ(readFile("backup/" + names("backup")[0]), "");
 }
 
 }  // namespace
