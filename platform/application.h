@@ -13,7 +13,9 @@ namespace taskora {
 class AcceleratorTable;
 
 // Starts the platform (idempotent). argv is scanned for "--headless"; the rest is left for
-// the program. Returns 1, or 0 when no display and no offscreen platform can be had.
+// the program. The first start also applies the profile's settings (drive A:, the
+// Scrambler's keys; see ApplyProfileSettings). Returns 1, or 0 when no display and no
+// offscreen platform can be had.
 int StartPlatform(int argc, char** argv);
 // The same without a command line: headless when asked or when there is no display.
 int StartPlatform(bool headless = false);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/application.h"
+#include "platform/profile.h"
 #include "platform/qt/internal.h"
 
 namespace taskora {
@@ -99,7 +100,10 @@ int StartPlatform(int argc, char** argv) {
     bool headless = false;
     for (int i = 1; i < argc && argv; ++i)
         if (argv[i] && std::strcmp(argv[i], "--headless") == 0) headless = true;
-    return StartPlatform(headless);
+    bool first = !PlatformStarted();
+    int ok = StartPlatform(headless);
+    if (ok && first) ApplyProfileSettings();
+    return ok;
 }
 
 int StartPlatform(bool headless) {
