@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/app_context.h"
@@ -174,6 +175,8 @@ int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
         Release(block);
         return whole;
     }
+    // Read positions are 32-bit; a file beyond them is not a definition file.
+    if (size > long(UINT32_MAX - kPieceSize)) return 0;
     char* block = static_cast<char*>(Allocate(uint32_t(kPieceSize + 1), kTagReaderBuffer));
     if (!block) return 0;
     int whole = 0;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "core/app_context.h"
@@ -123,6 +124,82 @@ TEST_F(MergeTest, ListsHoldingMolesAlreadyAreMergedOnto) {
     EXPECT_EQ(describe(other), "z=0,a[n=1|n=2]");
     ReleaseChain(other);
     EXPECT_EQ(MergeIntoTree(nullptr, nullptr), nullptr);
+}
+
+// The filing rule written plainly: for each block, search the Moles from the head and walk
+// to the end of the Mole's Atoms. The merger must give the same trees.
+Node* referenceMerge(Node* newList, Node* tree) {
+    Node* previous = nullptr;
+    if (!tree) {
+        tree = newList;
+    } else {
+        for (previous = tree; previous->next; previous = previous->next) {}
+        previous->next = newList;
+    }
+    for (Node* node = newList; node;) {
+        Node* next = node->next;
+        Atom* block = node->type == kTypeAtom && static_cast<Atom*>(node)->children ? static_cast<Atom*>(node) : nullptr;
+        if (!block) {
+            previous = node;
+            node = next;
+            continue;
+        }
+        block->children = referenceMerge(block->children, nullptr);
+        Mole* found = nullptr;
+        for (Node* n = tree; n != node && !found; n = n->next)
+            if (n->type == kTypeMole && static_cast<Mole*>(n)->name == block->name) found = static_cast<Mole*>(n);
+        if (found) {
+            previous->next = next;
+            block->next = nullptr;
+            Node** end = &found->atoms;
+            while (*end) end = &(*end)->next;
+            *end = block;
+        } else {
+            Mole* mole = static_cast<Mole*>(CreateNode(kTypeMole, 1));
+            mole->name = block->name;
+            mole->atoms = block;
+            mole->next = next;
+            block->next = nullptr;
+            if (previous)
+                previous->next = mole;
+            else
+                tree = mole;
+            previous = mole;
+        }
+        node = next;
+    }
+    return tree;
+}
+
+// A random definition text of blocks and items over a few names, nested up to depth.
+std::string randomText(std::mt19937& random, int depth) {
+    std::string text;
+    int count = int(random() % 6);
+    for (int i = 0; i < count; ++i) {
+        std::string name = std::string(1, char('a' + random() % 4));
+        if (depth > 0 && random() % 2)
+            text += name + " {\n" + randomText(random, depth - 1) + "}\n";
+        else
+            text += name + " = \"" + std::to_string(random() % 100) + "\"\n";
+    }
+    return text;
+}
+
+TEST_F(MergeTest, SameTreesAsTheFilingRuleWrittenPlainly) {
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 300; ++round) {
+        Node* fast = nullptr;
+        Node* plain = nullptr;
+        int files = 1 + int(random() % 3);
+        for (int f = 0; f < files; ++f) {
+            std::string text = randomText(random, 3);
+            fast = MergeIntoTree(listOf(text), fast);
+            plain = referenceMerge(listOf(text), plain);
+        }
+        ASSERT_EQ(describe(fast), describe(plain)) << round;
+        ReleaseChain(fast);
+        ReleaseChain(plain);
+    }
 }
 
 TEST_F(MergeTest, BlocksJoinTheStoredAtomsOfAMoleInsteadOfHidingThem) {
