@@ -8,9 +8,33 @@
 
 #include "core/message_catalogue.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TASKORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TASKORA_ASAN 1
+#endif
+#endif
+#ifdef TASKORA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace taskora {
 
 namespace {
+
+// Under AddressSanitizer the bytes of a block past what was asked for, and the payload of
+// free blocks, are poisoned, so that an overrun inside a chunk is caught as it would be in
+// the C library's heap. Headers stay readable: the manager walks them.
+#ifdef TASKORA_ASAN
+void poison(const void* at, size_t bytes) { __asan_poison_memory_region(at, bytes); }
+void unpoison(const void* at, size_t bytes) { __asan_unpoison_memory_region(at, bytes); }
+bool poisoned(const void* at, size_t bytes) { return __asan_region_is_poisoned(const_cast<void*>(at), bytes) != nullptr; }
+#else
+void poison(const void*, size_t) {}
+void unpoison(const void*, size_t) {}
+bool poisoned(const void*, size_t) { return false; }
+#endif
 
 // Header of every block, 16 bytes also on a 64-bit machine: the free-list link is a block
 // reference (chunk number in the high half, byte offset in the low half) rather than a
@@ -235,6 +259,7 @@ bool obtainChunk() {
     if (g.chunkCount >= g.capacity || (g.chunkLimit && g.chunkCount >= g.chunkLimit)) return false;
     char* base = g.region + size_t(g.chunkCount) * kChunkSize;
     if (mprotect(base, kChunkSize, PROT_READ | PROT_WRITE) != 0) return false;
+    unpoison(base, kChunkSize);
     ++g.chunkCount;
     g.total += kChunkSize;
     BlockRef r = makeRef(g.chunkCount, 0);
@@ -258,6 +283,7 @@ bool validBlock(const void* block, BlockRef* out) {
     BlockRef h;
     if (!refOf(static_cast<const char*>(block) - kUnitSize, &h)) return false;
     const BlockHeader* b = hdr(h);
+    if (poisoned(b, sizeof *b)) return false;  // inside a free block: no header there
     if (b->guard != kBlockGuard) return false;
     if (b->size < 3 || offsetOf(h) + size_t(b->size) * kUnitSize > kChunkSize) return false;
     *out = h;
@@ -309,9 +335,12 @@ void* Allocate(uint32_t size, MemTag tag) {
             c->size -= need;
             taken = cur + c->size * kUnitSize;
         }
+        char* at = reinterpret_cast<char*>(hdr(taken));
+        unpoison(at, size_t(need) * kUnitSize);
         writeBlock(taken, need, tag);
+        poison(at + kUnitSize + size, size_t(need - 1) * kUnitSize - size);
         g.rover = prev;
-        return reinterpret_cast<char*>(hdr(taken)) + kUnitSize;
+        return at + kUnitSize;
     }
 }
 
@@ -336,6 +365,7 @@ void* ReleaseBlock(const void* block) {
     if (qb->link == h) return nullptr;
     if (sameChunk(q, h) && q + qb->size * kUnitSize > h) return nullptr;
 
+    poison(reinterpret_cast<char*>(hb) + kUnitSize, size_t(hb->size - 1) * kUnitSize);
     const BlockRef hEnd = h + hb->size * kUnitSize;
     if (sameChunk(q, h) && q + qb->size * kUnitSize == h) {
         qb->size += hb->size;
@@ -441,6 +471,7 @@ uint32_t ChunkCount() { return g.chunkCount; }
 
 void ResetMemoryManagerForTests() {
     if (g.region && g.chunkCount) {
+        unpoison(g.region, size_t(g.chunkCount) * kChunkSize);
         madvise(g.region, size_t(g.chunkCount) * kChunkSize, MADV_DONTNEED);
         mprotect(g.region, size_t(g.chunkCount) * kChunkSize, PROT_NONE);
         std::memset(g.index, 0, size_t(g.chunkCount) * sizeof(ChunkIndex));

@@ -31,11 +31,13 @@ void clearRunTimePairs(Node* node, const TypeLayout& layout) {
 }
 
 // A PacketBuffer's texts are buffers the protocol writes into, holding bytes past the
-// first zero: a copy keeps the whole buffer, not just the text.
-char* copyBuffer(const Node* source, const char* text, MemTag tag) {
+// first zero: a copy keeps the whole buffer (its capacity and terminator), not just the text.
+char* copyBuffer(const PacketBuffer* source, const char* text, MemTag tag) {
     if (!text) return nullptr;
-    uint32_t units = source->owned ? BlockUnits(text) : 0;
-    uint32_t bytes = units ? (units - 2) * kUnitSize : uint32_t(strlen(text) + 1);
+    int16_t capacity = text == source->encoded ? source->encodedCapacity : source->plainCapacity;
+    uint32_t held = source->owned ? (BlockUnits(text) - 2) * kUnitSize : 0;
+    uint32_t bytes = uint32_t(strlen(text) + 1);
+    if (capacity > 0 && uint32_t(capacity) + 1 <= held) bytes = std::max(bytes, uint32_t(capacity) + 1);
     auto* copy = static_cast<char*>(Allocate(bytes, tag));
     return static_cast<char*>(CopyBytes(copy, text, bytes));
 }
@@ -114,7 +116,7 @@ Node* CopyByLayout(const Node* node, MemTag tag) {
         if (f.kind == PairKind::kList)
             to = CopyChain(static_cast<const Node*>(from));
         else if (node->type == kTypePacketBuffer)
-            to = copyBuffer(node, static_cast<const char*>(from), tag);
+            to = copyBuffer(static_cast<const PacketBuffer*>(node), static_cast<const char*>(from), tag);
         else
             to = DuplicateString(static_cast<const char*>(from), tag);
         PointerOf(copy, f) = to;

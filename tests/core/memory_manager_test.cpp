@@ -7,6 +7,14 @@
 #include <random>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TASKORA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TASKORA_TEST_ASAN 1
+#endif
+#endif
+
 namespace taskora {
 
 void PrintTo(const FreeBlockInfo& b, std::ostream* os) {
@@ -53,8 +61,10 @@ TEST_F(MemoryManagerTest, RequestsTakeWholeUnitsPlusHeaderAndTrailer) {
         uint32_t guard;
         std::memcpy(&guard, static_cast<char*>(block) - 4, 4);
         EXPECT_EQ(guard, kBlockGuard);
+#ifndef TASKORA_TEST_ASAN  // the trailer is poisoned for the sanitizer
         std::memcpy(&guard, static_cast<char*>(block) + (c.units - 2) * kUnitSize, 4);
         EXPECT_EQ(guard, kBlockGuard);
+#endif
     }
 }
 
@@ -226,6 +236,17 @@ TEST_F(MemoryManagerTest, ReportListsLargeFreeBlocksAndTheTotal) {
     Release(b);
     Release(small);
 }
+
+#ifdef TASKORA_TEST_ASAN
+TEST_F(MemoryManagerTest, SanitizerCatchesWritesPastTheBytesAskedFor) {
+    auto* p = static_cast<volatile char*>(Allocate(10, 1));
+    p[9] = 1;
+    EXPECT_DEATH(p[10] = 1, "use-after-poison");
+    auto* q = static_cast<volatile char*>(Allocate(40, 1));
+    Release(const_cast<char*>(q));
+    EXPECT_DEATH(q[0] = 1, "use-after-poison");
+}
+#endif
 
 TEST_F(MemoryManagerTest, ChunkLimitMakesAllocationFail) {
     SetChunkLimitForTests(1);
