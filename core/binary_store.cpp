@@ -39,6 +39,15 @@ bool slotsOf(Node* node, StoreSlots& slots) {
     return false;
 }
 
+// ReadWholeFile with a buffer the size of the file: one read, not one per 4 KB.
+int readWhole(const char* name, char* target, uint32_t size) {
+    FileHandle* file = OpenFile(name, kModeRead, size);
+    if (!file) return ReadWholeFile(name, target, size);
+    uint32_t count = ReadFile(file, target, size);
+    CloseFile(file);
+    return count == size ? 1 : 0;
+}
+
 // Reads a whole store file into a fresh image and builds its node list; null image when
 // the file is missing, 24 bytes or less, too large, unreadable or damaged.
 ImageBuffer* loadStoreFile(const char* name, long size, MemTag tag, Node** list) {
@@ -46,7 +55,7 @@ ImageBuffer* loadStoreFile(const char* name, long size, MemTag tag, Node** list)
     if (size <= long(kStoreBannerSize) || size > long(kMaxImageSize)) return nullptr;
     ImageBuffer* image = CreateImageBuffer(uint32_t(size), tag);
     if (!image) return nullptr;
-    if (!ReadWholeFile(name, image->bytes, uint32_t(size))) return ReleaseImageBuffer(image);
+    if (!readWhole(name, image->bytes, uint32_t(size))) return ReleaseImageBuffer(image);
     int status = 0;
     Node* loaded = LoadImageChain(image, kStoreBannerSize, &status);
     if (!status) {
