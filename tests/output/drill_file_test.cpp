@@ -17,6 +17,8 @@
 #include "core/native_path.h"
 #include "output/nc_program.h"
 #include "output/survey_functions.h"
+#include "platform/test_support.h"
+#include "platform/window.h"
 
 namespace taskora {
 namespace {
@@ -230,6 +232,53 @@ TEST_F(DrillFileTest, ScalingByName) {
     EXPECT_EQ(RunSurveyFunction("cleanNC", nullptr), 1);
     EXPECT_EQ(App().NcProgram, nullptr);
     EXPECT_EQ(RunSurveyFunction("no such function", nullptr), -1);
+}
+
+// A window that counts the notices that its data changed.
+class NoticeCounter : public Window {
+public:
+    long handle(const Message& message) override {
+        if (message.message == WM_USER + 6) ++notices;
+        return defaultHandle(message);
+    }
+    int notices = 0;
+};
+
+TEST_F(DrillFileTest, FunctionsTellTheOpenWindowsOnly) {
+    test::StartTestPlatform();
+    auto* map = new NoticeCounter;
+    auto* nc = new NoticeCounter;
+    ASSERT_EQ(map->create(nullptr, "Kartta"), 1);
+    ASSERT_EQ(nc->create(nullptr, "NC-ohjelma"), 1);
+    App().MapWindowHandle = map->hwnd();
+    App().NcWindowHandle = nc->hwnd();
+    std::string job = write("t.job", "5=1\r\n");
+    struct Case {
+        const char* name;
+        const char* tempfile;
+        int result, mapNotices, ncNotices;
+    };
+    const Case cases[] = {
+        {"lattatiedottemp", job.c_str(), 1, 1, 0},
+        {"savelattatiedottemp", job.c_str(), 1, 1, 0},
+        {"clean latta", nullptr, 1, 2, 0},
+        {"multiply254", nullptr, 1, 2, 1},
+        {"cleanNC", nullptr, 1, 2, 2},
+        {"lattatiedottemp", nullptr, 0, 2, 2},  // an entry without "tempfile"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunSurveyFunction(c.name, c.tempfile), c.result);
+        EXPECT_EQ(map->notices, c.mapNotices);
+        EXPECT_EQ(nc->notices, c.ncNotices);
+    }
+    // Handles of closed windows are recognised and left alone.
+    DestroyWindow(App().MapWindowHandle);
+    DestroyWindow(App().NcWindowHandle);
+    test::RunUntilIdle();
+    EXPECT_EQ(RunSurveyFunction("clean latta", nullptr), 1);
+    EXPECT_EQ(RunSurveyFunction("divide100", nullptr), 1);
+    test::Reset();
 }
 
 TEST_F(DrillFileTest, RealDrillFiles) {
