@@ -326,3 +326,54 @@ TEST_F(DispoWindowTest, DataTextFileThatFailedToReadIsNeverOverwritten) {
 
 }  // namespace
 }  // namespace taskora
+
+namespace taskora {
+namespace {
+
+const char* kMessagesMenu =
+    "dispositio {\n nimi = \"viestit\"\n docfile = \"doc\\dispo.txt\"\n"
+    " kappale {\n  teksti = \"Ryhmät\"\n  käynnistä menu = \"x\"\n  prefunction = \"tee_ryhmä\"\n }\n}\n"
+    "dispositio {\n nimi = \"otsikoitu\"\n docfile = \"doc\\a.txt\"\n doccaption = \"Ohje\"\n}\n"
+    "asiakas {\n nimi = \"A\"\n}\nasiakas {\n nimi = \"B\"\n}\n";
+
+TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
+    loadText(kMessagesMenu);
+    static std::vector<std::string> seen;
+    seen.clear();
+    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+        seen.push_back(std::string("help ") + caption + " " + file);
+        return nullptr;
+    };
+    ShellHooks().buildGroupList = []() -> Node* { return AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot)); };
+    ShellHooks().groupAt = [](Node* list, int position) -> Node* {
+        for (Node* n = list; n; n = n->next)
+            if (--position == 0) return n;
+        return nullptr;
+    };
+    ShellHooks().groupMenu = [](Window*, Window* owner, Node*) -> Window* {
+        seen.push_back(owner ? "menu owned" : "menu");
+        return nullptr;
+    };
+    ShellHooks().runGroupSummary = [](Node* group) { seen.push_back(std::string("summary ") + ValueIn(group, "nimi")); };
+    DispoWindow* w = open("viestit");
+    test::SendKey(w->hwnd(), VK_F1);
+    test::SendKey(w->hwnd(), VK_RETURN);
+    SendMessage(w->hwnd(), kChosenGroup, 2);
+    SendMessage(w->hwnd(), kChosenGroup, 5);  // no such group: nothing
+    EXPECT_EQ(seen, (std::vector<std::string>{"help Help doc\\dispo.txt", "menu owned", "summary B"}));
+    EXPECT_EQ(w->chosenGroup, w->groupList->next);
+    w->groupList = nullptr;  // the tree's own blocks, not a list of the window's
+
+    Node* a = firstBlockOf("asiakas");
+    SendMessage(w->hwnd(), kChosenRecord, 0, reinterpret_cast<intptr_t>(a));
+    EXPECT_EQ(App().CurrentRecord, a);
+    SendMessage(w->hwnd(), kChosenRecord, 0, 0);
+    EXPECT_EQ(App().CurrentRecord, a) << "a null record is ignored";
+
+    seen.clear();
+    test::SendKey(open("otsikoitu")->hwnd(), VK_F1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"help Ohje doc\\a.txt"}));
+}
+
+}  // namespace
+}  // namespace taskora
