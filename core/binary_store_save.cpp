@@ -314,6 +314,19 @@ void markFreed(Node* wrappers, std::set<Fakemole*>& freed) {
         }
 }
 
+// The continuation files a rewritten Mole was loaded from: its new file names new ones, so
+// nothing refers to these any more.
+void collectSpentFiles(Fakemole* wrapper, std::vector<std::string>& files) {
+    Mole* mole = NodeAs<Mole>(wrapper->target);
+    if (mole && !mole->keep)
+        for (Node* node = mole->spentContmoles; node; node = node->next)
+            if (Contmole* cont = NodeAs<Contmole>(node); cont && cont->fileName &&
+                !(mole->fileName && std::string(mole->fileName) == cont->fileName))
+                files.push_back(cont->fileName);
+    for (Node* node = wrapper->wrappers; node; node = node->next)
+        if (Fakemole* child = NodeAs<Fakemole>(node)) collectSpentFiles(child, files);
+}
+
 // A saved Mole lets its Atoms go (AtomsOf reads them back), and everything below it goes
 // with them; one that was not saved, or is kept, holds on to them.
 void TreeSaver::settle(Node* wrappers) {
@@ -322,9 +335,12 @@ void TreeSaver::settle(Node* wrappers) {
         if (!wrapper) continue;
         Target target = targetOf(wrapper->target);
         if (target.isMole && !target.keep && !m_failed.count(wrapper)) {
+            std::vector<std::string> spentFiles;
+            collectSpentFiles(wrapper, spentFiles);
             markFreed(wrapper->wrappers, m_freed);
             m_freed.insert(wrapper);
             releaseAtoms(target.node);
+            for (const std::string& file : spentFiles) std::remove(ResolvePath(file).c_str());
             continue;
         }
         settle(wrapper->wrappers);

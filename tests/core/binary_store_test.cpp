@@ -248,6 +248,25 @@ TEST_F(BinaryStoreTest, LargeMoleIsSplitIntoContinuationFilesAndJoinedBack) {
     for (Node* node = mole->atoms; node; node = node->next) EXPECT_EQ(node->type, kTypeAtom);
 }
 
+// The usual life of a store: loaded, changed, saved again. The change is kept, and the
+// continuation files of the earlier save do not pile up.
+TEST_F(BinaryStoreTest, ChangedMoleIsSavedAgain) {
+    read(customers(700, 60));
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    size_t filesAfterFirstSave = dataFiles().size();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+        ASSERT_NE(AtomsOf(mole), nullptr);
+        read("asiakas {\r\n nimi = \"Uusi " + std::to_string(round) + "\"\r\n}\r\n");
+        std::string before = describeTree();
+        ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+        EXPECT_EQ(describeTree(), before);
+        EXPECT_EQ(dataFiles().size(), filesAfterFirstSave);
+    }
+    EXPECT_EQ(countNodes(AtomsOf(App().DefinitionRoot)), 703);
+}
+
 TEST_F(BinaryStoreTest, ContinuationsNamingEachOtherInARingStop) {
     read(customers(700, 60));
     ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
