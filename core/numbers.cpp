@@ -1,7 +1,6 @@
 #include "core/numbers.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -7,6 +7,7 @@
 
 #include "core/memory_manager.h"
 #include "core/node.h"
+#include "platform/messages.h"
 
 namespace taskora {
 
@@ -14,7 +15,7 @@ namespace taskora {
 enum SurveyTag : MemTag { kTagSurveyPoint = 4401, kTagJobBuffer = 4402 };
 
 // The message that tells the map (and the NC window) that its data changed: refit, repaint.
-inline constexpr uint32_t kDataChangedMessage = 0x0400 + 6;  // WM_USER + 6
+inline constexpr uint32_t kDataChangedMessage = WM_USER + 6;
 
 // The point after point in the list, or null (also for a node of another type).
 inline SurveyPoint* NextSurveyPoint(const SurveyPoint* point) {

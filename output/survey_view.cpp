@@ -88,8 +88,8 @@ int refitView(MapView& view, const Node* list, double margin) {
     double yLow = 1e10, yHigh = -1e10, xLow = 1e10, xHigh = -1e10;
     bool any = false;
     for (const Node* node = list; node; node = node->next) {
-        const auto* p = NodeAs<SurveyPoint>(const_cast<Node*>(node));
-        if (!p) continue;
+        if (node->type != kTypeSurveyPoint) continue;
+        const auto* p = static_cast<const SurveyPoint*>(node);
         any = true;
         if (p->y < yLow) yLow = p->y;
         if (p->y > yHigh) yHigh = p->y;
