@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <cstdint>
+#include <cstdio>
 
 namespace taskora {
 
@@ -16,10 +17,13 @@ std::string InstanceSocketPath(const std::string& className, const std::string& 
     std::string dir;
     if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) dir = r;
     else dir = "/tmp";
-    // The name is hashed: class and title are free texts and a socket path is short.
-    size_t h = std::hash<std::string>{}(className + '\x01' + title);
+    // The name is hashed (FNV-1a, the same in every build): class and title are free
+    // texts and a socket path is short.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : className + '\x01' + title) h = (h ^ c) * 0x100000001b3ull;
     char name[96];
-    std::snprintf(name, sizeof name, "/taskora-%u-%016zx.sock", static_cast<unsigned>(::getuid()), h);
+    std::snprintf(name, sizeof name, "/taskora-%u-%016llx.sock", static_cast<unsigned>(::getuid()),
+                  static_cast<unsigned long long>(h));
     return dir + name;
 }
 
