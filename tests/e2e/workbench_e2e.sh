@@ -51,7 +51,10 @@ for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "still running after the exit"; kill "$pid"; exit 6; fi
 wait "$pid"
 EOF
-export DEMO=$work/demo WORK=$work TASKORA_PROFILE=$work/win.ini
+# Its own profile and runtime directory (where the single-instance socket lives), so that
+# a workbench the user has open does not meet this one.
+mkdir -m 700 "$work/run"
+export DEMO=$work/demo WORK=$work TASKORA_PROFILE=$work/win.ini XDG_RUNTIME_DIR=$work/run
 unset QT_QPA_PLATFORM
 timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" || fail "driving the workbench (exit $?): $(cat "$work/stdout.txt" 2>/dev/null)"
 
