@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
     --build-dir) build=$(realpath -m "$2"); shift ;;
     --no-build) do_build=0 ;;
     --no-start) do_start=0 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run-demo: unknown option $1" >&2; exit 2 ;;
     *) target=$1 ;;
   esac
