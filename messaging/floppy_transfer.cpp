@@ -35,9 +35,9 @@ int copyInto(const char* source, const char* target) {
 
 // One file: 1 when it was moved.
 int moveOne(const char* source, const char* targetDirectory) {
-    char target[512];
-    if (!UniqueName(targetDirectory, target, sizeof target)) return 0;
-    if (!CreateLock(target, lock_reason::kFloppyWrite)) return 0;
+    std::string targetName = LockFreshName(targetDirectory, lock_reason::kFloppyWrite);
+    if (targetName.empty()) return 0;
+    const char* target = targetName.c_str();
     if (!CreateLock(source, lock_reason::kFloppyRead)) {
         RemoveLock(target);
         return 0;

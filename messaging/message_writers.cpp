@@ -41,8 +41,10 @@ bool valueFor(const char* what, const char* value, std::string& out) {
     return false;
 }
 
-// Draws a name in directory and takes its lock; empty when no lock could be had.
-std::string lockFreshName(const char* directory, const char* reason) {
+}  // namespace
+
+std::string LockFreshName(const char* directory, const char* reason) {
+    if (isEmpty(directory) || !reason) return {};
     for (int draw = 0; draw < kNameDraws; ++draw) {
         char name[512];
         if (!UniqueName(directory, name, sizeof name)) break;
@@ -57,10 +59,12 @@ std::string lockFreshName(const char* directory, const char* reason) {
     return {};
 }
 
+namespace {
+
 // Writes header and body under a fresh name of directory; 1 when the file is in place.
 int sendMessage(const char* directory, const char* reason, const std::string& header,
                 const std::function<void(FileHandle*)>& body) {
-    std::string name = lockFreshName(directory, reason);
+    std::string name = LockFreshName(directory, reason);
     if (name.empty()) return 0;
     int placed = 0;
     if (FileHandle* file = OpenFile(name.c_str(), kModeWriteNew, 2048)) {

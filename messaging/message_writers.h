@@ -61,6 +61,11 @@ int SendRefreshToServers();
 // A question for id to every remotedatabase server.
 int SendQuestionToServers(const char* id);
 
+// Draws a fresh name in directory and takes its lock with reason, drawing again a few
+// times when another station holds the lock of the name drawn (logged when none can be
+// had). Yields the Latin-1 name, or empty.
+std::string LockFreshName(const char* directory, const char* reason);
+
 // The header texts, for callers and tests that build a message themselves.
 std::string DatedHeader(const char* sender, const char* recipient, long long sendTime);
 std::string FixedHeader(const char* recipient);
