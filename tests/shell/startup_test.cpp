@@ -135,3 +135,24 @@ TEST_F(TimerCreationTest, NoTimerLeftAsksToRetryOrCancel) {
 
 }  // namespace
 }  // namespace taskora
+
+namespace taskora {
+namespace {
+
+class PortProbeTest : public StartupTest {};
+
+TEST_F(PortProbeTest, OnlyPortsThatAreThereButFailAreLogged) {
+    std::string profile = "[portdevices]\n";
+    writeFile("not-a-port", "");
+    for (int n = 1; n <= 8; ++n)
+        profile += "COM" + std::to_string(n) + "=" + m_dir + (n == 3 ? "/not-a-port" : "/missing" + std::to_string(n)) + "\n";
+    writeFile("win.ini", profile);
+    ReloadUserProfile();
+    EXPECT_EQ(ProbeCommPorts(), 0);
+    const std::string text = log();
+    EXPECT_NE(text.find("COM3 error -"), std::string::npos) << text;
+    for (const char* quiet : {"COM1 ", "COM2 ", "COM4 ", "COM8 "}) EXPECT_EQ(text.find(quiet), std::string::npos) << quiet;
+}
+
+}  // namespace
+}  // namespace taskora
