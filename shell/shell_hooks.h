@@ -38,7 +38,8 @@ struct ShellHookTable {
     Window* (*installerWindow)(Window* frame) = nullptr;
     // The serial link window on port; *status receives its port status (negative: failed).
     Window* (*commWindow)(Window* frame, const char* port, int* status) = nullptr;
-    // The Info window that shows the current record.
+    // The Info window that shows the current record. The frame keeps it in AppContext
+    // InfoWindow (as a Window*); the window clears that field when it is destroyed.
     Window* (*infoWindow)(Window* frame) = nullptr;
     // The survey map window ("Kartta") and the NC program window ("NC-ohjelma", mode 1: y
     // axis up, 4: down).
