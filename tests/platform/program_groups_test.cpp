@@ -1,0 +1,72 @@
+// Program groups: the Program Manager's commands as the desktop's menu files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/program_groups.h"
+#include "tests/platform/fixture.h"
+
+namespace taskora::test {
+namespace {
+
+class ProgramGroupsTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ::setenv("XDG_DATA_HOME", (dir() + "/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir() + "/config").c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        PlatformTest::TearDown();
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(ProgramGroupsTest, TheInstallersCommandsMakeAMenuGroupWithItsItems) {
+    const std::string w = dir();
+    const std::string commands[] = {
+        "[CreateGroup(\"Pemako Oy\",\"" + w + "\\taskora.grp\")]",
+        "[ReplaceItem(ZELVA)]",
+        "[AddItem(" + w + "\\TASKORA.EXE,ZELVA,,6,-1,-1," + w + "\\ZELVA)]",
+        "[ReplaceItem(SETUP)][AddItem(" + w + "\\TASKORA.EXE setup,SETUP,,1,-1,-1," + w + ")]",
+    };
+    for (const auto& c : commands) EXPECT_EQ(ExecuteProgmanCommand(c), 1) << c;
+    std::vector<std::string> items = ProgramGroupItems("Pemako Oy");
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"SETUP", "ZELVA"}));
+    std::string menu = read(MenuMergeDirectory() + "/taskora-pemako-oy.menu");
+    EXPECT_NE(menu.find("<Name>Pemako Oy</Name>"), std::string::npos);
+    std::string zelva = read(DesktopEntryDirectory() + "/taskora-pemako-oy--zelva.desktop");
+    EXPECT_NE(zelva.find("Exec=" + w + "/TASKORA.EXE\n"), std::string::npos);
+    EXPECT_NE(zelva.find("Path=" + w + "/ZELVA\n"), std::string::npos);
+    EXPECT_NE(zelva.find("Categories=X-Taskora-pemako-oy;"), std::string::npos);
+    // Adding again replaces: still two items.
+    EXPECT_EQ(ExecuteProgmanCommand("[AddItem(" + w + "\\TASKORA.EXE,ZELVA,,6,-1,-1," + w + ")]"), 1);
+    EXPECT_EQ(ProgramGroupItems("Pemako Oy").size(), 2u);
+    EXPECT_EQ(ExecuteProgmanCommand("[DeleteGroup(\"Pemako Oy\")]"), 1);
+    EXPECT_TRUE(ProgramGroupItems("Pemako Oy").empty());
+    EXPECT_FALSE(std::filesystem::exists(MenuMergeDirectory() + "/taskora-pemako-oy.menu"));
+    EXPECT_EQ(ExecuteProgmanCommand("[DeleteGroup(\"Pemako Oy\")]"), 0);  // already gone
+}
+
+TEST_F(ProgramGroupsTest, CommandsThatCannotBeDoneFail) {
+    const char* cases[] = {
+        "", "CreateGroup(x)", "[Frobnicate(x)]", "[CreateGroup(\"x\"", "[AddItem(a,b)]",  // no group yet
+        "[ShowGroup(Ei ole,1)]",
+    };
+    for (const char* c : cases) EXPECT_EQ(ExecuteProgmanCommand(c), 0) << c;
+    EXPECT_EQ(ExecuteProgmanCommand("[CreateGroup(\"Ryhm\xe4\")][ShowGroup(\"Ryhm\xe4\",1)]"), 1);
+    EXPECT_NE(read(dir() + "/data/desktop-directories/taskora-ryhm.directory").find("Name=Ryhm\xc3\xa4"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace taskora::test
