@@ -265,6 +265,7 @@ void ModemEngine::command(int id) {
         m_terminal.blank();
         break;
     case kModemPassive:
+        abandonTransfer();
         setState(LinkState::Passive);
         discardFrame(m_packet);
         break;
@@ -330,6 +331,9 @@ int ModemEngine::checkReplyTimeout() {
     m_names.clear();
     App().ModemSending = 0;
     setState(LinkState::Listening);
+    // A peer still inside the exchange gives it up too, rather than taking our next
+    // wake-up or request for its data.
+    if (App().ModemLinkUp == 1) sendToken(kTokenQuit);
     return 1;
 }
 

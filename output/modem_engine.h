@@ -92,7 +92,8 @@ public:
     int pushNextMessageFile();
     void timerCycle();
     // Gives up an exchange of states 5-8 that had no reply for kModemReplyTimeout seconds:
-    // back to Listening, ModemSending cleared, a partial receive discarded with its lock.
+    // back to Listening, ModemSending cleared, a partial receive discarded with its lock, a
+    // file being sent kept, and "<QUITQUITQUIT>" sent so that the peer gives up as well.
     // 1 when it did.
     int checkReplyTimeout();
 

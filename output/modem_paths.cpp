@@ -24,6 +24,10 @@ bool splitPeerPath(std::string_view path, std::vector<std::string>* parts) {
         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
         path.remove_prefix(2);
     if (!path.empty() && path.front() == '/') return false;
+    // No DOS name holds a control character; on this side one would only make a file the
+    // user cannot name.
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 32) return false;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find_first_of("\\/", start);

@@ -6,7 +6,7 @@
 // "\viesti\abc" and "C:\viesti\abc" all name <work>/viesti/abc. A path that would leave
 // the working directory - through "..", an absolute native path ("/etc/x") or a symbolic
 // link that points outside - is refused, so a peer can neither overwrite nor list the
-// station's other files.
+// station's other files. So is a path holding a control character.
 #pragma once
 
 #include <string>

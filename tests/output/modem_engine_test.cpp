@@ -315,17 +315,35 @@ TEST_F(ModemEngineTest, AReceivedFileIsPutInPlaceOnlyAtItsEnd) {
     EXPECT_FALSE(fs::exists(at("viesti/msg.ERR")));
 }
 
-TEST_F(ModemEngineTest, QuitDuringAReceiveDiscardsThePartialFile) {
-    spit(at("viesti/msg"), "old contents");
-    connect();
-    feed("<PUTFILE>viesti\\msg");
-    feed("partial");
-    ASSERT_TRUE(fs::exists(at("viesti/msg.ERR")));
-    feed("<QUITQUITQUIT>");
-    EXPECT_EQ(engine->state(), LinkState::Listening);
-    EXPECT_EQ(slurp(at("viesti/msg")), "old contents");
-    EXPECT_FALSE(fs::exists(at("viesti/msg.ERR")));
-    EXPECT_FALSE(fs::exists(at("viesti/msg.lck")));
+TEST_F(ModemEngineTest, AReceiveCutShortLeavesTheOldFileAndNoLock) {
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+        LinkState state;
+    };
+    const std::vector<Case> cases = {
+        {"peer quits", [this] { feed("<QUITQUITQUIT>"); }, LinkState::Listening},
+        {"Escape", [this] { engine->command(kModemEscape); }, LinkState::Listening},
+        {"Vastaanota tiedosto", [this] { engine->command(kModemPassive); }, LinkState::Passive},
+        {"Hello", [this] { engine->command(kModemHello); }, LinkState::Connected},
+        {"window closed", [this] { engine = std::make_unique<ModemEngine>(port, terminal, work); },
+         LinkState::Listening},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(at("viesti/msg"), "old contents");
+        engine = std::make_unique<ModemEngine>(port, terminal, work);
+        connect();
+        feed("<PUTFILE>viesti\\msg");
+        feed("partial");
+        ASSERT_TRUE(fs::exists(at("viesti/msg.ERR")));
+        ASSERT_TRUE(fs::exists(at("viesti/msg.lck")));
+        c.cut();
+        EXPECT_EQ(engine->state(), c.state);
+        EXPECT_EQ(slurp(at("viesti/msg")), "old contents");
+        EXPECT_FALSE(fs::exists(at("viesti/msg.ERR")));
+        EXPECT_FALSE(fs::exists(at("viesti/msg.lck")));
+    }
 }
 
 TEST_F(ModemEngineTest, PathsThatLeaveTheWorkingDirectoryAreRefused) {
@@ -551,8 +569,10 @@ TEST_F(ModemEngineTest, AnExchangeWithoutReplyFallsBackToListening) {
         engine->timerCycle();
         EXPECT_EQ(engine->checkReplyTimeout(), 0);
         EXPECT_NE(engine->state(), LinkState::Listening);
+        sent();
         now += 1;
         EXPECT_EQ(engine->checkReplyTimeout(), 1);
+        EXPECT_EQ(sent(), Lines{"<QUITQUITQUIT>"});
         EXPECT_EQ(engine->state(), LinkState::Listening);
         EXPECT_EQ(App().ModemSending, 0);
         EXPECT_FALSE(fs::exists(at("viesti/in.lck")));

@@ -53,6 +53,8 @@ TEST_F(ModemPathsTest, PeerFilePathsResolveInsideTheWorkingDirectory) {
         {"nowhere\\x", ""},
         {"viesti", ""},
         {"\\", ""},
+        {"viesti\\a\nb", ""},
+        {std::string("viesti\\a\0b", 10), ""},
         {"", ""},
         {"viesti\\" + std::string(72, 'n'), "viesti/" + std::string(72, 'n')},
         {"viesti\\" + std::string(73, 'n'), ""},
