@@ -233,6 +233,31 @@ TEST_F(JobFileTest, NumbersAcrossPieceBoundariesAreReadWhole) {
     }
 }
 
+// Long random texts, mostly number characters with few line ends: the file, read in pieces,
+// gives exactly what the whole text gives.
+TEST_F(JobFileTest, PiecesGiveWhatTheWholeTextGives) {
+    std::mt19937 random(21);
+    const std::string common = "0123456789.-=5";
+    const std::string rare = "\r\n\tae+E ";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::string text;
+        while (text.size() < 200000) {
+            bool rareOne = std::uniform_int_distribution<int>(0, round == 0 ? 8 : 400)(random) == 0;
+            const std::string& from = rareOne ? rare : common;
+            text += from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+        }
+        ClearSurveyPoints();
+        readJobText(text.c_str());
+        std::vector<Expected> whole = pointsOf(App().SurveyPoints);
+        EXPECT_GT(whole.size(), 0u);
+        ClearSurveyPoints();
+        std::string path = write("random.job", text);
+        EXPECT_EQ(readJobFile(path.c_str()), int(whole.size()));
+        expectPoints(pointsOf(App().SurveyPoints), whole);
+    }
+}
+
 TEST_F(JobFileTest, UnreadableFilesAddNothing) {
     readJobText("5=1\r\n");
     fs::create_directories(m_dir / "dir.job");
