@@ -1,4 +1,6 @@
 // Timers on QTimer. Their timeouts come from whatever loop runs, also a modal box's.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <map>
@@ -17,7 +19,35 @@ struct Entry {
     uintptr_t id = 0;
     TimerProc proc;
     std::unique_ptr<QTimer> timer;
+    bool tickWaiting = false;
 };
+
+// Ticks wait in the queue as WM_TIMER did: at most one per timer, delivered by whatever
+// loop runs, also the one of a modal box that the previous tick opened. (Qt does not
+// deliver a timer's own timeout again while its slot runs; a posted tick has no such bar.)
+const QEvent::Type kTickEvent = static_cast<QEvent::Type>(QEvent::User + 72);
+
+class TickEvent : public QEvent {
+public:
+    explicit TickEvent(uintptr_t key) : QEvent(kTickEvent), key(key) {}
+    uintptr_t key;
+};
+
+void tick(uintptr_t key);
+
+class TickReceiver : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() != kTickEvent) return QObject::event(e);
+        tick(static_cast<TickEvent*>(e)->key);
+        return true;
+    }
+};
+
+TickReceiver* receiver() {
+    static TickReceiver* r = new TickReceiver;
+    return r;
+}
 
 constexpr size_t kMaxTimers = 32;
 
@@ -28,10 +58,18 @@ std::map<uintptr_t, std::unique_ptr<Entry>>& timers() {
 
 uintptr_t keyOf(WindowHandle window, uintptr_t id) { return window ? (static_cast<uintptr_t>(window) << 20) | (id & 0xFFFFF) : id; }
 
+void queueTick(uintptr_t key) {
+    auto it = timers().find(key);
+    if (it == timers().end() || it->second->tickWaiting) return;
+    it->second->tickWaiting = true;
+    QCoreApplication::postEvent(receiver(), new TickEvent(key));
+}
+
 void tick(uintptr_t key) {
     auto it = timers().find(key);
     if (it == timers().end()) return;
     Entry* e = it->second.get();
+    e->tickWaiting = false;
     if (e->proc) {
         TimerProc proc = e->proc;  // the procedure may kill its own timer
         proc(e->window, WM_TIMER, e->id, TickCount());
@@ -58,7 +96,7 @@ uintptr_t SetTimer(WindowHandle window, uintptr_t id, uint32_t elapseMs, TimerPr
     e->proc = std::move(proc);
     e->timer = std::make_unique<QTimer>();
     e->timer->setInterval(static_cast<int>(std::max<uint32_t>(1, elapseMs)));
-    QObject::connect(e->timer.get(), &QTimer::timeout, [key] { tick(key); });
+    QObject::connect(e->timer.get(), &QTimer::timeout, [key] { queueTick(key); });
     e->timer->start();
     timers()[key] = std::move(e);
     return id ? id : 0;

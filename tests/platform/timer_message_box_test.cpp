@@ -78,6 +78,17 @@ TEST_F(TimerTest, ATickThatOpensABoxIsEnteredAgainByTheNextTick) {
     KillTimer(kNoWindow, id);
 }
 
+TEST_F(TimerTest, RealTicksComeInWhileABoxOfATickWaits) {
+    GuardedTick tick;
+    uintptr_t id = SetTimer(kNoWindow, 0, 5, [&](WindowHandle, uint32_t, uintptr_t, uint32_t) { tick(); });
+    // The user reads the box while the loop runs on: later ticks arrive and beep.
+    ScriptMessageBox(IDNO, [&] { EXPECT_TRUE(RunUntil([] { return BeepCount() >= 2; })); });
+    ASSERT_TRUE(RunUntil([&] { return tick.entered >= 1 && tick.idle == 1; }));
+    KillTimer(kNoWindow, id);
+    EXPECT_GE(BeepCount(), 2);
+    EXPECT_EQ(ShownMessageBoxes().size(), static_cast<size_t>(tick.entered));  // every entered tick asked once
+}
+
 TEST_F(MessageBoxTest, ScriptedAnswersAreReturnedAndTheBoxesRecorded) {
     struct Case {
         uint32_t style;
