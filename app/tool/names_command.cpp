@@ -11,23 +11,30 @@
 
 namespace taskora::tool {
 
-int loadDefinitionFiles(const std::vector<std::string>& paths, bool scrambled, int16_t origin);
+int loadDefinitionFiles(const std::vector<std::string>& paths, bool scrambled, int16_t origin,
+                        const std::string& keyName);
 
 namespace {
 
 int runNames(const std::vector<std::string>& args) {
     bool scrambled = false;
+    std::string keyName;
     std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg == "--scrambled")
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--scrambled") {
             scrambled = true;
-        else if (arg.size() > 1 && arg[0] == '-')
+        } else if (arg == "--name") {
+            if (++i == args.size() || args[i].empty()) return wrongUsage("names");
+            keyName = args[i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
             return wrongUsage("names");
-        else
+        } else {
             files.push_back(arg);
+        }
     }
-    if (files.empty()) return wrongUsage("names");
-    if (int result = loadDefinitionFiles(files, scrambled, 0); result != kDone) return result;
+    if (files.empty() || (!keyName.empty() && !scrambled)) return wrongUsage("names");
+    if (int result = loadDefinitionFiles(files, scrambled, 0, keyName); result != kDone) return result;
     for (NameEntry* entry = App().NameTableHead; entry; entry = static_cast<NameEntry*>(entry->next)) {
         std::printf("%u ", unsigned(entry->number));
         std::fwrite(entry->text, 1, size_t(entry->length), stdout);
@@ -37,7 +44,7 @@ int runNames(const std::vector<std::string>& args) {
 }
 
 ToolCommandRegistrar registrar{{"names",
-                                "names [--scrambled] FILE...   read definition files and print the name table (NUMBER NAME)",
+                                "names [--scrambled [--name NAME]] FILE...   read definition files and print the name table (NUMBER NAME)",
                                 &runNames}};
 
 }  // namespace

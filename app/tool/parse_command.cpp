@@ -10,16 +10,21 @@
 #include "core/app_context.h"
 #include "core/definition_reader.h"
 #include "core/definition_writer.h"
+#include "core/latin1.h"
 #include "core/node.h"
 
 namespace taskora::tool {
 
 // Reads each file into the main tree, as the program reads definition files; on the first
-// that cannot be read wholly, a message and kFailed. Shared with the names command.
-int loadDefinitionFiles(const std::vector<std::string>& paths, bool scrambled, int16_t origin) {
+// that cannot be read wholly, a message and kFailed. A scrambled file is keyed by keyName,
+// or when that is empty by its own file name, as the scramble command keys it. Shared with
+// the names command.
+int loadDefinitionFiles(const std::vector<std::string>& paths, bool scrambled, int16_t origin,
+                        const std::string& keyName) {
     for (const std::string& path : paths) {
         if (!std::filesystem::is_regular_file(path)) return fail("cannot open \"" + path + "\"");
-        if (!LoadDefinitionFileNative(path, scrambled ? 1 : 0, origin))
+        std::string key = ToLatin1(keyName.empty() ? std::filesystem::path(path).filename().string() : keyName);
+        if (!LoadDefinitionFileNative(path, scrambled ? 1 : 0, origin, key.c_str()))
             return fail("could not read all of \"" + path +
                         "\" (a read error, or a top-level block of 64,000 bytes or more)");
     }
@@ -32,6 +37,7 @@ struct ParseOptions {
     bool scrambled = false;
     bool list = false;
     int origin = 0;
+    std::string keyName;
     std::vector<std::string> files;
 };
 
@@ -53,6 +59,9 @@ int readOptions(const std::vector<std::string>& args, ParseOptions& options) {
             options.list = true;
         } else if (arg == "--origin") {
             if (++i == args.size() || !parseOrigin(args[i], options.origin)) return 0;
+        } else if (arg == "--name") {
+            if (++i == args.size() || args[i].empty()) return 0;
+            options.keyName = args[i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return 0;
         } else {
@@ -62,6 +71,7 @@ int readOptions(const std::vector<std::string>& args, ParseOptions& options) {
     if (options.files.empty()) return 0;
     // A list is read plainly, from one file.
     if (options.list && (options.files.size() != 1 || options.scrambled)) return 0;
+    if (!options.keyName.empty() && !options.scrambled) return 0;
     return 1;
 }
 
@@ -80,7 +90,7 @@ int runParse(const std::vector<std::string>& args) {
     if (options.list) {
         if (int result = readList(options.files[0], tree); result != kDone) return result;
     } else {
-        if (int result = loadDefinitionFiles(options.files, options.scrambled, int16_t(options.origin)); result != kDone)
+        if (int result = loadDefinitionFiles(options.files, options.scrambled, int16_t(options.origin), options.keyName); result != kDone)
             return result;
         tree = App().DefinitionRoot;
     }
@@ -91,7 +101,7 @@ int runParse(const std::vector<std::string>& args) {
 }
 
 ToolCommandRegistrar registrar{{"parse",
-                                "parse [--scrambled] [--origin N] FILE...   read definition files into one tree and print it\n"
+                                "parse [--scrambled [--name NAME]] [--origin N] FILE...   read definition files into one tree and print it\n"
                                 "parse --list FILE   read one file as a list (as help documents are read) and print it",
                                 &runParse}};
 

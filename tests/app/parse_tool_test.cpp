@@ -92,6 +92,35 @@ TEST_F(ParseToolTest, ParsePrintsTheMergedTree) {
     }
 }
 
+TEST_F(ParseToolTest, ScrambledFilesAreKeyedByTheirNames) {
+    std::string text = "sovellus {\r\n nimi=\"A\"\r\n running=\"YES\"\r\n}\r\n";
+    std::string plain = file("plain.txt", text);
+    struct Case {
+        const char* scrambledName;
+        std::vector<std::string> scrambleKey;  // extra arguments of the scramble command
+        std::vector<std::string> parseKey;
+    };
+    const Case cases[] = {
+        {"environ", {}, {}},
+        {"abc", {}, {}},                                   // a name shorter than a key text
+        {"copy.txt", {"--name", "environ"}, {"--name", "environ"}},
+    };
+    for (const Case& c : cases) {
+        std::string scrambled = (m_dir / c.scrambledName).string();
+        std::vector<std::string> scramble = {"scramble"};
+        scramble.insert(scramble.end(), c.scrambleKey.begin(), c.scrambleKey.end());
+        scramble.insert(scramble.end(), {plain, scrambled});
+        ASSERT_EQ(run(scramble).exitCode, 0) << c.scrambledName;
+        ASSERT_NE(contentsOf(scrambled), text);
+        std::vector<std::string> parse = {"parse", "--scrambled"};
+        parse.insert(parse.end(), c.parseKey.begin(), c.parseKey.end());
+        parse.push_back(scrambled);
+        ToolRun r = run(parse);
+        EXPECT_EQ(r.exitCode, 0) << c.scrambledName << r.err;
+        EXPECT_EQ(r.out, text) << c.scrambledName;
+    }
+}
+
 TEST_F(ParseToolTest, NamesPrintsTheNameTableInOrderOfFirstAppearance) {
     std::string path = file("environ.txt", "sovellus {\n teksti = \"x\"\n nimi = \"A\"\n}\ndispositio { nimi = \"B\" }\n");
     ToolRun r = run({"names", path});
@@ -119,6 +148,7 @@ TEST_F(ParseToolTest, FailuresAndWrongUsage) {
         {{"parse", "--origin", "x", good}, 2, "usage"},
         {{"parse", "--list", good, good}, 2, "usage"},
         {{"parse", "--bogus", good}, 2, "usage"},
+        {{"parse", "--name", "environ", good}, 2, "usage"},  // a key only for scrambled files
         {{"names"}, 2, "usage"},
     };
     for (const Case& c : cases) {
