@@ -196,6 +196,10 @@ template <typename T>
 T* NodeAs(Node* node) {
     return node && node->type == T::kType ? static_cast<T*>(node) : nullptr;
 }
+template <typename T>
+const T* NodeAs(const Node* node) {
+    return node && node->type == T::kType ? static_cast<const T*>(node) : nullptr;
+}
 
 // Where WriteChain puts an image's bytes. write yields 1 when all count bytes went, else 0.
 struct ImageSink {
