@@ -54,6 +54,12 @@ double ParseNumber(const char* text, const char** end) {
         if (isDigit(*exponent)) p = skipDigits(exponent);
     }
     if (end) *end = p;
+    // from_chars reads exactly this syntax apart from a leading '+'.
+    const char* first = *numberStart == '+' ? numberStart + 1 : numberStart;
+    double value = 0;
+    auto result = std::from_chars(first, p, value);
+    if (result.ec == std::errc() && result.ptr == p) return value;
+    // Beyond the range of a double: strtod gives infinity or zero with the right sign.
     std::string number(numberStart, p);
     locale_t locale = cLocale();
     if (locale) return strtod_l(number.c_str(), nullptr, locale);
