@@ -42,6 +42,8 @@ std::string readMergeWrite(const char* text, size_t length, int* error) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t before = unitsInUse();
     uint32_t names = NameCount();
+    // Where a long file's piece would be cut: never past its end.
+    if (TopLevelCut(reinterpret_cast<const char*>(data), size) > size) std::abort();
     int error = 0;
     std::string first = readMergeWrite(reinterpret_cast<const char*>(data), size, &error);
     readMergeWrite(first.data(), first.size(), &error);
