@@ -35,16 +35,21 @@ public:
     std::string incoming, written;
 };
 
+// Kept for the whole run (never destroyed), so that the exit handler can still remove it.
 const std::string& workDirectory() {
-    static const std::string dir = [] {
+    static const std::string& dir = *new std::string([] {
         char pattern[] = "/tmp/modem_fuzz_XXXXXX";
         std::string made = ::mkdtemp(pattern) ? fs::canonical(pattern).string() : std::string("/tmp");
         fs::create_directories(made + "/viesti");
         fs::create_directories(made + "/temp");
         std::ofstream(made + "/temp/a") << "a";
         App().ModemLinkUp = 1;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(workDirectory(), ignored);
+        });
         return made;
-    }();
+    }());
     return dir;
 }
 
