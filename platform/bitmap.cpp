@@ -13,7 +13,7 @@ Color fromWord(uint32_t w) { return RGB((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0
 }  // namespace
 
 Bitmap::Bitmap(int width, int height, Color fill) {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return;
     m_width = width;
     m_height = height;
     m_bits.assign(static_cast<size_t>(width) * height, toWord(fill));

@@ -14,8 +14,10 @@ namespace taskora {
 class Bitmap {
 public:
     Bitmap() = default;
-    // A bitmap of the size filled with fill. A size below 1 gives an empty bitmap.
+    // A bitmap of the size filled with fill. A size below 1, or one beyond kMaxPixels
+    // (a header read from a broken file), gives an empty bitmap.
     Bitmap(int width, int height, Color fill = kWhite);
+    static constexpr long long kMaxPixels = 64LL * 1024 * 1024;
 
     int width() const { return m_width; }
     int height() const { return m_height; }

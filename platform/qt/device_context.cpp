@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstring>
 
 #include "platform/application.h"
@@ -256,13 +258,26 @@ protected:
             invertRect(target);
             return;
         }
-        QImage src(reinterpret_cast<const uchar*>(source.bits()), source.width(), source.height(), source.width() * 4,
-                   QImage::Format_RGB32);
-        QImage part = src.copy(qrect(sourceRect));
-        if (part.size() != QSize(target.width(), target.height()))
-            part = part.scaled(target.width(), target.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        // Only the pixels that land on the device are made (nearest source pixel for each),
+        // so that a huge stretch costs no more than the device's own size.
+        QRect visible = qrect(target).intersected(m_image->rect());
+        if (visible.isEmpty()) return;
+        double fx = static_cast<double>(sourceRect.width()) / target.width();
+        double fy = static_cast<double>(sourceRect.height()) / target.height();
+        QImage part(visible.size(), QImage::Format_RGB32);
+        std::vector<int> columns(static_cast<size_t>(visible.width()));
+        for (int x = 0; x < visible.width(); ++x) {
+            long long sx = sourceRect.left + static_cast<long long>(std::floor((visible.left() + x - target.left + 0.5) * fx));
+            columns[static_cast<size_t>(x)] = static_cast<int>(std::clamp<long long>(sx, 0, source.width() - 1));
+        }
+        for (int y = 0; y < visible.height(); ++y) {
+            long long sy = sourceRect.top + static_cast<long long>(std::floor((visible.top() + y - target.top + 0.5) * fy));
+            const uint32_t* row = source.bits() + static_cast<size_t>(std::clamp<long long>(sy, 0, source.height() - 1)) * source.width();
+            auto* out = reinterpret_cast<uint32_t*>(part.scanLine(y));
+            for (int x = 0; x < visible.width(); ++x) out[x] = row[columns[static_cast<size_t>(x)]];
+        }
         p.setCompositionMode(modeOfBlt(rop));
-        p.drawImage(target.left, target.top, part);
+        p.drawImage(visible.topLeft(), part);
     }
 
     void scrollPixels(int dx, int dy, const Rect& r) override {

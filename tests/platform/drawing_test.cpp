@@ -261,6 +261,30 @@ TEST_F(DrawingTest, BitmapsCopyStretchAndCombine) {
     EXPECT_EQ(copy.pixel(4, 4), kWhite);
 }
 
+TEST_F(DrawingTest, HugeStretchesAndBitmapsAreHandledWithoutBlowingUp) {
+    Bitmap source(2, 2, kWhite);
+    source.setPixel(0, 0, RGB(255, 0, 0));  // top-left quarter red
+    source.setPixel(1, 1, RGB(0, 0, 255));  // bottom-right quarter blue
+    Bitmap target(40, 40, kBlack);
+    auto dc = CreateMemoryDC(target);
+    // Two million pixels square, placed so that its centre lies on the target.
+    dc->StretchBitmap(20 - 1000000, 20 - 1000000, 2000000, 2000000, source, 0, 0, 2, 2);
+    EXPECT_EQ(target.pixel(10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(target.pixel(30, 30), RGB(0, 0, 255));
+    EXPECT_EQ(target.pixel(30, 10), kWhite);
+    // Partly off the device: only the visible part lands, in the right place.
+    dc->FillRect({0, 0, 40, 40}, StockBrush(BLACK_BRUSH));
+    dc->StretchBitmap(-10, -10, 40, 40, source, 0, 0, 2, 2);
+    EXPECT_EQ(target.pixel(9, 9), RGB(255, 0, 0));
+    EXPECT_EQ(target.pixel(10, 10), RGB(0, 0, 255));
+    EXPECT_EQ(target.pixel(29, 29), RGB(0, 0, 255));
+    EXPECT_EQ(target.pixel(30, 30), kBlack);
+    EXPECT_TRUE(Bitmap(65535, 65535).isEmpty());  // a broken file's header
+    EXPECT_TRUE(Bitmap(-1, 10).isEmpty());
+    Bitmap empty;
+    EXPECT_EQ(CreateMemoryDC(empty), nullptr);
+}
+
 TEST_F(DrawingTest, DeviceCapabilitiesOfTheFixedScreen) {
     Window* w = openWhiteWindow();
     auto dc = GetDC(w->hwnd());
