@@ -2,7 +2,6 @@
 
 #include "core/app_context.h"
 #include "core/error_log.h"
-#include "core/latin1.h"
 #include "output/modem_paths.h"
 #include "output/modem_tokens.h"
 #include "output/packet_codec.h"

@@ -81,7 +81,9 @@ TEST(PacketCodec, CharactersOutsideTheAlphabetMarkTheDecode) {
         SCOPED_TRACE(c.frame);
         std::string back;
         EXPECT_EQ(decodeFrame(c.frame, &back), c.ok);
-        if (c.ok) EXPECT_EQ(back, c.plain);
+        if (c.ok) {
+            EXPECT_EQ(back, c.plain);
+        }
     }
     // Decoding runs to the end and terminates the bytes, even when it fails.
     PacketBuffer* packet = CreatePacketBuffer(kTagModemPacket);
