@@ -1,6 +1,7 @@
 #include "platform/gdi.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace taskora {
 
@@ -44,7 +45,7 @@ Font CreateFont(int height, int width, int escapement, int orientation, int weig
 Font ArialFont(int height, int weight) {
     Font f;
     f.height = height;
-    f.width = static_cast<int>(std::lround(0.382 * std::abs(height)));
+    f.width = static_cast<int>(std::lround(0.382 * std::llabs(static_cast<long long>(height))));
     f.weight = weight;
     f.face = "Arial";
     return f;

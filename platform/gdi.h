@@ -49,7 +49,8 @@ constexpr int ANSI_CHARSET = 0, DEFAULT_CHARSET = 1;
 // A logical font. height > 0 is the character cell height in pixels, < 0 the character
 // height without internal leading, 0 a default size; width is the average character width
 // (0: the face's own proportions). The platform stretches the face so that the measured
-// average width matches a requested width. "Arial" is drawn with a metric twin.
+// average width matches a requested width. "Arial" is drawn with a metric twin. Heights
+// are limited to 4000 pixels.
 struct Font {
     int height = 0;
     int width = 0;

@@ -12,6 +12,7 @@
 namespace taskora {
 namespace {
 
+constexpr int kLargestFont = 4000;
 const char* const kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 QString familyFor(const std::string& face) {
@@ -37,7 +38,7 @@ QFont build(const Font& f) {
     q.setStrikeOut(f.strikeOut);
     q.setKerning(false);
     int height = f.height == 0 ? 16 : f.height;
-    double pixelSize = std::abs(height);
+    double pixelSize = std::fabs(static_cast<double>(height));
     if (height > 0) {
         // A positive height is the whole cell (ascent + descent), a negative one the em.
         QFont probe = q;
@@ -46,7 +47,9 @@ QFont build(const Font& f) {
         double cell = fm.ascent() + fm.descent();
         if (cell > 0) pixelSize = height * 100.0 / cell;
     }
-    q.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    // A size from a definition file can be anything; glyphs beyond a page's height would
+    // only cost memory.
+    q.setPixelSize(std::clamp(static_cast<int>(std::lround(std::min(pixelSize, 1e6))), 1, kLargestFont));
     if (f.width > 0) {
         double natural = AverageCharWidth(q);
         if (natural > 0) q.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * f.width / natural)), 1, 4000));

@@ -152,6 +152,18 @@ TEST_F(DrawingTest, FontsMeasureTheRequestedAverageWidth) {
     }
 }
 
+TEST_F(DrawingTest, AbsurdFontSizesAreLimited) {
+    Window* w = openWhiteWindow();
+    auto dc = GetDC(w->hwnd());
+    for (int height : {2000000000, -2000000000, 100000}) {
+        dc->SelectFont(ArialFont(height, FW_BOLD));
+        TextMetrics tm = dc->GetTextMetrics();
+        EXPECT_GT(tm.tmHeight, 0);
+        EXPECT_LE(tm.tmHeight, 5000);
+        dc->TextOut(0, 0, "X");
+    }
+}
+
 TEST_F(DrawingTest, TextExtentsGrowWithTheText) {
     Window* w = openWhiteWindow();
     auto dc = GetDC(w->hwnd());
