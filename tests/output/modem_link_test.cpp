@@ -331,6 +331,31 @@ TEST_F(ModemLinkTest, APeerCannotWriteOrListOutsideTheWorkingDirectory) {
     fs::remove_all(outside);
 }
 
+TEST_F(ModemLinkTest, AReceiverWhoseSenderVanishesGivesUpAfterAMinute) {
+    openBoth();
+    double now = 0;
+    b.engine->setClock([&now] { return now; });
+    fs::create_directories(b.work + "/viesti");
+    std::string content = patterned(100000, 3);
+    spit(a.work + "/viesti/dropped", content);
+    wake();
+    a.engine->timerCycle();
+    ASSERT_TRUE(exchangeUntil([this] {
+        return b.engine->state() == LinkState::ReceivingFile && fs::exists(b.work + "/viesti/dropped.lck");
+    }));
+    a.engine.reset();  // the line drops: nothing more comes
+    ASSERT_TRUE(exchangeUntil([this] { return true; }));
+    now += 59;
+    EXPECT_EQ(b.engine->checkReplyTimeout(), 0);
+    now += 1;
+    EXPECT_EQ(b.engine->checkReplyTimeout(), 1);
+    EXPECT_EQ(b.engine->state(), LinkState::Listening);
+    EXPECT_FALSE(fs::exists(b.work + "/viesti/dropped.lck"));
+    EXPECT_FALSE(fs::exists(b.work + "/viesti/dropped.ERR"));
+    EXPECT_FALSE(fs::exists(b.work + "/viesti/dropped"));
+    EXPECT_EQ(slurp(a.work + "/viesti/dropped"), content);  // the sender still has it
+}
+
 TEST_F(ModemLinkTest, ThePortIsUpOnlyWhenItsSettingsParseAndApply) {
     struct Case {
         const char* name;
