@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "core/binary_store.h"
 #include "core/error_log.h"
 #include "core/name_table.h"
 #include "core/native_path.h"
@@ -152,6 +153,35 @@ TEST_F(PortProbeTest, OnlyPortsThatAreThereButFailAreLogged) {
     const std::string text = log();
     EXPECT_NE(text.find("COM3 error -"), std::string::npos) << text;
     for (const char* quiet : {"COM1 ", "COM2 ", "COM4 ", "COM8 "}) EXPECT_EQ(text.find(quiet), std::string::npos) << quiet;
+}
+
+}  // namespace
+}  // namespace taskora
+
+namespace taskora {
+namespace {
+
+class StoreStartupTest : public StartupTest {};
+
+TEST_F(StoreStartupTest, DatabaseWinsOverEnviron) {
+    fs::create_directory(m_dir + "/data");
+    loadText("sovellus {\n running = \"YES\"\n ikkunaluokka = \"Varastosta\"\n}\n", 1);
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
+    ASSERT_GT(fs::file_size(m_dir + "/database"), 24u);
+    writeScrambled("environ", "sovellus {\n running = \"YES\"\n ikkunaluokka = \"Tekstista\"\n}\n");
+    // The store carries name numbers, not names: this run knows the same names as the one
+    // that saved it (the start clears AppContext, so the table is put back after it).
+    NameEntry* names = App().NameTableHead;
+    ASSERT_EQ(InitEnvironment(1), 1);
+    App().NameTableHead = names;
+    EXPECT_EQ(App().EnvironLoaded, 0);
+    EXPECT_STREQ(GetSetting("ikkunaluokka"), "Varastosta") << "environ is not read";
+
+    // A store file too short to hold a tree: the environment files are read instead.
+    writeFile("database", "short");
+    ASSERT_EQ(InitEnvironment(1), 1);
+    EXPECT_EQ(App().EnvironLoaded, 1);
+    EXPECT_STREQ(GetSetting("ikkunaluokka"), "Tekstista");
 }
 
 }  // namespace
