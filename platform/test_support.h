@@ -39,6 +39,8 @@ void SendChars(WindowHandle window, const std::string& latin1Text);
 enum class Button { Left, Right };
 void Click(WindowHandle window, Point at, Button button = Button::Left, unsigned modifiers = kNone);
 void DoubleClick(WindowHandle window, Point at, unsigned modifiers = kNone);
+// Turns the mouse wheel by notches (positive: away from the user).
+void Wheel(WindowHandle window, Point at, int notches);
 // Posts WM_COMMAND with the command and runs until idle.
 void SendCommand(WindowHandle window, uint32_t command);
 

@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 #include <map>
 
@@ -165,6 +168,16 @@ bool HostWidget::event(QEvent* e) {
         Dispatch(w, WM_SETCURSOR, w, MAKELPARAM(1, WM_MOUSEMOVE));  // a window may set its own cursor
         PostInput(w, WM_MOUSEMOVE, mouseKeyState(me->buttons(), me->modifiers()), MAKELPARAM(p.x(), p.y()),
                   modifierBits(me->modifiers()));
+        return true;
+    }
+    case QEvent::Wheel: {
+        // The wheel came after these windows were written: it turns into the line steps of
+        // the vertical bar, for windows that have one.
+        WindowImpl* impl = ImplOf(w);
+        if (!impl || !impl->bars[1]) return true;
+        int steps = static_cast<QWheelEvent*>(e)->angleDelta().y() / 40;
+        for (int i = 0; i < std::abs(steps) && IsWindow(w); ++i)
+            PostInput(w, WM_VSCROLL, steps > 0 ? SB_LINEUP : SB_LINEDOWN, 0, 0);
         return true;
     }
     case QEvent::FocusIn:

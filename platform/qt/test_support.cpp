@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QWheelEvent>
 
 #include "platform/application.h"
 #include "platform/qt/internal.h"
@@ -107,6 +108,16 @@ void DoubleClick(WindowHandle w, Point at, unsigned modifiers) {
     sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
     sendMouse(w, QEvent::MouseButtonDblClick, at, Qt::LeftButton, modifiers);
     sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
+    RunUntilIdle();
+}
+
+void Wheel(WindowHandle w, Point at, int notches) {
+    QWidget* target = inputWidget(w);
+    if (!target) return;
+    QPointF local(at.x, at.y);
+    QWheelEvent e(local, target->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
     RunUntilIdle();
 }
 

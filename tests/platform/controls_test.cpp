@@ -93,6 +93,9 @@ TEST_F(ControlsTest, TextFileWindowEditsSearchesAndSavesWithCrLf) {
     EXPECT_EQ(w->save(), 1);
     EXPECT_EQ(readFile(path), "Ensimm\xe4inen kohta\r\nToinen kohta\r\nkolmas RIVI\r\n");
     EXPECT_FALSE(w->isModified());
+    EXPECT_EQ(w->print(dir() + "/muistio.pdf"), 1);
+    EXPECT_EQ(readFile(dir() + "/muistio.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(w->print(), 0);  // headless: no printer to print on
     // A file that cannot be written keeps the window and its text.
     w->setText("muutettu");
     ASSERT_EQ(w->saveAs(dir() + "/no/such/dir/x.txt"), 0);
@@ -165,6 +168,11 @@ TEST_F(ControlsTest, ScrollerFollowsTheBarAndShiftsThePaint) {
         EXPECT_EQ(scroller.yPos(), c.expected) << c.code;
         EXPECT_EQ(GetScrollPos(w->hwnd(), SB_VERT), c.expected);
     }
+    scroller.scrollTo(0, 0);
+    Wheel(w->hwnd(), {50, 50}, -1);  // one notch towards the user: three lines down
+    EXPECT_EQ(scroller.yPos(), 3);
+    Wheel(w->hwnd(), {50, 50}, 2);
+    EXPECT_EQ(scroller.yPos(), 0);
     scroller.scrollTo(0, 3);
     DrawRecording& rec = StartRecording(w->hwnd());
     InvalidateRect(w->hwnd());
