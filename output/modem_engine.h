@@ -160,6 +160,8 @@ private:
     std::deque<std::string> m_names;
     char m_chunk[kModemChunkSize] = {};
     int m_chunkLength = 0;
+    int m_carry = 0;          // 1 when m_carryByte starts the next chunk
+    char m_carryByte = 0;
     std::string m_lastSent;   // the sender's last packet, repeated on <ERROR>
     std::string m_lastReply;  // the receiver's last reply, repeated on <ERROR>
     bool m_endSent = false;

@@ -30,6 +30,13 @@ FileHandle* discardWritten(FileHandle* file) {
     return nullptr;
 }
 
+// The tokens a receiver acts on when a packet is exactly one of them.
+bool isReceiverToken(const char* bytes, int count) {
+    for (const char* token : {kTokenQuit, kTokenEndOfFile, kTokenError})
+        if (size_t(count) == std::strlen(token) && std::memcmp(bytes, token, size_t(count)) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 // ---- receiving ---------------------------------------------------------------------------
@@ -117,6 +124,7 @@ int ModemEngine::beginSend(const std::string& nativePath) {
     m_receiving = false;
     m_fileName = nativePath;
     m_chunkLength = 0;
+    m_carry = 0;
     m_endSent = false;
     setState(LinkState::SendingFile);
     m_lastSent = kTokenPutFile + name;
@@ -164,7 +172,16 @@ void ModemEngine::onSendingFilePacket() {
 }
 
 void ModemEngine::sendNextChunk() {
-    m_chunkLength = int(ReadFile(m_file, m_chunk, kModemChunkSize));
+    int carried = m_carry;
+    if (carried) m_chunk[0] = m_carryByte;
+    m_chunkLength = carried + int(ReadFile(m_file, m_chunk + carried, uint32_t(kModemChunkSize - carried)));
+    m_carry = 0;
+    // A chunk that reads exactly as a token would be taken for it by the receiver: its last
+    // byte goes with the next chunk instead.
+    if (m_chunkLength > 1 && isReceiverToken(m_chunk, m_chunkLength)) {
+        m_carryByte = m_chunk[--m_chunkLength];
+        m_carry = 1;
+    }
     if (m_chunkLength > 0) {
         m_lastSent.assign(m_chunk, size_t(m_chunkLength));
         sendBytes(m_chunk, m_chunkLength);

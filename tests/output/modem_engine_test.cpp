@@ -111,6 +111,10 @@ protected:
         engine->handlePiece(frame.data(), int(frame.size()));
     }
     void feedRaw(const std::string& bytes) { engine->handlePiece(bytes.data(), int(bytes.size())); }
+    static void feed2(ModemEngine& other, const std::string& plain) {
+        std::string frame = encodeBytes(plain);
+        other.handlePiece(frame.data(), int(frame.size()));
+    }
     // The packets sent since the last look.
     Lines sent() {
         Lines packets = packetsIn(port.written);
@@ -429,6 +433,44 @@ TEST_F(ModemEngineTest, TheSenderResendsOnErrorAndDeletesOnlyWhenTheReceiverConf
     EXPECT_FALSE(fs::exists(at("viesti/out")));
     EXPECT_EQ(engine->state(), LinkState::Connected);
     EXPECT_EQ(App().ModemSending, 0);
+}
+
+TEST_F(ModemEngineTest, FileContentThatReadsAsATokenArrivesAsData) {
+    struct Case {
+        std::string content;
+        Lines chunks;
+    };
+    const std::vector<Case> cases = {
+        {"<END OF FILE>", {"<END OF FILE", ">"}},
+        {"<QUITQUITQUIT>", {"<QUITQUITQUIT", ">"}},
+        {std::string(201, 'z') + "<ERROR>", {std::string(201, 'z'), "<ERROR", ">"}},
+        {"<OK>", {"<OK>"}},  // no receiver takes <OK> for a token
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        spit(at("viesti/out"), c.content);
+        engine = std::make_unique<ModemEngine>(port, terminal, work);
+        connect();
+        ASSERT_EQ(engine->sendFile(at("viesti/out")), 1);
+        sent();
+        Lines chunks;
+        for (;;) {
+            feed("<OK>");
+            Lines packets = sent();
+            ASSERT_EQ(packets.size(), 1u);
+            if (packets[0] == "<END OF FILE>") break;
+            chunks.push_back(packets[0]);
+        }
+        EXPECT_EQ(chunks, c.chunks);
+        // The receiving side writes each of them as data.
+        ModemEngine receiver(port, terminal, work);
+        fs::create_directories(at("in"));
+        for (const std::string& packet : Lines{"<WAKE UP>", "<PUTFILE>in\\copy"}) feed2(receiver, packet);
+        for (const std::string& chunk : chunks) feed2(receiver, chunk);
+        feed2(receiver, "<END OF FILE>");
+        EXPECT_EQ(slurp(at("in/copy")), c.content);
+        sent();
+    }
 }
 
 TEST_F(ModemEngineTest, TheSenderKeepsItsFileUnlessTheTransferCompleted) {
