@@ -65,15 +65,17 @@ struct ChunkIndex {
     uint64_t words[64];       // bit u % 64 of word u / 64: unit u starts a free block
     uint16_t groupBound[64];  // no free block starting in group w is larger
     uint16_t chunkBound;      // no free block in the chunk is larger
+    uint64_t live[64];        // bit u: unit u starts a block that is given out
 };
 
-// The whole state is zero at program start, which is exactly the set-up state: rover and
-// sentinel link at the sentinel, sentinel size 0, nothing obtained.
+// The whole state is zero at program start, which is exactly the set-up state: rover at the
+// sentinel, nothing obtained. The sentinel (link to itself, size 0) is the first unit of the
+// reserved address space, where chunk number 0 would lie; so a block reference is simply the
+// offset of a header from the start of that space.
 struct Manager {
-    BlockHeader sentinel;
     BlockRef rover;
     uint32_t total;
-    char* region;           // reserved address space; chunk c lies at region + (c - 1) * 64 KB
+    char* region;           // reserved address space; chunk c lies at region + c * 64 KB
     uint32_t capacity;      // chunks the region can hold
     uint32_t chunkCount;
     uint32_t chunkLimit;    // tests only
@@ -89,12 +91,9 @@ Manager g;
 uint32_t chunkOf(BlockRef r) { return r >> 16; }
 uint32_t offsetOf(BlockRef r) { return r & 0xFFFF; }
 BlockRef makeRef(uint32_t chunk, uint32_t offset) { return (chunk << 16) | offset; }
-char* chunkBase(uint32_t chunk) { return g.region + size_t(chunk - 1) * kChunkSize; }
+char* chunkBase(uint32_t chunk) { return g.region + size_t(chunk) * kChunkSize; }
 
-BlockHeader* hdr(BlockRef r) {
-    if (r == kSentinel) return &g.sentinel;
-    return reinterpret_cast<BlockHeader*>(chunkBase(chunkOf(r)) + offsetOf(r));
-}
+BlockHeader* hdr(BlockRef r) { return reinterpret_cast<BlockHeader*>(g.region + r); }
 
 bool sameChunk(BlockRef a, BlockRef b) { return a != kSentinel && chunkOf(a) == chunkOf(b); }
 
@@ -102,11 +101,23 @@ bool sameChunk(BlockRef a, BlockRef b) { return a != kSentinel && chunkOf(a) == 
 bool refOf(const void* header, BlockRef* out) {
     auto p = reinterpret_cast<uintptr_t>(header);
     auto base = reinterpret_cast<uintptr_t>(g.region);
-    if (!g.region || p < base) return false;
+    if (!g.region || p < base + kChunkSize) return false;
     uintptr_t diff = p - base;
-    if (diff >= uintptr_t(g.chunkCount) * kChunkSize || diff % kUnitSize != 0) return false;
-    *out = makeRef(uint32_t(diff / kChunkSize) + 1, uint32_t(diff % kChunkSize));
+    if (diff >= uintptr_t(g.chunkCount + 1) * kChunkSize || diff % kUnitSize != 0) return false;
+    *out = BlockRef(diff);
     return true;
+}
+
+void markLive(BlockRef r, bool live) {
+    uint32_t u = offsetOf(r) / kUnitSize;
+    uint64_t& word = g.index[chunkOf(r) - 1].live[u >> 6];
+    uint64_t bit = uint64_t(1) << (u & 63);
+    word = live ? word | bit : word & ~bit;
+}
+
+bool isLive(BlockRef r) {
+    uint32_t u = offsetOf(r) / kUnitSize;
+    return (g.index[chunkOf(r) - 1].live[u >> 6] >> (u & 63)) & 1;
 }
 
 // A free block starting at r has grown to (or appeared with) units.
@@ -224,13 +235,14 @@ BlockRef firstFitAfter(BlockRef after, uint32_t need) {
 
 bool reserveRegion() {
     for (uint32_t chunks = kMaxChunks; chunks >= 16; chunks /= 2) {
-        void* region = mmap(nullptr, size_t(chunks) * kChunkSize, PROT_NONE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        const size_t bytes = size_t(chunks + 1) * kChunkSize;
+        void* region = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (region == MAP_FAILED) continue;
         void* index = mmap(nullptr, size_t(chunks) * sizeof(ChunkIndex), PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (index == MAP_FAILED) {
-            munmap(region, size_t(chunks) * kChunkSize);
+        if (index == MAP_FAILED || mprotect(region, 4096, PROT_READ | PROT_WRITE) != 0) {
+            munmap(region, bytes);
+            if (index != MAP_FAILED) munmap(index, size_t(chunks) * sizeof(ChunkIndex));
             continue;
         }
         g.region = static_cast<char*>(region);
@@ -241,9 +253,8 @@ bool reserveRegion() {
     return false;
 }
 
-// r is never the sentinel here.
 void writeBlock(BlockRef r, uint32_t units, uint32_t tag) {
-    char* at = chunkBase(chunkOf(r)) + offsetOf(r);
+    char* at = g.region + r;
     auto* b = reinterpret_cast<BlockHeader*>(at);
     b->link = kSentinel;
     b->size = units;
@@ -255,15 +266,15 @@ void writeBlock(BlockRef r, uint32_t units, uint32_t tag) {
 
 // Takes one more chunk from the system and puts it on the free list.
 bool obtainChunk() {
-    if (!g.region && !reserveRegion()) return false;
     if (g.chunkCount >= g.capacity || (g.chunkLimit && g.chunkCount >= g.chunkLimit)) return false;
-    char* base = g.region + size_t(g.chunkCount) * kChunkSize;
+    char* base = chunkBase(g.chunkCount + 1);
     if (mprotect(base, kChunkSize, PROT_READ | PROT_WRITE) != 0) return false;
     unpoison(base, kChunkSize);
     ++g.chunkCount;
     g.total += kChunkSize;
     BlockRef r = makeRef(g.chunkCount, 0);
     writeBlock(r, kChunkUnits, kTagChunk);
+    markLive(r, true);
     ReleaseBlock(base + kUnitSize);
     return true;
 }
@@ -276,14 +287,14 @@ bool failureHookFires() {
     return true;
 }
 
-// The header of an allocated-looking block: on a unit boundary of a chunk, guard intact and
-// a size that stays inside its chunk.
+// A block that is given out now: its header on a unit boundary of a chunk where a block
+// was handed out and not yet put back, guard intact, and a size that stays in its chunk.
 bool validBlock(const void* block, BlockRef* out) {
     if (!block) return false;
     BlockRef h;
-    if (!refOf(static_cast<const char*>(block) - kUnitSize, &h)) return false;
+    if (!refOf(static_cast<const char*>(block) - kUnitSize, &h) || !isLive(h)) return false;
     const BlockHeader* b = hdr(h);
-    if (poisoned(b, sizeof *b)) return false;  // inside a free block: no header there
+    if (poisoned(b, sizeof *b)) return false;
     if (b->guard != kBlockGuard) return false;
     if (b->size < 3 || offsetOf(h) + size_t(b->size) * kUnitSize > kChunkSize) return false;
     *out = h;
@@ -296,6 +307,7 @@ void* Allocate(uint32_t size, MemTag tag) {
     // Checked before any arithmetic, so a huge request cannot wrap round to a small block.
     if (size == 0 || size > kMaxAllocation) return nullptr;
     if (failureHookFires()) return nullptr;
+    if (!g.region && !reserveRegion()) return nullptr;
     const uint32_t need = (size + 15) / 16 + 2;
     BlockRef prev = g.rover;
     BlockRef cur = hdr(prev)->link;
@@ -338,6 +350,7 @@ void* Allocate(uint32_t size, MemTag tag) {
         char* at = reinterpret_cast<char*>(hdr(taken));
         unpoison(at, size_t(need) * kUnitSize);
         writeBlock(taken, need, tag);
+        markLive(taken, true);
         poison(at + kUnitSize + size, size_t(need - 1) * kUnitSize - size);
         g.rover = prev;
         return at + kUnitSize;
@@ -345,6 +358,8 @@ void* Allocate(uint32_t size, MemTag tag) {
 }
 
 void* ReleaseBlock(const void* block) {
+    // Only a block that is given out goes back: a second release of the same block, or of
+    // a stale header left inside merged memory, would tie the free list in a knot.
     BlockRef h;
     if (!validBlock(block, &h)) return nullptr;
     BlockHeader* hb = hdr(h);
@@ -360,10 +375,7 @@ void* ReleaseBlock(const void* block) {
         q = n;
     }
     BlockHeader* qb = hdr(q);
-    // A block that is already free (on the list, or inside a free neighbour) is left alone:
-    // putting it back twice would tie the list in a knot.
-    if (qb->link == h) return nullptr;
-    if (sameChunk(q, h) && q + qb->size * kUnitSize > h) return nullptr;
+    markLive(h, false);
 
     poison(reinterpret_cast<char*>(hb) + kUnitSize, size_t(hb->size - 1) * kUnitSize);
     const BlockRef hEnd = h + hb->size * kUnitSize;
@@ -420,7 +432,7 @@ std::vector<std::string> MemoryReportLines(const char* blockFormat, const char* 
     char* total = ScratchBuffer(kScratchSize);
     if (line && total) {
         long count = 0, bytes = 0;
-        for (BlockRef r = g.sentinel.link; r != kSentinel; r = hdr(r)->link) {
+        for (BlockRef r = hdr(kSentinel)->link; r != kSentinel; r = hdr(r)->link) {
             ++count;
             long size = long(hdr(r)->size) * kUnitSize;
             bytes += size;
@@ -446,7 +458,8 @@ int AllocationFailureCountdown() { return g.countdown; }
 
 std::vector<FreeBlockInfo> FreeBlocks() {
     std::vector<FreeBlockInfo> blocks;
-    for (BlockRef r = g.sentinel.link; r != kSentinel; r = hdr(r)->link)
+    if (!g.region) return blocks;
+    for (BlockRef r = hdr(kSentinel)->link; r != kSentinel; r = hdr(r)->link)
         blocks.push_back({chunkOf(r), offsetOf(r), hdr(r)->size});
     return blocks;
 }
@@ -471,14 +484,15 @@ uint32_t ChunkCount() { return g.chunkCount; }
 
 void ResetMemoryManagerForTests() {
     if (g.region && g.chunkCount) {
-        unpoison(g.region, size_t(g.chunkCount) * kChunkSize);
-        madvise(g.region, size_t(g.chunkCount) * kChunkSize, MADV_DONTNEED);
-        mprotect(g.region, size_t(g.chunkCount) * kChunkSize, PROT_NONE);
+        char* first = chunkBase(1);
+        unpoison(first, size_t(g.chunkCount) * kChunkSize);
+        madvise(first, size_t(g.chunkCount) * kChunkSize, MADV_DONTNEED);
+        mprotect(first, size_t(g.chunkCount) * kChunkSize, PROT_NONE);
         std::memset(g.index, 0, size_t(g.chunkCount) * sizeof(ChunkIndex));
     }
     std::memset(g.chunkBits, 0, sizeof g.chunkBits);
     std::memset(g.bandBound, 0, sizeof g.bandBound);
-    g.sentinel = BlockHeader{};
+    if (g.region) *hdr(kSentinel) = BlockHeader{};
     g.rover = kSentinel;
     g.total = 0;
     g.chunkCount = 0;

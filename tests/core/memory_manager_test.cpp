@@ -183,12 +183,22 @@ TEST_F(MemoryManagerTest, ForeignDamagedAndRepeatedReleasesAreIgnored) {
     // again must not put it back a second time.
     void* c = Allocate(50, 1);
     void* d = Allocate(50, 1);
+    const uint32_t dOffset = BlockInfo(d).offset;
     Release(c);
     Release(d);  // d adjoins the big block, and c adjoins d: both merge into it
     const auto merged = FreeBlocks();
     Release(c);
     Release(d);
     EXPECT_EQ(FreeBlocks(), merged);
+    // Nor once that memory is given out again with the old headers inside the new block.
+    void* e = Allocate(200, 1);
+    ASSERT_LE(BlockInfo(e).offset, dOffset);  // c and d lie inside e
+    const auto reused = FreeBlocks();
+    Release(c);
+    Release(d);
+    EXPECT_EQ(FreeBlocks(), reused);
+    EXPECT_EQ(BlockUnits(c), 0u);
+    Release(e);
     Release(keep);
 }
 
@@ -372,7 +382,9 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
                 live[i] = live.back();
                 live.pop_back();
             }
-            if (step % 500 == 0) ASSERT_EQ(FreeBlocks(), reference.blocks()) << "step " << step;
+            if (step % 500 == 0) {
+                ASSERT_EQ(FreeBlocks(), reference.blocks()) << "step " << step;
+            }
         }
         for (const Live& l : live) {
             Release(l.block);
