@@ -325,6 +325,32 @@ TEST_F(BinaryStoreTest, OversizedMoleIsRefusedAndKeepsItsAtoms) {
     EXPECT_EQ(fileText(ResolvePath(iso->fileName)), "Pemako Oy");  // the name stays taken
 }
 
+// The same for a continuation: the Mole it belongs to is not saved either, and its list is
+// whole again in memory.
+TEST_F(BinaryStoreTest, OversizedContinuationKeepsTheWholeMole) {
+    std::string text = customers(5, 10) + "asiakas {\r\n";
+    for (int i = 0; i < 3; ++i) text += " osa = \"" + std::string(30000, 'q') + "\",\r\n";
+    text += "}\r\n";
+    read(text);
+    std::string before = describeTree();
+    FileHandle* log = OpenNativeFile(fs::current_path().string() + "/save.log", kModeWrite, 1024);
+    EXPECT_EQ(SaveTree(log, App().DefinitionRoot), 0);
+    CloseFile(log);
+    std::string saveLog = fileText("save.log");
+    size_t refused = saveLog.find(" size 90");  // message 1021, of the continuation
+    ASSERT_NE(refused, std::string::npos) << saveLog;
+    size_t lineStart = saveLog.rfind('\n', refused);
+    std::string line = saveLog.substr(lineStart == std::string::npos ? 0 : lineStart + 1, refused);
+    EXPECT_TRUE(line.find("Contmole") != std::string::npos || line.find("jatkomole") != std::string::npos) << line;
+    EXPECT_NE(saveLog.find(" Jat "), std::string::npos) << saveLog;
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    ASSERT_NE(mole->atoms, nullptr);
+    EXPECT_EQ(countNodes(mole->atoms), 6);
+    for (Node* node = mole->atoms; node; node = node->next) EXPECT_EQ(node->type, kTypeAtom);
+    EXPECT_EQ(describeTree(), before);
+    EXPECT_EQ(dataFiles().size(), 1u);  // only the Mole's reserved name; the continuation's is gone
+}
+
 TEST_F(BinaryStoreTest, FailedWriteKeepsAtomsAndDatabase) {
     read("sovellus {\r\n nimi = \"A\"\r\n}\r\n");
     ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
