@@ -141,6 +141,7 @@ int ModemEngine::pushNextMessageFile() {
             AppendToLog("Modem link: name too long to send, skipped " + LatinPath(file) + "\r\n");
             continue;
         }
+        abandonTransfer();
         return beginSend(file);
     }
     return 0;
