@@ -2,13 +2,13 @@
 // work on the main tree (customer records, scoring, the server).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace taskora::test {
 
-class TreeFixture : public ::testing::Test {
+class TreeFixture : public ScratchDirTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -17,17 +17,8 @@ protected:
     void load(const std::string& utf8Text);
     // The main tree as definition text, in UTF-8.
     std::string treeText() const;
-    // Writes a file (relative to the working directory) with the given bytes.
-    void writeFile(const std::string& name, const std::string& bytes) const;
-    std::string readFile(const std::string& name) const;
-    bool exists(const std::string& name) const;
-    // The error log of the test, in UTF-8.
-    std::string logText() const;
-
-    std::string m_dir;
 
 private:
-    std::string m_previousDir;
     char m_workDir[512] = {};
     char m_caption[512] = {};
 };
