@@ -245,8 +245,9 @@ Node* CreateNode(int type, MemTag tag);
 // A PacketBuffer with both texts allocated at their full capacity, empty; null on failure.
 PacketBuffer* CreatePacketBuffer(MemTag tag);
 
-// Releases every node of list (their lists, and for owned nodes their texts and blocks);
-// stops at a node without descriptor. Yields null.
+// Releases every node of list: its type becomes 0 and its lists go (a Mole or Contmole also
+// releases its Atoms, its spent continuations and then its image buffer); an owned node
+// also gives back its texts and its block. Stops at a node without descriptor. Yields null.
 Node* ReleaseChain(Node* list);
 
 // A copy of node alone (next still the source's), texts and lists copied too; null when
@@ -259,7 +260,9 @@ Node* CopyChain(const Node* list);
 // Lays list out from App().ImageCursor: each node's record, then its texts, then its lists,
 // then the next sibling; sets every image offset and advances the cursor past it all.
 void MeasureChain(Node* list);
-// Writes list as MeasureChain laid it out. Yields 1, or 0 when the sink refused bytes.
+// Writes list as MeasureChain laid it out: records with their owned word as it stands and
+// zero pointer slots, texts zero-padded to their stored size. Yields 1, or 0 when the sink
+// refused bytes.
 int WriteChain(ImageSink& sink, const Node* list);
 
 // An image buffer of size bytes (1 to 64,000) under tag, bytes not cleared; null otherwise.
