@@ -1,79 +1,43 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using taskora::test::RunTool;
+using taskora::test::ToolPath;
+using taskora::test::ToolRun;
 
-struct ToolResult {
-    int status = -1;
-    std::string out;
-};
-
-std::string toolPath() {
-    const char* dir = std::getenv("TASKORA_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/taskora-tool";
-}
-
-ToolResult runTool(const std::string& arguments) {
-    std::string command = "'" + toolPath() + "' " + arguments + " 2>/dev/null </dev/null";
-    ToolResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-class DrillTool : public testing::Test {
+class DrillTool : public taskora::test::ScratchDirTest {
 protected:
     void SetUp() override {
-        if (!fs::exists(toolPath())) FAIL() << "taskora-tool not built: " << toolPath();
-        m_dir = fs::path(testing::TempDir()) / ("drill_tool_" + std::to_string(::getpid()) + "_" +
-                                                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        std::ofstream(m_dir / "small.drl", std::ios::binary)
-            << "M48\r\nT01C0.125\r\n%\r\nG5\r\n(DRILL 1)\r\nX0125Y-033\r\nX2500Y0100\r\nM30\r\n";
+        ScratchDirTest::SetUp();
+        if (!taskora::test::Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
+        writeFile("small.drl", "M48\r\nT01C0.125\r\n%\r\nG5\r\n(DRILL 1)\r\nX0125Y-033\r\nX2500Y0100\r\nM30\r\n");
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string file(const char* name) { return "'" + (m_dir / name).string() + "'"; }
-    std::string read(const char* name) {
-        std::ifstream in(m_dir / name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    fs::path m_dir;
 };
 
 TEST_F(DrillTool, InfoInEachNotation) {
     struct Case {
-        const char* notation;
+        std::vector<std::string> notation;
         const char* out;
     };
     const Case cases[] = {
-        {"", "blocks 8\nwords 11\nlinefeeds 8\nx 125 2500\ny -33 100\n"},
-        {"--notation metric", "blocks 8\nwords 11\nlinefeeds 8\nx 125 2500\ny -33 100\n"},
-        {"--notation 4", "blocks 8\nwords 11\nlinefeeds 8\nx 317.5 6350\ny -83.82 254\n"},
-        {"--notation 5", "blocks 8\nwords 11\nlinefeeds 8\nx 3175 63500\ny -83.82 2540\n"},
-        {"--notation 6", "blocks 8\nwords 11\nlinefeeds 8\nx 31.75 635\ny -8.382 25.4\n"},
+        {{}, "blocks 8\nwords 11\nlinefeeds 8\nx 125 2500\ny -33 100\n"},
+        {{"--notation", "metric"}, "blocks 8\nwords 11\nlinefeeds 8\nx 125 2500\ny -33 100\n"},
+        {{"--notation", "4"}, "blocks 8\nwords 11\nlinefeeds 8\nx 317.5 6350\ny -83.82 254\n"},
+        {{"--notation", "5"}, "blocks 8\nwords 11\nlinefeeds 8\nx 3175 63500\ny -83.82 2540\n"},
+        {{"--notation", "6"}, "blocks 8\nwords 11\nlinefeeds 8\nx 31.75 635\ny -8.382 25.4\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.notation);
-        ToolResult r = runTool("drill info " + file("small.drl") + " " + c.notation);
+        std::vector<std::string> args = {"drill", "info", path("small.drl")};
+        args.insert(args.end(), c.notation.begin(), c.notation.end());
+        SCOPED_TRACE(args.back());
+        ToolRun r = RunTool(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out);
     }
@@ -92,34 +56,38 @@ TEST_F(DrillTool, ScaleWritesTheProgramBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.by);
-        ToolResult r = runTool("drill scale " + file("small.drl") + " --notation metric --by " + c.by + " " + file("out.drl"));
+        ToolRun r = RunTool({"drill", "scale", path("small.drl"), "--notation", "metric", "--by", c.by, path("out.drl")});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(read("out.drl"), c.written);
+        EXPECT_EQ(readFile("out.drl"), c.written);
     }
 }
 
 TEST_F(DrillTool, UnreadableFilesAndWrongUsage) {
     struct Case {
-        std::string arguments;
+        std::vector<std::string> args;
         int status;
     };
     const Case cases[] = {
-        {"drill info " + file("missing.drl"), 1},
-        {"drill scale " + file("missing.drl") + " --notation 4 --by divide100 " + file("o.drl"), 1},
-        {"drill scale " + file("small.drl") + " --by divide100 '" + (m_dir / "no" / "o.drl").string() + "'", 1},
-        {"drill", 2},
-        {"drill info", 2},
-        {"drill info " + file("small.drl") + " --notation 7", 2},
-        {"drill info " + file("small.drl") + " --notation", 2},
-        {"drill scale " + file("small.drl") + " --by multiply3 " + file("o.drl"), 2},
-        {"drill scale " + file("small.drl") + " " + file("o.drl"), 2},
-        {"drill cut " + file("small.drl"), 2},
+        {{"drill", "info", path("missing.drl")}, 1},
+        {{"drill", "scale", path("missing.drl"), "--notation", "4", "--by", "divide100", path("o.drl")}, 1},
+        {{"drill", "scale", path("small.drl"), "--by", "divide100", path("no/o.drl")}, 1},
+        {{"drill"}, 2},
+        {{"drill", "info"}, 2},
+        {{"drill", "info", path("small.drl"), "--notation", "7"}, 2},
+        {{"drill", "info", path("small.drl"), "--notation"}, 2},
+        {{"drill", "scale", path("small.drl"), "--by", "multiply3", path("o.drl")}, 2},
+        {{"drill", "scale", path("small.drl"), path("o.drl")}, 2},
+        {{"drill", "cut", path("small.drl")}, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        EXPECT_EQ(runTool(c.arguments).status, c.status);
+        SCOPED_TRACE(c.args.back());
+        ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 1) {
+            EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
+        }
     }
-    EXPECT_FALSE(fs::exists(m_dir / "o.drl"));
+    EXPECT_FALSE(exists("o.drl"));
 }
 
 }  // namespace

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "output/survey_functions.h"
 #include "platform/test_support.h"
 #include "platform/window.h"
+#include "tests/support/scratch_dir.h"
 
 namespace taskora {
 namespace {
@@ -53,33 +51,23 @@ std::string parse(const std::string& text, int notation, long* lineFeeds = nullp
     return described;
 }
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class DrillFileTest : public testing::Test {
+class DrillFileTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
+        ScratchDirTest::SetUp();
         ResetAppContext();
-        m_dir = fs::path(testing::TempDir()) / ("drill_file_" + std::to_string(::getpid()) + "_" +
-                                                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
     }
     void TearDown() override {
         ClearNcProgram();
         ResetAppContext();
-        fs::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
+    // A file in the test's directory, and its name as the engine is given it.
     std::string write(const std::string& name, const std::string& bytes) {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return LatinPath((m_dir / name).string());
+        writeFile(name, bytes);
+        return pathOf(name);
     }
-    std::string pathOf(const std::string& name) { return LatinPath((m_dir / name).string()); }
-    fs::path m_dir;
+    std::string pathOf(const std::string& name) { return LatinPath(path(name)); }
 };
 
 TEST(DrillText, WordsAndNotations) {
@@ -137,7 +125,7 @@ TEST_F(DrillFileTest, WrittenAsTheProgramWritesIt) {
         readDrillFile(in.c_str(), kDrillMetric);
         std::string out = pathOf("out.drl");
         EXPECT_EQ(writeDrillFile(out.c_str()), 1);
-        EXPECT_EQ(readBytes(m_dir / "out.drl"), c.written);
+        EXPECT_EQ(readFile("out.drl"), c.written);
     }
     // Values of any size are written whole.
     ClearNcProgram();
@@ -146,7 +134,7 @@ TEST_F(DrillFileTest, WrittenAsTheProgramWritesIt) {
     App().NcProgram = builder.program();
     std::string out = pathOf("huge.drl");
     EXPECT_EQ(writeDrillFile(out.c_str()), 1);
-    std::string huge = readBytes(m_dir / "huge.drl");
+    std::string huge = readFile("huge.drl");
     EXPECT_EQ(huge.size(), 1 + 301 + 2u);
     EXPECT_EQ(huge.substr(0, 5), "X1000");
 }
@@ -158,8 +146,8 @@ TEST_F(DrillFileTest, CommentsAndPercentLinesRoundTrip) {
     EXPECT_EQ(readDrillFile(in.c_str(), kDrillMetric), 11);
     std::string out = pathOf("out.drl");
     EXPECT_EQ(writeDrillFile(out.c_str()), 1);
-    EXPECT_EQ(readBytes(m_dir / "out.drl"), text);
-    EXPECT_FALSE(fs::exists(m_dir / "out.ERR"));
+    EXPECT_EQ(readFile("out.drl"), text);
+    EXPECT_FALSE(exists("out.ERR"));
 }
 
 TEST_F(DrillFileTest, LongFilesAreReadInPiecesCutAfterALineFeed) {
@@ -290,7 +278,7 @@ TEST_F(DrillFileTest, RealDrillFiles) {
         if (entry.path().extension() != ".drl") continue;
         ++files;
         SCOPED_TRACE(entry.path().filename().string());
-        std::string bytes = readBytes(entry.path());
+        std::string bytes = test::ReadBytes(entry.path().string());
         long lineFeeds = long(std::count(bytes.begin(), bytes.end(), '\n'));
         std::string path = LatinPath(entry.path().string());
         std::vector<std::vector<double>> values;
@@ -311,7 +299,9 @@ TEST_F(DrillFileTest, RealDrillFiles) {
             EXPECT_EQ(values[0][0], 1600);          // X001600
             EXPECT_NEAR(values[2][0], 406.4, 1e-9);  // six digits: x 0.1 x 2.54
         }
-        if (entry.path().filename() == "hit.drl") EXPECT_EQ(values[0], (std::vector<double>{0, 0}));
+        if (entry.path().filename() == "hit.drl") {
+            EXPECT_EQ(values[0], (std::vector<double>{0, 0}));
+        }
     }
     EXPECT_EQ(files, 3);
 }

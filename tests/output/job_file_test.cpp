@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "core/latin1.h"
 #include "core/native_path.h"
 #include "output/survey_points.h"
+#include "tests/support/scratch_dir.h"
 
 namespace taskora {
 namespace {
@@ -50,29 +49,23 @@ void expectPoints(const std::vector<Expected>& got, const std::vector<Expected>&
     }
 }
 
-class JobFileTest : public testing::Test {
+class JobFileTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
+        ScratchDirTest::SetUp();
         ResetAppContext();
-        m_dir = fs::path(testing::TempDir()) / ("job_file_" + std::to_string(::getpid()) + "_" +
-                                                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
     }
     void TearDown() override {
         ClearSurveyPoints();
         ResetAppContext();
-        fs::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
     // A file in the test's directory, and its name as the engine is given it.
     std::string write(const std::string& name, const std::string& bytes) {
-        fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return LatinPath(path.string());
+        writeFile(name, bytes);
+        return pathOf(name);
     }
-    std::string pathOf(const std::string& name) { return LatinPath((m_dir / name).string()); }
-
-    fs::path m_dir;
+    std::string pathOf(const std::string& name) { return LatinPath(path(name)); }
 };
 
 TEST_F(JobFileTest, ScannerReadsLabelsAndValuesAsWritten) {
@@ -130,13 +123,10 @@ TEST_F(JobFileTest, WriteThenReadGivesTheSamePoints) {
     std::vector<Expected> before = pointsOf(App().SurveyPoints);
     std::string path = pathOf("out.job");
     EXPECT_EQ(writeJobFile(path.c_str()), 1);
-    std::ifstream in(m_dir / "out.job", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(),
+    EXPECT_EQ(readFile("out.job"),
               "5=7\r\n4=22\r\n6=1.250000\r\n37=10.500000\r\n38=-20.250000\r\n39=3.000000\r\n90=1\r\n"
               "5=-8\r\n4=100\r\n6=-0.000001\r\n37=6543210.123456\r\n38=0.000000\r\n39=0.000000\r\n90=-3\r\n");
-    EXPECT_FALSE(fs::exists(m_dir / "out.ERR"));
+    EXPECT_FALSE(exists("out.ERR"));
     ClearSurveyPoints();
     EXPECT_EQ(readJobFile(path.c_str()), 2);
     before[1].y = 0;  // six decimals are written
@@ -260,7 +250,7 @@ TEST_F(JobFileTest, PiecesGiveWhatTheWholeTextGives) {
 
 TEST_F(JobFileTest, UnreadableFilesAddNothing) {
     readJobText("5=1\r\n");
-    fs::create_directories(m_dir / "dir.job");
+    fs::create_directories(path("dir.job"));
     std::string missing = pathOf("missing.job"), directory = pathOf("dir.job");
     EXPECT_EQ(readJobFile(missing.c_str()), -1);
     EXPECT_EQ(readJobFile(directory.c_str()), -1);
@@ -294,10 +284,7 @@ TEST_F(JobFileTest, RealInstrumentFiles) {
     if (!shared || !fs::is_directory(dir)) GTEST_SKIP() << "no test data at " << dir;
     for (const char* name : {"DT.job", "ullo.job", "DT.are"}) {
         SCOPED_TRACE(name);
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        std::string text = "\n" + bytes.str();
+        std::string text = "\n" + test::ReadBytes((dir / name).string());
         long labelFives = 0;
         for (size_t at = text.find("\n5="); at != std::string::npos; at = text.find("\n5=", at + 1)) ++labelFives;
         ClearSurveyPoints();
