@@ -135,9 +135,11 @@ long readDrillFile(const char* path, int notation) {
     }
     NcProgramBuilder builder;
     long lineFeeds = 0;
+    unsigned long consumed = 0;  // bytes parsed
     if (length < long(kPieceSize)) {
         uint32_t got = ReadFile(file, buffer, uint32_t(length));
-        lineFeeds = ParseDrillText(builder, buffer, got, notation);
+        consumed = got;
+        if (got == uint32_t(length)) lineFeeds = ParseDrillText(builder, buffer, got, notation);
     } else {
         uint32_t position = 0;
         for (;;) {
@@ -146,6 +148,7 @@ long readDrillFile(const char* path, int notation) {
             if (got == 0) break;
             if (got < kPieceSize) {
                 lineFeeds += ParseDrillText(builder, buffer, got, notation);
+                position += got;
                 break;
             }
             uint32_t cut = got;
@@ -161,9 +164,15 @@ long readDrillFile(const char* path, int notation) {
                 position += cut;
             }
         }
+        consumed = position;
     }
     Release(buffer);
     CloseFile(file);
+    // Part of a file is no program: written back, it would cut the file short.
+    if (consumed < static_cast<unsigned long>(length)) {
+        ReleaseNcProgram(builder.program());
+        return -1;
+    }
     App().NcProgram = builder.program();
     return lineFeeds;
 }

@@ -114,14 +114,23 @@ Node* JobTextReader::take() {
     return points;
 }
 
-int readJobText(const char* text) {
-    if (!text) return 0;
-    JobTextReader reader;
-    reader.feed(text, std::strlen(text));
+namespace {
+
+// Ends the text and hands its points to AppContext's list; yields their count.
+int appendReadPoints(JobTextReader& reader) {
     reader.finish();
     int count = reader.count();
     AppendSurveyPoints(reader.take());
     return count;
+}
+
+}  // namespace
+
+int readJobText(const char* text) {
+    if (!text) return 0;
+    JobTextReader reader;
+    reader.feed(text, std::strlen(text));
+    return appendReadPoints(reader);
 }
 
 int readJobFile(const char* path) {
@@ -158,10 +167,7 @@ int readJobFile(const char* path) {
     CloseFile(file);
     // A text ended by a zero byte has been read as far as it goes.
     if (more && total != static_cast<unsigned long>(length)) return -1;
-    reader.finish();
-    int count = reader.count();
-    AppendSurveyPoints(reader.take());
-    return count;
+    return appendReadPoints(reader);
 }
 
 int writeJobFile(const char* path) {

@@ -199,6 +199,27 @@ TEST_F(DrillFileTest, ASecondReadReplacesTheFirst) {
     EXPECT_EQ(readDrillFile(nullptr, kDrillMetric), -1);
 }
 
+// The kernel's attribute files report a page but give a few bytes: a file that cannot be
+// read to its end.
+std::string shortReadingFile() {
+    for (const char* name : {"/sys/kernel/profiling", "/sys/kernel/uevent_seqnum", "/sys/kernel/warn_count"}) {
+        std::error_code error;
+        uintmax_t size = fs::file_size(name, error);
+        if (!error && fs::is_regular_file(name, error) && test::ReadBytes(name).size() < size) return name;
+    }
+    return "";
+}
+
+// Taken in part, the program could be written back over the file and cut it short.
+TEST_F(DrillFileTest, AFileThatReadsShortLeavesNoProgram) {
+    std::string file = shortReadingFile();
+    if (file.empty()) GTEST_SKIP() << "no file that reads short";
+    std::string first = write("a.drl", "X1Y1\n");
+    readDrillFile(first.c_str(), kDrillMetric);
+    EXPECT_EQ(readDrillFile(LatinPath(file).c_str(), kDrillMetric), -1);
+    EXPECT_EQ(App().NcProgram, nullptr);
+}
+
 TEST_F(DrillFileTest, ScalingByName) {
     std::string path = write("s.drl", "T01C0.5\nX100Y-200\n(X5)\n");
     readDrillFile(path.c_str(), kDrillMetric);

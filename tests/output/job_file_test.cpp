@@ -263,6 +263,21 @@ TEST_F(JobFileTest, UnreadableFilesAddNothing) {
     EXPECT_EQ(writeJobFile(pathOf("no/such/dir/x.job").c_str()), 0);
 }
 
+// The kernel's attribute files report a page but give a few bytes: a file that cannot be
+// read whole adds nothing.
+TEST_F(JobFileTest, AFileThatReadsShortAddsNothing) {
+    std::string file;
+    for (const char* name : {"/sys/kernel/profiling", "/sys/kernel/uevent_seqnum", "/sys/kernel/warn_count"}) {
+        std::error_code error;
+        uintmax_t size = fs::file_size(name, error);
+        if (!error && fs::is_regular_file(name, error) && test::ReadBytes(name).size() < size) file = name;
+    }
+    if (file.empty()) GTEST_SKIP() << "no file that reads short";
+    readJobText("5=1\r\n");
+    EXPECT_EQ(readJobFile(LatinPath(file).c_str()), -1);
+    EXPECT_EQ(CountSurveyPoints(App().SurveyPoints), 1);
+}
+
 // A point that cannot be allocated takes its own labels with it; the points around it are
 // read as usual.
 TEST_F(JobFileTest, APointWithoutMemoryIsSkippedWhole) {
