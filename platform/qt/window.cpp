@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/application.h"
+#include "platform/cursor.h"
 #include "platform/dc.h"
 #include "platform/mdi.h"
 #include "platform/qt/internal.h"
@@ -228,6 +229,13 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
     setupWindow();
     if (!ImplOf(m_handle)) return 0;
     ShowWindow(m_handle, showCommand);
+    return 1;
+}
+
+int SetWindowCursor(WindowHandle h, const std::string& cursorName) {
+    WindowImpl* impl = ImplOf(h);
+    if (!impl || !impl->host) return 0;
+    impl->host->setCursor(cursorFor(cursorName));
     return 1;
 }
 

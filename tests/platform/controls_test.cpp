@@ -201,6 +201,11 @@ TEST_F(ControlsTest, CaretNestsShowAndHideAndTheHourglassRestores) {
     EXPECT_EQ(GetCaretState().owner, kNoWindow);  // a caret does not outlive its window
     DestroyCaret();
     EXPECT_EQ(HourglassDepth(), 0);
+    auto* pen = new Parent;
+    ASSERT_EQ(pen->create(nullptr, "Kysely", 0, 0, 200, 100), 1);
+    EXPECT_EQ(SetWindowCursor(pen->hwnd(), "CURSOR_1"), 1);
+    EXPECT_EQ(SetWindowCursor(pen->hwnd(), IDC_CROSS), 1);
+    EXPECT_EQ(SetWindowCursor(w->hwnd(), IDC_CROSS), 0);  // w is gone
     {
         HourglassCursor outer;
         {
