@@ -1,12 +1,18 @@
-// Throughput of the job text scanner and the drill parser, and the time of one nearest-point
-// lookup on the map, against a walk over every point as the reference.
+// Throughput of the job text scanner and the drill parser, in memory and through their file
+// readers, and the time of one nearest-point lookup on the map, against a walk over every
+// point as the reference.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/native_path.h"
 #include "core/node.h"
 #include "output/drill_file.h"
 #include "output/job_file.h"
@@ -69,6 +75,63 @@ void BM_ParseDrillText(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_ParseDrillText)->Arg(60 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+
+// Files of the generated texts in a directory of their own, removed at exit.
+class BenchFiles {
+public:
+    BenchFiles() {
+        char pattern[] = "/tmp/taskora-survey-bench-XXXXXX";
+        if (mkdtemp(pattern)) m_dir = pattern;
+    }
+    ~BenchFiles() {
+        std::error_code error;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, error);
+    }
+    // The file's name as the engine is given it, or empty when it could not be written.
+    std::string write(const std::string& name, const std::string& bytes) {
+        if (m_dir.empty()) return "";
+        std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return LatinPath(path);
+    }
+
+private:
+    std::string m_dir;
+};
+
+BenchFiles& benchFiles() {
+    static BenchFiles files;
+    return files;
+}
+
+// Whole files through the readers: a long one comes in pieces of 64,000 bytes.
+void BM_ReadJobFile(benchmark::State& state) {
+    std::string text = jobText(size_t(state.range(0)));
+    std::string path = benchFiles().write("points" + std::to_string(state.range(0)) + ".job", text);
+    for (auto _ : state) {
+        if (readJobFile(path.c_str()) < 0) {
+            state.SkipWithError("cannot read the job file");
+            break;
+        }
+        ClearSurveyPoints();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ReadJobFile)->Arg(60 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDrillFile(benchmark::State& state) {
+    std::string text = drillText(size_t(state.range(0)));
+    std::string path = benchFiles().write("holes" + std::to_string(state.range(0)) + ".drl", text);
+    for (auto _ : state) {
+        if (readDrillFile(path.c_str(), kDrillInch5) < 0) {
+            state.SkipWithError("cannot read the drill file");
+            break;
+        }
+    }
+    ClearNcProgram();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ReadDrillFile)->Arg(60 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond);
 
 // Visible points spread over the view, a fifth of them in tight clusters as surveys are.
 struct Plot {
