@@ -1,6 +1,8 @@
 #include "shell/dispo_window.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -42,11 +44,16 @@ WindowClass dispoClass() {
     return c;
 }
 
+// Windows keeps font heights in 16 bits; a larger size from a definition file could not be
+// drawn and would not even convert to a pixel count.
+constexpr double kLargestFontPixels = 32767;
+
 double textSizeOf(Atom* disposition) {
     const char* text = ValueIn(disposition, "tekstikoko");
     double size = 0;
     if (text) std::from_chars(text, text + std::strlen(text), size);
-    return size < 2 ? 5 : size;
+    // "nan" and "inf" read as numbers but are no size at all.
+    return !std::isfinite(size) || size < 2 ? 5 : size;
 }
 
 }  // namespace
@@ -128,7 +135,8 @@ LayoutMetrics DispoWindow::layoutMetrics(DeviceContext& dc) {
 void DispoWindow::measure(DeviceContext& dc) {
     const int widthMm = dc.GetDeviceCaps(HORZSIZE);
     m_pixelsPerMm = widthMm > 0 ? double(dc.GetDeviceCaps(HORZRES)) / widthMm : 2.5;
-    dc.SelectFont(ArialFont(static_cast<int>(m_textSizeMm * m_pixelsPerMm), FW_BOLD));
+    const double pixels = std::min(m_textSizeMm * m_pixelsPerMm, kLargestFontPixels);
+    dc.SelectFont(ArialFont(static_cast<int>(pixels), FW_BOLD));
     m_lineHeight = dc.GetTextMetrics().tmHeight;
 }
 

@@ -87,7 +87,7 @@ void MainFrame::setupWindow() {
     TraceEnter("lapsi1");
     App().ModemWindow = nullptr;
     App().CommWindow = nullptr;
-    if (GetSettingByNumber(kSettingMenuBar) || FindSettingAtom(kSettingMenuBar)) {
+    if (FindSettingAtom(kSettingMenuBar)) {  // present with any value, or none
         SetMenu(hwnd(), BuildFrameMenu());
         openQueryCommand("käyttäjätunnus#lista");
         if (ShellHooks().infoWindow) App().InfoWindow = ShellHooks().infoWindow(this);
@@ -167,44 +167,41 @@ void MainFrame::openHelp(const char* caption, const char* file) {
     if (ShellHooks().helpDocument) ShellHooks().helpDocument(this, caption, file);
 }
 
-void MainFrame::newTextWindow() {
+// A text window titled with the next number (file null: a new, empty text).
+void MainFrame::openTextWindow(const char* file) {
     const std::string title = FormatMessageText(1032, {m_textWindowCounter});
     ++m_textWindowCounter;
-    if (ShellHooks().textWindow) ShellHooks().textWindow(this, title.c_str(), nullptr);
+    if (ShellHooks().textWindow) ShellHooks().textWindow(this, title.c_str(), file);
 }
 
 void MainFrame::openTextFile() {
     std::string file;
     FileDialogRequest request;
     request.pattern = "*.*";
-    if (!OpenFileDialog(hwnd(), request, file)) return;
-    const std::string title = FormatMessageText(1032, {m_textWindowCounter});
-    ++m_textWindowCounter;
-    if (ShellHooks().textWindow) ShellHooks().textWindow(this, title.c_str(), file.c_str());
+    if (OpenFileDialog(hwnd(), request, file)) openTextWindow(file.c_str());
+}
+
+bool MainFrame::askForCustomerFile(const char* utf8Question, std::string& file) {
+    if (MessageBox(hwnd(), L1(utf8Question), "Haluatko jatkaa", MB_YESNO) != IDYES) return false;
+    FileDialogRequest request;
+    request.pattern = "*";
+    return OpenFileDialog(hwnd(), request, file) == 1;
 }
 
 void MainFrame::exportCustomers() {
-    if (MessageBox(hwnd(), L1("Haluatko tehdä asiakkaista\nnimetyn tekstitiedoston"), "Haluatko jatkaa", MB_YESNO) != IDYES)
-        return;
     std::string file;
-    FileDialogRequest request;
-    request.pattern = "*";
-    OpenFileDialog(hwnd(), request, file);
+    askForCustomerFile("Haluatko tehdä asiakkaista\nnimetyn tekstitiedoston", file);
 }
 
 void MainFrame::importCustomers() {
-    if (MessageBox(hwnd(), L1("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston"), "Haluatko jatkaa", MB_YESNO) != IDYES)
-        return;
     std::string file;
-    FileDialogRequest request;
-    request.pattern = "*";
-    if (!OpenFileDialog(hwnd(), request, file)) return;
-    LoadDefinitionFileNative(ToUtf8(file), 0, 0);
+    if (askForCustomerFile("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston", file))
+        LoadDefinitionFileNative(ToUtf8(file), 0, 0);
 }
 
 bool MainFrame::runCommand(uint32_t command) {
     static const CommandEntry commands[] = {
-        {CM_FILENEW, [](MainFrame& f) { f.newTextWindow(); }},
+        {CM_FILENEW, [](MainFrame& f) { f.openTextWindow(nullptr); }},
         {CM_FILEOPEN, [](MainFrame& f) { f.openTextFile(); }},
         {CM_EXIT, [](MainFrame& f) { PostMessage(f.hwnd(), WM_CLOSE); }},
         {kCmdExportCustomers, [](MainFrame& f) { f.exportCustomers(); }},

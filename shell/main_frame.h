@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/mdi.h"
 
@@ -33,8 +34,10 @@ private:
     void openQueryCommand(const char* utf8ListName);
     void openDispositions(std::initializer_list<const char*> names);
     void openHelp(const char* caption, const char* file);
-    void newTextWindow();
+    void openTextWindow(const char* file);
     void openTextFile();
+    // The question of commands 201 and 202, then the file dialog; true when a file was chosen.
+    bool askForCustomerFile(const char* utf8Question, std::string& file);
     void exportCustomers();
     void importCustomers();
 

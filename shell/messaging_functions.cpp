@@ -67,10 +67,8 @@ void sendRecord(EntryCall& call) {
 
 void fetchCustomers(EntryCall& call) {
     call.window.releaseCurrentRecord();
-    if (Mole* customers = FindMole(Intern("asiakas"), App().DefinitionRoot)) {
-        AtomsOf(customers);
+    if (Mole* customers = FindMole(Intern("asiakas"), App().DefinitionRoot))
         customers->atoms = ReleaseChain(customers->atoms);
-    }
     SendFetchToServers();
 }
 

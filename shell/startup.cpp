@@ -2,11 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <ctime>
 #include <string>
 
@@ -19,18 +18,18 @@
 #include "core/memory_manager.h"
 #include "core/message_catalogue.h"
 #include "core/native_path.h"
-#include "core/scrambler.h"
 #include "core/trace.h"
 #include "platform/application.h"
-#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/serial_port.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "shell/environ_names.h"
 #include "shell/main_frame.h"
+#include "shell/shell_application.h"
 #include "shell/settings.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_tags.h"
@@ -63,29 +62,16 @@ void loadTree() {
     App().EnvironLoaded = 1;
 }
 
-// The settings of this installation that live in the user's profile.
+// The catalogue beside the program, and the settings of this installation that live in the
+// user's profile (drive A:, the Scrambler's key texts).
 void applyProfile() {
     SetCatalogueDirectory(ModuleDirectory());
-    const std::vector<std::string> keys = ScramblerKeyTexts();
-    if (keys.size() >= 3) SetScramblerKeys(keys[0].c_str(), keys[1].c_str(), keys[2].c_str());
-    const std::string floppy = UserProfile().get("drives", "A");
-    if (!floppy.empty()) SetFloppyDirectory(floppy);
+    ApplyProfileSettings();
 }
 
 void stop(const std::string& text) {
     std::fprintf(stderr, "taskora: %s\n", ToUtf8(text).c_str());
     MessageBox(kNoWindow, text, "TASKORA", MB_OK | MB_ICONSTOP);
-}
-
-int runInstaller() {
-    if (!ShellHooks().installerWindow) {
-        AppendToLog("No application is set up here (setting 9 is missing) and this build has no installer window\r\n");
-        return 0;
-    }
-    Window* installer = ShellHooks().installerWindow(nullptr);
-    if (!installer) return 0;
-    SetMainWindow(installer->hwnd());
-    return RunMessageLoop();
 }
 
 }  // namespace
@@ -102,7 +88,7 @@ uintptr_t CreateProgramTimer(uint32_t period) {
 
 namespace {
 
-int runApplication(const char* className, const char* title) {
+int runApplication(ShellApplication& application, const char* className, const char* title) {
     const uint32_t period = TimerPeriodMs(GetSettingByNumber(kSettingTimerSeconds));
     App().TimerIdle = 0;
     g_timer = CreateProgramTimer(period);
@@ -113,12 +99,7 @@ int runApplication(const char* className, const char* title) {
         App().FrontFigure = ShellHooks().loadPicture("etuukko.bmp");
         App().BackFigure = ShellHooks().loadPicture("takaukko.bmp");
     }
-    int status = 0;
-    if (MainFrame* frame = CreateMainFrame()) {
-        RegisterInstance(className, title, frame->hwnd());
-        status = RunMessageLoop();
-        UnregisterInstance();
-    }
+    const int status = application.runFrame(className, title);
     if (ShellHooks().releasePicture) {
         App().FrontFigure = ShellHooks().releasePicture(App().FrontFigure);
         App().BackFigure = ShellHooks().releasePicture(App().BackFigure);
@@ -183,6 +164,7 @@ void FreeEnvironment() {
 }
 
 int RunTaskora(int argc, char** argv) {
+    ShellApplication application;
     if (!StartPlatform(argc, argv)) {
         std::fprintf(stderr, "taskora: no display to run on (try xvfb-run, or --headless)\n");
         return 1;
@@ -198,12 +180,10 @@ int RunTaskora(int argc, char** argv) {
     SetServerStepAllowed(CheckNameNumbers() == 1);
 
     int status = 0;
-    std::unique_ptr<AcceleratorTable> accelerators = LoadAccelerators("FileCommands");
-    if (!accelerators) {
-        status = -5;
+    if (!application.initApplication()) {
+        status = application.status();
     } else if (!className) {
-        SetAccelerators(accelerators.get());
-        status = runInstaller();
+        status = application.runInstaller();
     } else {
         PrepareWorkingDirectory();
         if (!title) {
@@ -211,11 +191,11 @@ int RunTaskora(int argc, char** argv) {
         } else if (InstanceExists(className, title)) {
             SignalInstance(className, title, SC_MAXIMIZE);
         } else {
-            SetAccelerators(accelerators.get());
-            status = runApplication(className, title);
+            status = runApplication(application, className, title);
         }
     }
-    SetAccelerators(nullptr);
+    // The logos were drawn over the desktop: they go with the program.
+    InvalidateRect(kNoWindow);
     FreeEnvironment();
     TraceLeave("WinMain");
     return status;

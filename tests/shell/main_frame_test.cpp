@@ -55,10 +55,7 @@ TEST_F(MainFrameTest, MenuBarOnlyWithItsSetting) {
         bool menu;
     } cases[] = {{"", false}, {" valikko\n", true}, {" valikko = \"kyllä\"\n", true}};
     for (const Case& c : cases) {
-        if (&c != cases) {
-            TearDown();
-            SetUp();
-        }
+        if (&c != cases) nextRun();
         static int infoWindows = 0;
         infoWindows = 0;
         ShellHooks().infoWindow = [](Window*) -> Window* { ++infoWindows; return nullptr; };
@@ -89,10 +86,7 @@ TEST_F(MainFrameTest, StartWindowFollowsSettings13And14) {
         {"", nullptr},
     };
     for (const Case& c : cases) {
-        if (&c != cases) {
-            TearDown();
-            SetUp();
-        }
+        if (&c != cases) nextRun();
         application(c.extra);
         MainFrame* f = frame();
         EXPECT_EQ(App().LinkActive, 1);
@@ -102,7 +96,9 @@ TEST_F(MainFrameTest, StartWindowFollowsSettings13And14) {
         }
         const WindowHandle child = childOfClass(f, c.childClass);
         ASSERT_NE(child, kNoWindow) << c.extra;
-        if (std::string(c.childClass) == "DispoWindow") EXPECT_EQ(GetWindowText(child), MessageText(111));
+        if (std::string(c.childClass) == "DispoWindow") {
+            EXPECT_EQ(GetWindowText(child), MessageText(111));
+        }
         if (std::string(c.childClass) == "FTPWindow") {
             EXPECT_TRUE(IsZoomed(child));
             DrawRecording& drawn = test::StartRecording(child);
@@ -131,10 +127,7 @@ TEST_F(MainFrameTest, ExitAsksUnlessQuickAndWritesBackOnlyTheWorkingEnviron) {
         {"", IDNO, false},
     };
     for (const Case& c : cases) {
-        if (&c != cases) {
-            TearDown();
-            SetUp();
-        }
+        if (&c != cases) nextRun();
         application(c.extra);
         MainFrame* f = frame();
         const WindowHandle h = f->hwnd();

@@ -1,15 +1,10 @@
 #include "tests/shell/shell_support.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/app_context.h"
 #include "core/definition_reader.h"
-#include "core/error_log.h"
 #include "core/file_layer.h"
 #include "core/latin1.h"
 #include "core/message_catalogue.h"
@@ -27,30 +22,15 @@ namespace taskora {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
-
 std::string BaseEnvironText() {
     const char* source = std::getenv("TASKORA_SOURCE_DIR");
-    return ToLatin1(slurp(std::string(source ? source : ".") + "/installation/environ"));
+    return ToLatin1(test::ReadBytes(std::string(source ? source : ".") + "/installation/environ"));
 }
 
 void ShellTest::SetUp() {
     test::StartTestPlatform();
     test::Reset();
-    char pattern[] = "/tmp/taskora-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    m_oldDir = fs::current_path().string();
-    fs::current_path(m_dir);
+    test::ScratchDirTest::SetUp();
     ReleaseChain(App().DefinitionRoot);
     ResetAppContext();
     ResetNameTableForTests();
@@ -61,7 +41,6 @@ void ShellTest::SetUp() {
     ResetScramblerKeys();
     if (const char* source = std::getenv("TASKORA_SOURCE_DIR"))
         SetCataloguePath(std::string(source) + "/installation/error100.dat");
-    UseErrorLog(m_dir + "/log.txt");
     const std::string base = BaseEnvironText();
     ReadDefinitionText(base.data(), base.size(), 0);
 }
@@ -69,17 +48,16 @@ void ShellTest::SetUp() {
 void ShellTest::TearDown() {
     for (WindowHandle w : m_windows)
         if (IsWindow(w)) DestroyWindow(w);
+    m_windows.clear();
     test::RunUntilIdle();
     App().CurrentRecord = nullptr;
-    fs::current_path(m_oldDir);
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
+    test::ScratchDirTest::TearDown();
 }
 
 void ShellTest::writeFile(const std::string& name, const std::string& utf8Text) {
-    const fs::path path = fs::path(m_dir) / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << ToLatin1(utf8Text);
+    const fs::path target = fs::path(path(name));
+    fs::create_directories(target.parent_path());
+    test::WriteBytes(target.string(), ToLatin1(utf8Text));
 }
 
 void ShellTest::writeScrambled(const std::string& name, const std::string& utf8Text) {
@@ -89,8 +67,6 @@ void ShellTest::writeScrambled(const std::string& name, const std::string& utf8T
     WriteFile(out, text.data(), static_cast<uint32_t>(text.size()));
     ASSERT_EQ(CloseFileChecked(out), 1);
 }
-
-std::string ShellTest::readFile(const std::string& name) const { return slurp(m_dir + "/" + name); }
 
 std::string ShellTest::readScrambled(const std::string& name) const {
     std::string text = readFile(name);
@@ -102,7 +78,5 @@ void ShellTest::loadText(const std::string& utf8Text, int origin) {
     const std::string text = ToLatin1(utf8Text);
     ReadDefinitionText(text.data(), text.size(), static_cast<int16_t>(origin));
 }
-
-std::string ShellTest::log() const { return slurp(m_dir + "/log.txt"); }
 
 }  // namespace taskora

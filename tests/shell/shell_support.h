@@ -9,32 +9,36 @@
 #include <vector>
 
 #include "platform/window_handle.h"
+#include "tests/support/scratch_dir.h"
 
 namespace taskora {
 
 struct Node;
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public test::ScratchDirTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Ends this run and starts a fresh one (each case of a table that needs a run of its own).
+    void nextRun() {
+        TearDown();
+        SetUp();
+    }
 
-    // Writes text (UTF-8 in the test, Latin-1 on disk) into the working directory.
+    // Writes text (UTF-8 in the test, Latin-1 on disk) into the working directory, making
+    // the directories on its way.
     void writeFile(const std::string& name, const std::string& utf8Text);
     // Writes text scrambled, as environ and data text files are kept.
     void writeScrambled(const std::string& name, const std::string& utf8Text);
-    std::string readFile(const std::string& name) const;
     // A scrambled file's text, descrambled by the name it is kept under.
     std::string readScrambled(const std::string& name) const;
     // Parses definition text into the main tree.
     void loadText(const std::string& utf8Text, int origin = 0);
     // What this run's error log holds.
-    std::string log() const;
+    std::string log() const { return logText(); }
     // Closes a window at the end of the test (when it is still there).
     void keep(WindowHandle window) { m_windows.push_back(window); }
 
-    std::string m_dir;
-    std::string m_oldDir;
     std::vector<WindowHandle> m_windows;
 };
 

@@ -47,10 +47,7 @@ TEST_F(TimerTickTest, ServerStepRunsInItsModesWithUserAndDirectory) {
         {nullptr, 1, true, 0},     {"readwrite", 0, true, 0}, {"readwrite", 1, false, 0},
     };
     for (const Case& c : cases) {
-        if (&c != cases) {  // each case is a run of its own
-            TearDown();
-            SetUp();
-        }
+        if (&c != cases) nextRun();  // each case is a run of its own
         application(c.mode);
         App().LinkActive = static_cast<int16_t>(c.linkActive);
         SetServerStepAllowed(c.allowed);
@@ -60,7 +57,9 @@ TEST_F(TimerTickTest, ServerStepRunsInItsModesWithUserAndDirectory) {
         };
         TIMERPROC(kNoWindow, 0, 0, 0);
         EXPECT_EQ(g_steps, c.steps) << (c.mode ? c.mode : "(none)") << " link " << c.linkActive << " allowed " << c.allowed;
-        if (c.steps) EXPECT_EQ(g_stepArgs, "asema1|pyynnot");
+        if (c.steps) {
+            EXPECT_EQ(g_stepArgs, "asema1|pyynnot");
+        }
         EXPECT_EQ(App().TimerIdle, 1);
     }
 }
