@@ -16,15 +16,6 @@ QWidget* MakeScrollBarWidget(ScrollBarControl* control, QWidget* parent, WindowH
 
 namespace {
 
-void notifyParent(WindowHandle self, uint16_t code) {
-    Window* w = WindowFromHandle(self);
-    if (!w) return;
-    WindowHandle parent = GetParent(self);
-    if (!parent) return;
-    SendMessage(parent, WM_COMMAND, (static_cast<uintptr_t>(code) << 16) | static_cast<uint16_t>(w->controlId()),
-                static_cast<intptr_t>(self));
-}
-
 QPlainTextEdit* plainOf(const Window* w) {
     return w->impl() ? qobject_cast<QPlainTextEdit*>(w->impl()->outer.data()) : nullptr;
 }
@@ -53,7 +44,7 @@ std::string withoutCr(const std::string& text) {
 QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, const std::string& title) {
     if (auto* button = dynamic_cast<PushButton*>(window)) {
         auto* b = new QPushButton(toQt(title), parent);
-        QObject::connect(b, &QPushButton::clicked, b, [self] { notifyParent(self, BN_CLICKED); });
+        AdaptButton(b, self);
         (void)button;
         return b;
     }
@@ -61,11 +52,11 @@ QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, c
         if (edit->multiLine()) {
             auto* e = new QPlainTextEdit(parent);
             e->setPlainText(toQt(withoutCr(title)));
-            QObject::connect(e, &QPlainTextEdit::textChanged, e, [self] { notifyParent(self, EN_CHANGE); });
+            AdaptEdit(e, self);
             return e;
         }
         auto* e = new QLineEdit(toQt(title), parent);
-        QObject::connect(e, &QLineEdit::textEdited, e, [self] { notifyParent(self, EN_CHANGE); });
+        AdaptLineEdit(e, self);
         return e;
     }
     if (auto* bar = dynamic_cast<ScrollBarControl*>(window)) {

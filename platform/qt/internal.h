@@ -22,6 +22,11 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 
+class QAction;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
 namespace taskora {
 
 class HostWidget;
@@ -116,6 +121,15 @@ QWidget* WrapWithScrollBars(WindowImpl* impl, QWidget* client, uint32_t style);
 // The native widget of a control window (push button, edit, scroll bar), or null.
 QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, const std::string& title);
 void ApplyControlText(WindowImpl* impl, const std::string& text);
+
+// The signals of controls and menus, turned into messages by the adapter.
+void AdaptScrollBar(QScrollBar* bar, WindowHandle notify, WindowHandle control, bool horizontal, WindowHandle owner, int index);
+void AdaptButton(QPushButton* button, WindowHandle self);
+void AdaptEdit(QPlainTextEdit* edit, WindowHandle self);
+void AdaptLineEdit(QLineEdit* edit, WindowHandle self);
+void AdaptMenuAction(QAction* action, WindowHandle owner, uint32_t command);
+// WM_COMMAND with the control's id and the notification code to its parent.
+void NotifyParent(WindowHandle self, uint16_t code);
 
 // Virtual key of a Qt key, 0 when it has none.
 uint32_t VirtualKeyOf(int qtKey);

@@ -49,7 +49,7 @@ void fill(QMenu* menu, const std::vector<MenuItem>& items, WindowHandle owner, u
         if (chosen) {
             QObject::connect(a, &QAction::triggered, a, [chosen, command] { *chosen = command; });
         } else {
-            QObject::connect(a, &QAction::triggered, a, [owner, command] { PostMessage(owner, WM_COMMAND, command, 0); });
+            AdaptMenuAction(a, owner, command);
         }
     }
 }
@@ -92,7 +92,7 @@ int SetMenu(WindowHandle window, const Menu& menu) {
         } else if (!item.isSeparator()) {
             QAction* a = bar->addAction(label);
             uint32_t command = item.command;
-            QObject::connect(a, &QAction::triggered, a, [window, command] { PostMessage(window, WM_COMMAND, command, 0); });
+            AdaptMenuAction(a, window, command);
         }
         ++position;
     }

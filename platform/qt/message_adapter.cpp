@@ -2,7 +2,12 @@
 // is posted, so that it waits in the queue as on Windows and DiscardMouseMessages can drop
 // it; focus, size, paint and close are sent at once.
 #include <QApplication>
+#include <QAction>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -115,7 +120,70 @@ void keyDown(WindowHandle w, QKeyEvent* ke) {
     if (c >= 0 && !alt) PostInput(w, WM_CHAR, static_cast<uintptr_t>(c), 1, mods);
 }
 
+uintptr_t scrollCodeOf(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return SB_ENDSCROLL;
+    }
+}
+
+void adaptScrollBarImpl(QScrollBar* bar, WindowHandle notify, WindowHandle control, bool horizontal, WindowHandle owner, int index) {
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [=](int action) {
+        uintptr_t code = scrollCodeOf(action);
+        int pos = bar->sliderPosition();
+        WindowImpl* impl = ImplOf(owner);
+        if (impl) {
+            QSignalBlocker block(bar);
+            bar->setSliderPosition(impl->scroll[index].pos);
+        }
+        Dispatch(notify, horizontal ? WM_HSCROLL : WM_VSCROLL, code | (static_cast<uintptr_t>(pos & 0xFFFF) << 16),
+                 static_cast<intptr_t>(control));
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [=] {
+        Dispatch(notify, horizontal ? WM_HSCROLL : WM_VSCROLL,
+                 SB_THUMBPOSITION | (static_cast<uintptr_t>(bar->sliderPosition() & 0xFFFF) << 16),
+                 static_cast<intptr_t>(control));
+    });
+}
+
 }  // namespace
+
+// Controls and menus speak through Qt's signals; they become messages here too.
+
+void AdaptScrollBar(QScrollBar* bar, WindowHandle notify, WindowHandle control, bool horizontal, WindowHandle owner, int index) {
+    adaptScrollBarImpl(bar, notify, control, horizontal, owner, index);
+}
+
+void AdaptButton(QPushButton* button, WindowHandle self) {
+    QObject::connect(button, &QPushButton::clicked, button, [self] { NotifyParent(self, BN_CLICKED); });
+}
+
+void AdaptEdit(QPlainTextEdit* edit, WindowHandle self) {
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [self] { NotifyParent(self, EN_CHANGE); });
+}
+
+void AdaptLineEdit(QLineEdit* edit, WindowHandle self) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [self] { NotifyParent(self, EN_CHANGE); });
+}
+
+void AdaptMenuAction(QAction* action, WindowHandle owner, uint32_t command) {
+    QObject::connect(action, &QAction::triggered, action, [owner, command] { PostMessage(owner, WM_COMMAND, command, 0); });
+}
+
+void NotifyParent(WindowHandle self, uint16_t code) {
+    Window* w = WindowFromHandle(self);
+    if (!w) return;
+    WindowHandle parent = GetParent(self);
+    if (!parent) return;
+    SendMessage(parent, WM_COMMAND, (static_cast<uintptr_t>(code) << 16) | static_cast<uint16_t>(w->controlId()),
+                static_cast<intptr_t>(self));
+}
 
 uint32_t VirtualKeyOf(int qtKey) {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);

@@ -9,38 +9,6 @@
 namespace taskora {
 namespace {
 
-uintptr_t codeOf(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    default: return SB_ENDSCROLL;
-    }
-}
-
-void connectBar(QScrollBar* bar, WindowHandle notify, WindowHandle control, bool horizontal, WindowHandle owner, int index) {
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [=](int action) {
-        uintptr_t code = codeOf(action);
-        int pos = bar->sliderPosition();
-        WindowImpl* impl = ImplOf(owner);
-        if (impl) {
-            QSignalBlocker block(bar);
-            bar->setSliderPosition(impl->scroll[index].pos);
-        }
-        Dispatch(notify, horizontal ? WM_HSCROLL : WM_VSCROLL, code | (static_cast<uintptr_t>(pos & 0xFFFF) << 16),
-                 static_cast<intptr_t>(control));
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [=] {
-        Dispatch(notify, horizontal ? WM_HSCROLL : WM_VSCROLL,
-                 SB_THUMBPOSITION | (static_cast<uintptr_t>(bar->sliderPosition() & 0xFFFF) << 16),
-                 static_cast<intptr_t>(control));
-    });
-}
-
 QScrollBar* barOf(WindowHandle window, int which, WindowImpl** implOut, int* index) {
     WindowImpl* impl = ImplOf(window);
     *implOut = impl;
@@ -70,14 +38,14 @@ QWidget* WrapWithScrollBars(WindowImpl* impl, QWidget* client, uint32_t style) {
         v->setRange(0, 0);
         grid->addWidget(v, 0, 1);
         impl->bars[1] = v;
-        connectBar(v, h, kNoWindow, false, h, 1);
+        AdaptScrollBar(v, h, kNoWindow, false, h, 1);
     }
     if (style & WS_HSCROLL) {
         auto* hb = new QScrollBar(Qt::Horizontal, box);
         hb->setRange(0, 0);
         grid->addWidget(hb, 1, 0);
         impl->bars[0] = hb;
-        connectBar(hb, h, kNoWindow, true, h, 0);
+        AdaptScrollBar(hb, h, kNoWindow, true, h, 0);
     }
     return box;
 }
@@ -141,7 +109,7 @@ ScrollBarControl::ScrollBarControl(bool horizontal) : Window(ClassNamed("ScrollB
 QWidget* MakeScrollBarWidget(ScrollBarControl* control, QWidget* parent, WindowHandle self, WindowHandle notify) {
     auto* bar = new QScrollBar(control->horizontal() ? Qt::Horizontal : Qt::Vertical, parent);
     bar->setRange(0, 0);
-    connectBar(bar, notify, self, control->horizontal(), self, 0);
+    AdaptScrollBar(bar, notify, self, control->horizontal(), self, 0);
     return bar;
 }
 
