@@ -147,7 +147,8 @@ std::string GetClassName(WindowHandle window);
 WindowHandle GetParent(WindowHandle window);
 
 // Marks the rectangle (null: the whole client area) for repainting; erase paints the class
-// background first. The WM_PAINT comes from the message loop or UpdateWindow.
+// background first. The WM_PAINT comes from the message loop or UpdateWindow. Window 0 is
+// the desktop: what the screen context drew on it goes away.
 void InvalidateRect(WindowHandle window, const Rect* rect = nullptr, bool erase = true);
 void ValidateRect(WindowHandle window, const Rect* rect = nullptr);
 // Sends WM_PAINT now when part of the window needs painting.

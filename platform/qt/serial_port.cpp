@@ -30,6 +30,7 @@ struct Port {
     uint16_t eventMask = 0;
     uint16_t events = 0;
     bool receivePending = false;
+    bool transmitPending = false;
     bool eventPending = false;
 };
 
@@ -51,7 +52,7 @@ bool exists(const std::string& path) {
 void postNotification(int id, uint16_t code) {
     Port* p = portOf(id);
     if (!p || !IsWindow(p->notifyWindow)) return;
-    bool& pending = code == CN_RECEIVE ? p->receivePending : p->eventPending;
+    bool& pending = code == CN_RECEIVE ? p->receivePending : code == CN_TRANSMIT ? p->transmitPending : p->eventPending;
     if (pending) return;
     pending = true;
     PostMessage(p->notifyWindow, WM_COMMNOTIFY, static_cast<uintptr_t>(id), MAKELPARAM(code, 0));
@@ -86,6 +87,7 @@ void onError(int id, QSerialPort::SerialPortError e) {
 void onBytesWritten(int id) {
     Port* p = portOf(id);
     if (!p) return;
+    if (p->txThreshold > 0 && p->serial->bytesToWrite() < p->txThreshold) postNotification(id, CN_TRANSMIT);
     if (p->serial->bytesToWrite() == 0 && (p->eventMask & EV_TXEMPTY)) {
         p->events |= EV_TXEMPTY;
         postNotification(id, CN_EVENT);
@@ -219,6 +221,7 @@ int WriteComm(int id, const void* buffer, int count) {
         p->errors |= CE_TXFULL;
         return -1;
     }
+    p->transmitPending = false;
     qint64 put = p->serial->write(static_cast<const char*>(buffer), count);
     if (put < 0) return -1;
     p->serial->flush();

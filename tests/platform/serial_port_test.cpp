@@ -145,8 +145,14 @@ TEST_F(SerialPortTest, ReceivedBytesAreNotifiedAndRead) {
     EXPECT_EQ(stat.cbInQue, 0);
 
     const std::string answer = "<WAKE UP>\r\n";
+    ASSERT_EQ(EnableCommNotification(id, w->hwnd(), 1, 64), 1);
     EXPECT_EQ(WriteComm(id, answer.data(), static_cast<int>(answer.size())), static_cast<int>(answer.size()));
     EXPECT_EQ(readPeer(answer.size()), answer);
+    EXPECT_TRUE(RunUntil([&] {
+        for (const auto& n : w->notices)
+            if (n.code == CN_TRANSMIT) return true;
+        return false;
+    }));
 
     // Switched off: bytes wait in the queue without a notice.
     EnableCommNotification(id, kNoWindow, 1, 0);
