@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstring>
@@ -212,7 +213,11 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
         impl->host->setCursor(cursorFor(m_class.cursor));
     }
     outer->setWindowTitle(toQt(title));
-    if (!m_class.icon.empty()) {
+    if (m_class.icon == IDI_HAND) {
+        outer->setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical));
+    } else if (m_class.icon == IDI_APPLICATION) {
+        outer->setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DesktopIcon));
+    } else if (!m_class.icon.empty()) {
         Bitmap icon = LoadIcon(m_class.icon);
         if (!icon.isEmpty()) outer->setWindowIcon(QIcon(QPixmap::fromImage(imageOf(icon))));
     }
