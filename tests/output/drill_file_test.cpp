@@ -89,6 +89,9 @@ TEST(DrillText, WordsAndNotations) {
         {"(DRILL 1)X5\n", kDrillMetric, "(DRILL 1) X=5 |", 1},
         {",TZ X5\n", kDrillMetric, ",TZ X=5 |", 1},
         {"M48\r\nINCH,TZ\r\n", kDrillMetric, "M=48 | C=0 ,TZ |", 2},
+        {"METRIC,TZ\n", kDrillMetric, "M=0 T=0 R=0 C=0 ,TZ |", 1},
+        // A ';' comment of a design program is read as words like any other text.
+        {";FORMAT={2:4/ inch}\nX1\n", kDrillMetric, "F=0 R=0 M=0 A=0 T=2 | X=1 |", 2},
         {"N10G81X1\n", kDrillMetric, "G=81 X=1 |", 1},  // N is dropped with its number
         {"X.5 X+12 x5X6 X\n", kDrillMetric, "X=5 X=12 X=6 X=0 |", 1},
         {"\n\n\nX1Y2\n\nY3", kDrillMetric, "X=1 Y=2 | Y=3 |", 5},
