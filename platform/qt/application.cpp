@@ -38,7 +38,7 @@ struct State {
     const AcceleratorTable* accelerators = nullptr;
     std::deque<Posted> queue;
     Dispatcher* dispatcher = nullptr;
-    int inputModifiers = 0;
+    int inputModifiers = -1;  // -1: no input message is being handled
     int argc = 1;
     std::vector<std::string> args;
     std::vector<char*> argv;
@@ -175,7 +175,13 @@ void PostInput(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t
     enqueue({{window, message, wParam, lParam}, modifiers});
 }
 
-int CurrentInputModifiers() { return state().inputModifiers; }
+int CurrentInputModifiers() {
+    if (state().inputModifiers >= 0) return state().inputModifiers;
+    // Outside input messages: the keyboard as it is now.
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return ((m & Qt::ShiftModifier) ? kShiftDown : 0) | ((m & Qt::ControlModifier) ? kControlDown : 0) |
+           ((m & Qt::AltModifier) ? kAltDown : 0);
+}
 
 void DiscardMouseMessages(WindowHandle window) {
     auto& q = state().queue;
