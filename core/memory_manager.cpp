@@ -65,7 +65,6 @@ struct ChunkIndex {
     uint64_t words[64];       // bit u % 64 of word u / 64: unit u starts a free block
     uint16_t groupBound[64];  // no free block starting in group w is larger
     uint16_t chunkBound;      // no free block in the chunk is larger
-    uint64_t live[64];        // bit u: unit u starts a block that is given out
 };
 
 // The whole state is zero at program start, which is exactly the set-up state: rover at the
@@ -108,23 +107,12 @@ bool refOf(const void* header, BlockRef* out) {
     return true;
 }
 
-void markLive(BlockRef r, bool live) {
-    uint32_t u = offsetOf(r) / kUnitSize;
-    uint64_t& word = g.index[chunkOf(r) - 1].live[u >> 6];
-    uint64_t bit = uint64_t(1) << (u & 63);
-    word = live ? word | bit : word & ~bit;
-}
-
-bool isLive(BlockRef r) {
-    uint32_t u = offsetOf(r) / kUnitSize;
-    return (g.index[chunkOf(r) - 1].live[u >> 6] >> (u & 63)) & 1;
-}
-
 // A free block starting at r has grown to (or appeared with) units.
 void raiseBound(BlockRef r, uint32_t units) {
     ChunkIndex& ci = g.index[chunkOf(r) - 1];
     uint16_t& group = ci.groupBound[offsetOf(r) / kUnitSize >> 6];
-    if (group < units) group = uint16_t(units);
+    if (group >= units) return;  // the chunk's and the band's bounds are never below it
+    group = uint16_t(units);
     if (ci.chunkBound < units) ci.chunkBound = uint16_t(units);
     uint16_t& band = g.bandBound[chunkOf(r) >> 6];
     if (band < units) band = uint16_t(units);
@@ -253,10 +241,12 @@ bool reserveRegion() {
     return false;
 }
 
+// A block given out links to itself, which no free block does: so a second release, or one
+// of a stale header left inside merged memory, is told from a real one.
 void writeBlock(BlockRef r, uint32_t units, uint32_t tag) {
     char* at = g.region + r;
     auto* b = reinterpret_cast<BlockHeader*>(at);
-    b->link = kSentinel;
+    b->link = r;
     b->size = units;
     b->tag = tag;
     b->guard = kBlockGuard;
@@ -274,7 +264,6 @@ bool obtainChunk() {
     g.total += kChunkSize;
     BlockRef r = makeRef(g.chunkCount, 0);
     writeBlock(r, kChunkUnits, kTagChunk);
-    markLive(r, true);
     ReleaseBlock(base + kUnitSize);
     return true;
 }
@@ -287,15 +276,15 @@ bool failureHookFires() {
     return true;
 }
 
-// A block that is given out now: its header on a unit boundary of a chunk where a block
-// was handed out and not yet put back, guard intact, and a size that stays in its chunk.
+// A block that is given out now: its header on a unit boundary of a chunk, linked to itself,
+// guard intact, and a size that stays in its chunk.
 bool validBlock(const void* block, BlockRef* out) {
     if (!block) return false;
     BlockRef h;
-    if (!refOf(static_cast<const char*>(block) - kUnitSize, &h) || !isLive(h)) return false;
+    if (!refOf(static_cast<const char*>(block) - kUnitSize, &h)) return false;
     const BlockHeader* b = hdr(h);
     if (poisoned(b, sizeof *b)) return false;
-    if (b->guard != kBlockGuard) return false;
+    if (b->guard != kBlockGuard || b->link != h) return false;
     if (b->size < 3 || offsetOf(h) + size_t(b->size) * kUnitSize > kChunkSize) return false;
     *out = h;
     return true;
@@ -350,7 +339,6 @@ void* Allocate(uint32_t size, MemTag tag) {
         char* at = reinterpret_cast<char*>(hdr(taken));
         unpoison(at, size_t(need) * kUnitSize);
         writeBlock(taken, need, tag);
-        markLive(taken, true);
         poison(at + kUnitSize + size, size_t(need - 1) * kUnitSize - size);
         g.rover = prev;
         return at + kUnitSize;
@@ -375,7 +363,7 @@ void* ReleaseBlock(const void* block) {
         q = n;
     }
     BlockHeader* qb = hdr(q);
-    markLive(h, false);
+    hb->link = kSentinel;  // no longer given out, even where it merges into q
 
     poison(reinterpret_cast<char*>(hb) + kUnitSize, size_t(hb->size - 1) * kUnitSize);
     const BlockRef hEnd = h + hb->size * kUnitSize;
