@@ -154,6 +154,10 @@ std::unique_ptr<DeviceContext> GetDC(WindowHandle window);
 std::unique_ptr<DeviceContext> BeginPaint(WindowHandle window, Rect* invalid = nullptr);
 // The whole display (the start-up logo, the screen print).
 std::unique_ptr<DeviceContext> GetScreenDC();
+// What the display shows now inside rect (clipped to the screen; empty when nothing is
+// left): the real screen, or on the offscreen platform the program's visible windows
+// drawn where they stand on a white desktop.
+Bitmap CaptureScreen(const Rect& rect);
 // Draws into bitmap, which must outlive the context.
 std::unique_ptr<DeviceContext> CreateMemoryDC(Bitmap& bitmap);
 

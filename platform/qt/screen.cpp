@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/application.h"
+#include "platform/dc.h"
 #include "platform/gdi.h"
 #include "platform/qt/internal.h"
 #include "platform/system.h"
@@ -137,6 +139,33 @@ void ScreenChanged(const QRect& rect) {
 void InvalidateDesktop() {
     if (!IsHeadless() && QCoreApplication::instance()) overlay()->clear();
     screenPicture() = QImage();
+}
+
+Bitmap CaptureScreen(const Rect& wanted) {
+    QRect screen = screenGeometry();
+    QRect r = QRect(wanted.left, wanted.top, wanted.width(), wanted.height()).intersected(QRect(QPoint(0, 0), screen.size()));
+    if (r.isEmpty()) return {};
+    QImage shot;
+    if (!IsHeadless()) {
+        if (QScreen* s = QGuiApplication::primaryScreen()) shot = s->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    }
+    if (shot.isNull()) {
+        shot = QImage(r.size(), QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter p(&shot);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->isMinimized() || top->windowType() == Qt::ToolTip) continue;
+            QRect g = top->geometry();
+            if (!g.intersects(r)) continue;
+            p.drawPixmap(g.topLeft() - r.topLeft(), top->grab());
+        }
+    }
+    QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
+    Bitmap out(rgb.width(), rgb.height());
+    if (out.isEmpty()) return out;
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(out.bits() + static_cast<size_t>(y) * rgb.width(), rgb.constScanLine(y), static_cast<size_t>(rgb.width()) * 4);
+    return out;
 }
 
 int GetSystemMetrics(int index) {

@@ -84,5 +84,22 @@ TEST_F(DemoWindowTest, DrawingOutsideAPaintShowsAtOnceAndARepaintRestores) {
     EXPECT_EQ(WindowImage(demo->hwnd()), painted);
 }
 
+TEST_F(DemoWindowTest, TheScreenCaptureShowsTheWindowWhereItStands) {
+    auto* demo = new DemoWindow;
+    ASSERT_EQ(demo->create(nullptr, "Demo", 100, 50, 320, 280), 1);
+    RunUntilIdle();
+    Bitmap window = WindowImage(demo->hwnd());
+    Point origin = ClientToScreen(demo->hwnd(), {0, 0});
+    Bitmap screen = CaptureScreen({0, 0, 1024, 768});
+    ASSERT_EQ(screen.width(), 1024);
+    ASSERT_EQ(screen.height(), 768);
+    for (Point p : {Point{20, 20}, Point{40, 60}, Point{110, 60}, Point{260, 150}})
+        EXPECT_EQ(screen.pixel(origin.x + p.x, origin.y + p.y), window.pixel(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(screen.pixel(1000, 700), kWhite);  // the desktop
+    // Clipped to the display; nothing left is nothing.
+    EXPECT_EQ(CaptureScreen({-100, -100, 50, 60}).width(), 50);
+    EXPECT_TRUE(CaptureScreen({2000, 0, 2100, 100}).isEmpty());
+}
+
 }  // namespace
 }  // namespace taskora::test
