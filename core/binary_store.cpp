@@ -2,11 +2,16 @@
 
 #include "core/app_context.h"
 #include "core/error_log.h"
-#include "core/file_layer.h"
 #include "core/memory_manager.h"
+#include "core/native_path.h"
 #include "core/node.h"
 #include "core/text_helpers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <set>
 #include <string>
 
@@ -39,23 +44,50 @@ bool slotsOf(Node* node, StoreSlots& slots) {
     return false;
 }
 
-// ReadWholeFile with a buffer the size of the file: one read, not one per 4 KB.
-int readWhole(const char* name, char* target, uint32_t size) {
-    FileHandle* file = OpenFile(name, kModeRead, size);
-    if (!file) return ReadWholeFile(name, target, size);
-    uint32_t count = ReadFile(file, target, size);
-    CloseFile(file);
-    return count == size ? 1 : 0;
+// A store file opened for one load: its descriptor and size (-1 when it is not a regular
+// file).
+struct OpenStore {
+    int fd = -1;
+    long size = -1;
+    ~OpenStore() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A tree is restored from dozens of store files, so each costs one open, one fstat and one
+// read straight into its image: the name is tried as written before the case-insensitive
+// lookup, and nothing passes through a file buffer. Non-blocking, so that a FIFO named like
+// a store file cannot hang the start-up.
+bool openStore(const char* name, OpenStore& store) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    store.fd = ::open(NativePath(name).c_str(), flags);
+    if (store.fd < 0 && errno == ENOENT) store.fd = ::open(ResolvePath(name).c_str(), flags);
+    if (store.fd < 0) return false;
+    struct stat info;
+    if (::fstat(store.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    store.size = long(info.st_size);
+    return true;
+}
+
+bool readAll(int fd, char* target, uint32_t size) {
+    uint32_t done = 0;
+    while (done < size) {
+        ssize_t got = ::read(fd, target + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += uint32_t(got);
+    }
+    return true;
 }
 
 // Reads a whole store file into a fresh image and builds its node list; null image when
-// the file is missing, 24 bytes or less, too large, unreadable or damaged.
-ImageBuffer* loadStoreFile(const char* name, long size, MemTag tag, Node** list) {
+// the file is 24 bytes or less, too large, unreadable or damaged.
+ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag, Node** list) {
     *list = nullptr;
-    if (size <= long(kStoreBannerSize) || size > long(kMaxImageSize)) return nullptr;
-    ImageBuffer* image = CreateImageBuffer(uint32_t(size), tag);
+    if (store.size <= long(kStoreBannerSize) || store.size > long(kMaxImageSize)) return nullptr;
+    ImageBuffer* image = CreateImageBuffer(uint32_t(store.size), tag);
     if (!image) return nullptr;
-    if (!readWhole(name, image->bytes, uint32_t(size))) return ReleaseImageBuffer(image);
+    if (!readAll(store.fd, image->bytes, uint32_t(store.size))) return ReleaseImageBuffer(image);
     int status = 0;
     Node* loaded = LoadImageChain(image, kStoreBannerSize, &status);
     if (!status) {
@@ -93,13 +125,13 @@ uint32_t MeasureSize(Node* list) {
 }
 
 int LoadDatabase() {
-    long size = FileSize(kDatabaseName);
-    if (size < 0) return 0;  // no such regular file: nothing changes
+    OpenStore store;
+    if (!openStore(kDatabaseName, store)) return 0;  // no such regular file: nothing changes
     AppContext& app = App();
     app.DefinitionRoot = ReleaseChain(app.DefinitionRoot);
     app.StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(app.StoreImage));
     Node* tree = nullptr;
-    ImageBuffer* image = loadStoreFile(kDatabaseName, size, kTagDatabaseImage, &tree);
+    ImageBuffer* image = loadStoreFile(kDatabaseName, store, kTagDatabaseImage, &tree);
     if (!image) return 0;
     app.StoreImage = image;
     app.DefinitionRoot = tree;
@@ -109,14 +141,14 @@ int LoadDatabase() {
 int LoadMoleAtoms(Node* node) {
     StoreSlots slots;
     if (!slotsOf(node, slots) || !slots.fileName) return 0;
-    long size = FileSize(slots.fileName);
-    if (size < 0) return 0;
+    OpenStore store;
+    if (!openStore(slots.fileName, store)) return 0;
     // The spent Contmoles' images hold part of the Atoms being replaced.
     *slots.atoms = ReleaseChain(*slots.atoms);
     if (slots.spent) *slots.spent = ReleaseChain(*slots.spent);
     *slots.image = ReleaseImageBuffer(*slots.image);
     Node* list = nullptr;
-    ImageBuffer* image = loadStoreFile(slots.fileName, size, kTagMoleImage, &list);
+    ImageBuffer* image = loadStoreFile(slots.fileName, store, kTagMoleImage, &list);
     if (!image) return 0;
     *slots.image = image;
     *slots.atoms = list;

@@ -246,8 +246,16 @@ void TreeSaver::refuse(const Target& target, uint32_t size) {
 
 bool TreeSaver::writeStoreFile(Fakemole* wrapper) {
     Target target = targetOf(wrapper->target);
-    if (target.keep) return true;
-    if (!target.fileName || !*target.fileName) return false;
+    if (!target.fileName) return false;
+    if (target.keep) {
+        // A kept Mole with no file has its Atoms only in memory: the database reloaded
+        // after the save would drop them.
+        if (*target.fileName) return true;
+        const char* name = target.isMole ? NameOf(NodeAs<Mole>(target.node)->name) : nullptr;
+        AppendToLog(std::string("store: kept Mole ") + (name ? name : "?") + " has no store file\r\n");
+        return false;
+    }
+    if (!*target.fileName) return false;
     AppContext& app = App();
     app.ImageCursor = kStoreBannerSize;
     MeasureChain(*target.atoms);

@@ -11,29 +11,26 @@
 #include "core/native_path.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace taskora {
 namespace {
 
 namespace fs = std::filesystem;
 
-class BinaryStoreTest : public ::testing::Test {
+class BinaryStoreTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/taskora-store-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_previous = fs::current_path();
-        fs::current_path(m_dir);
+        ScratchDirTest::SetUp();
         fs::create_directory("data");
-        UseErrorLog(m_dir + "/log.txt");
         if (const char* source = std::getenv("TASKORA_SOURCE_DIR"))
             SetCataloguePath(std::string(source) + "/installation/error100.dat");
     }
@@ -43,36 +40,21 @@ protected:
         app.DefinitionRoot = ReleaseChain(app.DefinitionRoot);
         app.StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(app.StoreImage));
         SetCataloguePath("");
-        UseErrorLog("");
-        fs::current_path(m_previous);
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
+        ScratchDirTest::TearDown();
     }
 
     static void read(const std::string& text, int16_t origin = 0) {
         ReadDefinitionText(text.data(), text.size(), origin);
     }
-    static std::string fileText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-    static void writeText(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
+    static std::string fileText(const std::string& path) { return test::ReadBytes(path); }
+    static void writeText(const std::string& path, const std::string& bytes) { test::WriteBytes(path, bytes); }
     static std::vector<std::string> dataFiles() {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator("data")) found.push_back(entry.path().string());
         std::sort(found.begin(), found.end());
         return found;
     }
-    std::string log() const { return fileText(m_dir + "/log.txt"); }
-
-private:
-    std::string m_dir;
-    fs::path m_previous;
+    std::string log() const { return logText(); }
 };
 
 // Every node with its type, name, origin, value and (for a Mole) its time and the Atoms
@@ -139,6 +121,22 @@ TEST_F(BinaryStoreTest, SavedTreeLoadsBackNodeByNode) {
     EXPECT_EQ(describeTree(), before);
 }
 
+// An installation copied from Windows may spell the store's names in other letter case.
+TEST_F(BinaryStoreTest, StoreFilesAreFoundWhateverTheirLetterCase) {
+    read(customers(700, 60));
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    std::string before = describeTree();
+    for (const std::string& file : dataFiles()) {
+        std::string upper = fs::path(file).filename().string();
+        for (char& c : upper) c = char(std::toupper((unsigned char)c));
+        fs::rename(file, fs::path("data") / upper);
+    }
+    fs::rename("data", "DATA");
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    ASSERT_EQ(LoadDatabase(), 1);
+    EXPECT_EQ(describeTree(), before);
+}
+
 TEST_F(BinaryStoreTest, DatabaseThatIsMissingEmptyOrNoFile) {
     struct Case {
         const char* what;
@@ -148,6 +146,7 @@ TEST_F(BinaryStoreTest, DatabaseThatIsMissingEmptyOrNoFile) {
     } cases[] = {
         {"missing", [] {}, 0, true},
         {"a directory", [] { fs::create_directory("database"); }, 0, true},
+        {"a FIFO", [] { ::mkfifo("database", 0600); }, 0, true},
         {"banner only", [] { writeText("database", std::string(kStoreBanner, kStoreBannerSize)); }, 0, false},
         {"empty file", [] { writeText("database", ""); }, 0, false},
         {"banner and a zero", [] { writeText("database", std::string(kStoreBanner, kStoreBannerSize) + '\0'); }, 0, false},
@@ -296,6 +295,28 @@ TEST_F(BinaryStoreTest, KeptMoleIsNotRewritten) {
     EXPECT_EQ(SaveTree(nullptr, App().DefinitionRoot), 1);
     EXPECT_EQ(fileText(file), saved);
     EXPECT_NE(mole->atoms, nullptr);
+}
+
+// A kept Mole that was never stored holds its Atoms only in memory: rather than drop them
+// with the reload, the save leaves "database" as it was.
+TEST_F(BinaryStoreTest, KeptMoleWithoutAFileKeepsItsAtomsAndTheDatabase) {
+    read("sovellus {\r\n nimi = \"A\"\r\n}\r\n");
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    std::string database = fileText("database");
+    read("uusi {\r\n nimi = \"B\"\r\n}\r\n");
+    Mole* fresh = FindMole(Intern("uusi"), App().DefinitionRoot);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(fresh->fileName, nullptr);
+    fresh->keep = 1;
+    std::string before = describeTree();
+
+    EXPECT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 0);
+
+    EXPECT_EQ(fileText("database"), database);
+    EXPECT_EQ(FindMole(Intern("uusi"), App().DefinitionRoot), fresh);
+    EXPECT_NE(fresh->atoms, nullptr);
+    EXPECT_EQ(describeTree(), before);
+    EXPECT_NE(log().find("uusi"), std::string::npos) << log();
 }
 
 // A Mole whose image could never be read back is refused, keeps its Atoms, and the files
