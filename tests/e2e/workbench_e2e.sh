@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The workbench as a user meets it: the demo installation laid out by scripts/run-demo.sh,
 # the program started in the edition's directory on a virtual X display, real key presses
-# (Down, Escape, End, Enter) into its start menu, a second start that only wakes the first, the end through the "End the program"
-# entry and its question, then the run's error log and the rewritten environ checked.
+# (Down, Escape, End, Enter) into its start menu, a second start that only wakes the first,
+# the end through the "End the program" entry and its question, then the run's error log
+# and the rewritten environ checked.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -69,6 +70,9 @@ for line in "sovellus             -" "lapsi                -" "lapsi1           
 done
 grep -qE '^sovellus +[0-9]+ ms' <<<"$log" || fail "the application's trace section was not closed"
 grep -qE '^WinMain +[0-9]+ ms' <<<"$log" || fail "the start-up's trace section was not closed"
+# The base environ beside the program is read first, so the name numbers the code relies
+# on hold and the server step stays allowed.
+grep -qF "Name number" <<<"$log" && fail "the name numbers of the base environ did not hold"
 
 [ "$(cksum <"$environ")" != "$before" ] || fail "environ was not written back"
 "$tool" descramble --name environ "$environ" "$work/environ.txt" || fail "environ does not descramble"

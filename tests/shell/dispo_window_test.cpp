@@ -110,6 +110,28 @@ TEST_F(DispoWindowTest, EntriesAreDrawnIndentedWithConnectorsAndGreyWhenInactive
     EXPECT_EQ(repaint(w).findText("Kolmiulotteinen")->color, kBlack);
 }
 
+TEST_F(DispoWindowTest, TextSizesThatAreNoSizeAreFiveAndHugeOnesStillDraw) {
+    struct Case {
+        const char* size;
+        double mm;  // 0: only that it draws within a font height the screen can have
+    } cases[] = {{"6", 6}, {"2", 2}, {"nan", 5}, {"inf", 5}, {"-inf", 5}, {"-3", 5}, {"x", 5}, {"1e300", 0}};
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        loadText(std::string("dispositio {\n nimi = \"koko\"\n tekstikoko = \"") + c.size +
+                 "\"\n kappale {\n  teksti = \"a\"\n }\n}\n");
+        DispoWindow* w = open("koko");
+        ASSERT_NE(w, nullptr) << c.size;
+        if (c.mm > 0) {
+            EXPECT_EQ(w->textSizeMm(), c.mm) << c.size;
+        }
+        const DrawRecording& drawn = repaint(w);
+        for (const DrawRecord& t : drawn.ofKind(DrawRecord::Text)) {
+            EXPECT_GT(t.font.height, 0) << c.size;
+            EXPECT_LE(t.font.height, 32767) << c.size;
+        }
+    }
+}
+
 TEST_F(DispoWindowTest, TextSizeBelowTwoMillimetresIsFive) {
     loadText("dispositio {\n nimi = \"pieni\"\n tekstikoko = \"1\"\n kappale {\n  teksti = \"a\"\n }\n}\n"
              "dispositio {\n nimi = \"tyhja\"\n}\n");
@@ -165,6 +187,12 @@ TEST_F(DispoWindowTest, KeysMoveTheSelectionAndScrollALongNestedList) {
         {VK_HOME, 0, 0},
         {VK_UP, 0, 0},
         {VK_INSERT, 0, 0},
+        {VK_TAB, 1, 0},
+        {VK_RIGHT, 2, 0},
+        {VK_DELETE, 2, 0},
+        {VK_LEFT, 1, 0},
+        {VK_BACK, 0, 0},
+        {VK_BACK, 0, 0},
     };
     for (const Step& s : steps) {
         test::SendKey(w->hwnd(), s.key);
@@ -308,6 +336,17 @@ TEST_F(DispoWindowTest, DataTextFileIsReadOnceAndWrittenBackOnClosing) {
     for (Node* n = AtomsOf(orders); n; n = n->next) ++count;
     EXPECT_EQ(count, 1) << "reopening did not read the file again";
     EXPECT_EQ(readScrambled("tilaus.txt"), "tilaus {\r\n nro=\"1\"\r\n}\r\n");
+}
+
+TEST_F(DispoWindowTest, AnEmptyDataTextFileTakesTheRecordsMadeSince) {
+    loadText(kDataMenu);
+    writeScrambled("tilaus.txt", "");
+    DispoWindow* w = open("tiedot");
+    const WindowHandle h = w->hwnd();
+    loadText("tilaus {\n nro = \"7\"\n}\n");
+    CloseWindow(h);
+    test::RunUntilIdle();
+    EXPECT_EQ(readScrambled("tilaus.txt"), "tilaus {\r\n nro=\"7\"\r\n}\r\n");
 }
 
 TEST_F(DispoWindowTest, DataTextFileThatFailedToReadIsNeverOverwritten) {

@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/message_catalogue.h"
+#include "core/name_table.h"
 #include "core/native_path.h"
+#include "core/node.h"
+#include "core/tree_queries.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/test_support.h"
@@ -229,6 +233,153 @@ TEST_F(MainFrameTest, FrameCommands) {
     test::SendCommand(f->hwnd(), CM_FILENEW);
     EXPECT_EQ(textTitle, FormatMessageText(1032, {1}));
     EXPECT_EQ(f->nextTextWindowNumber(), 2);
+}
+
+}  // namespace
+}  // namespace taskora
+
+namespace taskora {
+namespace {
+
+std::vector<std::string> g_triedPorts;
+std::vector<WindowHandle> g_failedPorts;
+std::string g_workingPort;
+
+Window* fakeCommWindow(Window* frame, const char* port, int* status) {
+    g_triedPorts.push_back(port);
+    auto* w = new Window();
+    w->create(frame, port);
+    *status = g_workingPort == port ? 0 : -2;
+    if (*status < 0) g_failedPorts.push_back(w->hwnd());
+    return w;
+}
+
+TEST_F(MainFrameTest, SerialWindowTriesTheModemPortThenTheUsualOnes) {
+    struct Case {
+        const char* extra;
+        const char* working;  // the port that opens ("" none)
+        std::vector<std::string> tried;
+    } cases[] = {
+        {"", "COM2", {"COM1", "COM2"}},
+        {" modeemi = \"\"\n", "", {"COM1", "COM2"}},
+        {" modeemi = \"COM1\"\n", "COM1", {"COM1"}},
+        {" modeemi = \"COM2\"\n", "", {"COM2", "COM1"}},
+        {" modeemi = \"COM5\"\n", "COM2", {"COM5", "COM1", "COM2"}},
+        {" modeemi = \"COM5\"\n", "COM5", {"COM5"}},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        g_triedPorts.clear();
+        g_failedPorts.clear();
+        g_workingPort = c.working;
+        ShellHooks().commWindow = &fakeCommWindow;
+        application(c.extra);
+        frame();
+        EXPECT_EQ(g_triedPorts, c.tried) << c.extra;
+        for (WindowHandle failed : g_failedPorts) EXPECT_FALSE(IsWindow(failed)) << "a window without its port is closed";
+        auto* kept = static_cast<Window*>(App().CommWindow);
+        if (*c.working) {
+            ASSERT_NE(kept, nullptr) << c.extra;
+            EXPECT_EQ(GetWindowText(kept->hwnd()), c.working);
+        } else {
+            EXPECT_EQ(kept, nullptr) << c.extra;
+        }
+    }
+}
+
+TEST_F(MainFrameTest, DefinitionFilesOfTalleAreReadOnlyFromEnvironText) {
+    struct Case {
+        const char* what;
+        int16_t environLoaded;
+        const char* extra;
+        bool scrambledFile;
+        bool loaded;
+    } cases[] = {
+        {"plain", 1, "", false, true},
+        {"scrambled with the setting", 1, " talle salattu = \"TRUE\"\n", true, true},
+        {"scrambled without it", 1, "", true, false},
+        {"tree from the store", 0, "", false, false},
+    };
+    const std::string menu = "dispositio {\n nimi = \"tallesta\"\n}\n";
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        application(c.extra);
+        std::filesystem::create_directories(m_dir + "/talle");
+        if (c.scrambledFile) writeScrambled("talle/tallesta", menu);
+        else writeFile("talle/tallesta", menu);
+        writeFile("talle/lukossa", "dispositio {\n nimi = \"lukossa\"\n}\n");
+        writeFile("talle/lukossa.lck", "kirjoitus");
+        App().EnvironLoaded = c.environLoaded;
+        frame();
+        EXPECT_EQ(FindDisposition(App().DefinitionRoot, "tallesta") != nullptr, c.loaded) << c.what;
+        EXPECT_EQ(FindDisposition(App().DefinitionRoot, "lukossa"), nullptr) << c.what << ": a locked file stays out";
+    }
+}
+
+TEST_F(MainFrameTest, StartModesPenAndSetupOpenTheirWindowsInTheFrame) {
+    static std::vector<std::string> opened;
+    struct Case {
+        const char* mode;
+        std::vector<std::string> opened;
+    } cases[] = {{"pen", {"pen"}}, {"setup", {"setup in frame"}}, {"PEN", {}}};
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        opened.clear();
+        ShellHooks().penQuestionnaire = [](Window*) -> Window* { opened.push_back("pen"); return nullptr; };
+        ShellHooks().installerWindow = [](Window* frame) -> Window* {
+            opened.push_back(frame ? "setup in frame" : "setup alone");
+            return nullptr;
+        };
+        application(std::string(" aloitustila = \"") + c.mode + "\"\n");
+        frame();
+        EXPECT_EQ(opened, c.opened) << c.mode;
+    }
+}
+
+TEST_F(MainFrameTest, ListAndDispositionCommandsOpenTheirWindows) {
+    struct Case {
+        uint32_t command;
+        const char* listName;  // null: dispositions
+        int dispositions;
+    } cases[] = {
+        {406, "myyntitilaus#lista", 0}, {407, "tilivienti#lista", 0}, {408, "pidätys#lista", 0},
+        {601, "depressio1#lista", 0},   {602, "käyttäjätunnus#lista", 0}, {704, "verkko#lista", 0},
+        {851, "muokkaus#lista", 0},     {703, "omanimi#lista", 0},       {401, nullptr, 2},
+        {852, nullptr, 2},              {414, nullptr, 4},
+    };
+    static std::string opened;
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        opened.clear();
+        const std::string data = "tieto" + std::to_string(c.command);
+        if (c.listName)
+            loadText(std::string("resource {\n listan nimi = \"") + c.listName + "\"\n datatieto = \"" + data +
+                     "\"\n listan otsikko = \"Lista\"\n kyselyn otsikko = \"Kysely\"\n}\n");
+        ShellHooks().listWindow = [](Window*, Window*, const char* title, Node*, Node* mole, bool) -> Window* {
+            opened = std::string("list ") + title + (mole ? " on its Mole" : "");
+            return nullptr;
+        };
+        ShellHooks().queryWindow = [](Window*, const char* title, Node*, Node*) -> Window* {
+            opened = std::string("query ") + title;
+            return nullptr;
+        };
+        application("");
+        MainFrame* f = frame();
+        test::SendCommand(f->hwnd(), c.command);
+        test::RunUntilIdle();
+        int dispositions = 0;
+        for (WindowHandle child : f->children())
+            if (GetClassName(child) == "DispoWindow") {
+                ++dispositions;
+                EXPECT_EQ(GetWindowText(child), "Dispositio");
+            }
+        EXPECT_EQ(dispositions, c.dispositions) << c.command;
+        if (!c.listName) continue;
+        EXPECT_EQ(opened, c.command == 703 ? "query Kysely" : "list Lista on its Mole") << c.command;
+        ASSERT_EQ(App().DefinitionRoot->type, kTypeMole) << c.command;
+        EXPECT_EQ(static_cast<Mole*>(App().DefinitionRoot)->name, Intern(data.c_str()))
+            << "the missing data Mole is made at the front of the tree";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/app_context.h"
 #include "core/binary_store.h"
+#include "core/latin1.h"
 #include "core/error_log.h"
 #include "core/name_table.h"
 #include "core/native_path.h"
@@ -83,6 +84,45 @@ TEST_F(StartupTest, WorkingDirectoriesAreMadeExceptOnDriveA) {
     PrepareWorkingDirectory();
     for (const char* name : names) EXPECT_TRUE(fs::is_directory(m_dir + "/" + name)) << name;
     EXPECT_EQ(ErrorLogPath().rfind(m_dir + "/error/", 0), 0u) << "the first run logs too";
+}
+
+// Every file of this run's error directory, in one text.
+std::string runLog(const std::string& dir) {
+    std::string text;
+    for (const auto& f : fs::directory_iterator(dir + "/error")) text += test::ReadBytes(f.path().string());
+    return text;
+}
+
+TEST_F(StartupTest, NameNumbersDecideTheServerStepAndTheLogosGoAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::string environ;  // UTF-8: the working directory's environ, the first text read
+        bool serverAllowed;
+    } cases[] = {
+        {"the installation's head, an application without a title",
+         ToUtf8(BaseEnvironText()) +
+             "sovellus {\n running = \"YES\"\n ikkunaluokka = \"Kehys\"\n s0 = \"Logo\"\n}\n",
+         true},
+        {"names in another order",
+         "sovellus {\n fontsize\n teksti\n running = \"YES\"\n ikkunaluokka = \"Kehys\"\n s0 = \"Logo\"\n}\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        fs::create_directory(m_dir + "/error");
+        writeScrambled("environ", c.environ);
+        ResetNameTableForTests();  // a fresh run's name table
+        SetServerStepAllowed(!c.serverAllowed);
+        char name[] = "taskora";
+        char headless[] = "--headless";
+        char* argv[] = {name, headless, nullptr};
+        EXPECT_EQ(RunTaskora(2, argv), 0) << c.what;
+        EXPECT_EQ(ServerStepAllowed(), c.serverAllowed) << c.what;
+        const std::string text = runLog(m_dir);
+        EXPECT_EQ(text.find("Name number 2 is \"fontsize\"") != std::string::npos, !c.serverAllowed) << text;
+        // The logo of "s0" was drawn over the desktop at (20, 20); the end cleared it.
+        EXPECT_EQ(test::ScreenImage().pixel(30, 25), kWhite) << c.what;
+    }
 }
 
 TEST_F(StartupTest, WithoutAnApplicationTheProgramSaysSoAndEnds) {
