@@ -71,7 +71,8 @@ public:
     // an MDI frame, otherwise a child window inside parent. Position and size are of the
     // outer frame of a top-level window or MDI child and of the client area of a child;
     // CW_USEDEFAULT lets the platform choose. Sends WM_CREATE, then setupWindow(), then
-    // shows it with showCommand. Returns 1, or 0 when it could not be made.
+    // shows it with showCommand. Returns 1, or 0 when it could not be made (also for an
+    // object that was created before).
     int create(Window* parent, const std::string& title, int x = CW_USEDEFAULT, int y = CW_USEDEFAULT,
                int width = CW_USEDEFAULT, int height = CW_USEDEFAULT, int showCommand = SW_SHOWNORMAL,
                uint32_t style = 0, int controlId = 0);

@@ -162,7 +162,7 @@ long Window::defaultHandle(const Message& m) {
 
 int Window::create(Window* parent, const std::string& title, int x, int y, int width, int height,
                    int showCommand, uint32_t style, int controlId) {
-    if (m_handle && ImplOf(m_handle)) return 0;
+    if (m_handle) return 0;  // a window object is created once; a destroyed one is on its way out
     if (!StartPlatform()) return 0;
     if (parent && !ImplOf(parent->hwnd())) return 0;
     m_handle = NewHandle(this);
