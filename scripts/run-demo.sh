@@ -24,7 +24,9 @@ target=
 while [ $# -gt 0 ]; do
   case $1 in
     --reset) reset=1 ;;
-    --build-dir) build=$(realpath -m "$2"); shift ;;
+    --build-dir)
+      [ $# -ge 2 ] || { echo "run-demo: --build-dir needs a directory" >&2; exit 2; }
+      build=$(realpath -m "$2"); shift ;;
     --no-build) do_build=0 ;;
     --no-start) do_start=0 ;;
     -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;

@@ -79,11 +79,14 @@ void readJob(EntryCall& call) {
     showMap(call, true);
 }
 
+// The functions that need no dialog and no window of this screen run by their name.
+void runByName(EntryCall& call) {
+    HourglassCursor wait;
+    RunSurveyFunction(call.key("function"), call.key("tempfile"));
+}
+
 void readTempJob(EntryCall& call) {
-    {
-        HourglassCursor wait;
-        ReadSurveyPointsFromTemp(call.key("tempfile"));
-    }
+    runByName(call);
     showMap(call, true);
 }
 
@@ -94,12 +97,6 @@ void saveJob(EntryCall& call) {
     writeJobFile(file.c_str());
 }
 
-void saveTempJob(EntryCall& call) {
-    HourglassCursor wait;
-    SaveSurveyPointsToTemp(call.key("tempfile"));
-}
-
-void cleanPoints(EntryCall&) { CleanSurveyPoints(); }
 void paintMap(EntryCall& call) { showMap(call, false); }
 
 void readDrill(EntryCall& call, int notation) {
@@ -123,23 +120,18 @@ void writeDrill(EntryCall& call) {
     writeDrillFile(file.c_str());
 }
 
-void multiply254(EntryCall&) { ScaleNcProgramBy(2.54); }
-void multiply10(EntryCall&) { ScaleNcProgramBy(10.0); }
-void divide254(EntryCall&) { ScaleNcProgramBy(0.39370078740157477); }
-void divide10(EntryCall&) { ScaleNcProgramBy(0.1); }
-void cleanNc(EntryCall&) { CleanNcProgram(); }
 void paintNc(EntryCall& call) { showNc(call, 1); }
 void paintNc4(EntryCall& call) { showNc(call, 4); }
 
 BuiltinFunctionRegistrar kFunctions[] = {
     {"lattatiedot", &readJob},         {"lattatiedottemp", &readTempJob},
-    {"savelattatiedot", &saveJob},     {"savelattatiedottemp", &saveTempJob},
-    {"clean latta", &cleanPoints},     {"paint latta", &paintMap},
+    {"savelattatiedot", &saveJob},     {"savelattatiedottemp", &runByName},
+    {"clean latta", &runByName},       {"paint latta", &paintMap},
     {"NCtiedot", &readMetric},         {"NCInchtiedot4", &readInch4},
     {"NCInchtiedot25", &readInch5},    {"NCInchtiedot6", &readInch6},
-    {"multiply254", &multiply254},     {"multiply100", &multiply10},
-    {"divide254", &divide254},         {"divide100", &divide10},
-    {"PrintNC", &writeDrill},          {"cleanNC", &cleanNc},
+    {"multiply254", &runByName},       {"multiply100", &runByName},
+    {"divide254", &runByName},         {"divide100", &runByName},
+    {"PrintNC", &writeDrill},          {"cleanNC", &runByName},
     {"paintNC", &paintNc},             {"paintNC4", &paintNc4},
 };
 

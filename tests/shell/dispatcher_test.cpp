@@ -10,6 +10,7 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
+#include "output/nc_program.h"
 #include "platform/mdi.h"
 #include "platform/test_support.h"
 #include "shell/dispo_window.h"
@@ -106,6 +107,50 @@ TEST_F(DispatcherTest, MapIsOpenedOnceAndRaisedAfterwards) {
     test::RunUntilIdle();
     RunEntry(*w, 3);
     EXPECT_EQ(made, 2) << "a map that is gone is opened anew";
+}
+
+}  // namespace
+}  // namespace taskora
+
+namespace taskora {
+namespace {
+
+class NcEntriesTest : public ShellTest {};
+
+// The X value of the program's first word.
+double firstX() {
+    NcWord* word = FirstNcBlock(App().NcProgram);
+    return word ? word->value : -1;
+}
+
+TEST_F(NcEntriesTest, ScalingEntriesMultiplyTheProgramAndCleanReleasesIt) {
+    loadText(
+        "dispositio {\n nimi = \"nc\"\n"
+        " kappale {\n  teksti = \"a\"\n  function = \"multiply254\"\n }\n"
+        " kappale {\n  teksti = \"b\"\n  function = \"divide254\"\n }\n"
+        " kappale {\n  teksti = \"c\"\n  function = \"multiply100\"\n }\n"
+        " kappale {\n  teksti = \"d\"\n  function = \"divide100\"\n }\n"
+        " kappale {\n  teksti = \"e\"\n  function = \"cleanNC\"\n }\n"
+        "}\n");
+    NcProgramBuilder builder;
+    builder.addWord('X', 10);
+    builder.addWord('Y', 20);
+    App().NcProgram = builder.program();
+    auto* frame = new MdiFrame();
+    ASSERT_EQ(frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
+    keep(frame->hwnd());
+    DispoWindow* w = OpenDisposition(frame, "Valikko", App().DefinitionRoot, nullptr, "nc", true);
+    ASSERT_NE(w, nullptr);
+    struct Step {
+        int64_t entry;
+        double x;
+    } steps[] = {{0, 25.4}, {1, 10}, {2, 100}, {3, 10}};
+    for (const Step& s : steps) {
+        RunEntry(*w, s.entry);
+        EXPECT_NEAR(firstX(), s.x, 1e-9) << "entry " << s.entry;
+    }
+    RunEntry(*w, 4);
+    EXPECT_EQ(App().NcProgram, nullptr);
 }
 
 }  // namespace
