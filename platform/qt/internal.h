@@ -139,6 +139,8 @@ int QtKeyOf(uint32_t virtualKey);
 // Draws the caret over the window's image when it belongs there.
 void DrawCaretOver(WindowHandle window, QPainter& painter);
 void FireTimerNow(uintptr_t id);
+// A window's timers end with it.
+void KillWindowTimers(WindowHandle window);
 std::vector<uintptr_t> TimerIds();
 
 // Headless message boxes, dialogs and menus consult the scripted answers of the tests.

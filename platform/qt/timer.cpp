@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "platform/application.h"
@@ -110,6 +111,13 @@ int KillTimer(WindowHandle window, uintptr_t id) {
     it->second->timer.release()->deleteLater();
     timers().erase(it);
     return 1;
+}
+
+void KillWindowTimers(WindowHandle window) {
+    std::vector<uintptr_t> ids;
+    for (const auto& [key, e] : timers())
+        if (e->window == window) ids.push_back(e->id);
+    for (uintptr_t id : ids) KillTimer(window, id);
 }
 
 void FireTimerNow(uintptr_t id) { tick(id); }

@@ -264,6 +264,7 @@ int DestroyWindow(WindowHandle h) {
     impl = ImplOf(h);
     if (!impl) return 1;
     impl->destroyed = true;
+    KillWindowTimers(h);
     Window* w = ObjectOf(h);
     std::unique_ptr<WindowImpl> gone = w->detachImpl();
     ForgetHandle(h);

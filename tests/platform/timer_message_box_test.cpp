@@ -35,6 +35,26 @@ TEST_F(TimerTest, TicksArriveFromTheMessageLoopUntilKilled) {
     EXPECT_EQ(ticks, after);
 }
 
+TEST_F(TimerTest, WindowTimersPostWmTimerAndEndWithTheirWindow) {
+    class Clock : public Window {
+    public:
+        long handle(const Message& m) override {
+            if (m.message == WM_TIMER) ids.push_back(m.wParam);
+            return defaultHandle(m);
+        }
+        std::vector<uintptr_t> ids;
+    };
+    auto* w = new Clock;
+    ASSERT_EQ(w->create(nullptr, "Kello"), 1);
+    EXPECT_EQ(SetTimer(w->hwnd(), 7, 5), 7u);
+    EXPECT_TRUE(RunUntil([&] { return w->ids.size() >= 2; }));
+    EXPECT_EQ(w->ids[0], 7u);
+    size_t before = ActiveTimers().size();
+    DestroyWindow(w->hwnd());
+    EXPECT_EQ(ActiveTimers().size(), before - 1);
+    EXPECT_EQ(SetTimer(12345, 1, 5), 0u);  // not a window
+}
+
 TEST_F(TimerTest, NoMoreThanThirtyTwoTimers) {
     std::vector<uintptr_t> ids;
     for (int i = 0; i < 40; ++i) {
