@@ -123,53 +123,57 @@ long ParseDrillText(NcProgramBuilder& builder, const char* text, size_t length, 
     return lineFeeds;
 }
 
+namespace {
+
+// Parses a file of 64,000 bytes or more piece by piece, each full piece cut after its last
+// line feed; yields the bytes parsed.
+uint64_t parseInPieces(FileHandle* file, char* buffer, NcProgramBuilder& builder, int notation, long& lineFeeds) {
+    uint64_t position = 0;
+    // SeekFile takes 32-bit offsets; beyond them a piece could not be found again.
+    while (position <= UINT32_MAX) {
+        SeekFile(file, uint32_t(position));
+        uint32_t got = ReadFile(file, buffer, kPieceSize);
+        if (got == 0) break;
+        uint32_t cut = got;
+        if (got == kPieceSize)
+            while (cut > 0 && buffer[cut - 1] != '\n') --cut;
+        // A full piece without a line feed is one block of its own; cutting it at 0 would
+        // read the same piece for ever.
+        if (cut == 0) cut = got;
+        lineFeeds += ParseDrillText(builder, buffer, cut, notation);
+        if (buffer[cut - 1] != '\n') builder.endBlock();
+        position += cut;
+        if (got < kPieceSize) break;
+    }
+    return position;
+}
+
+}  // namespace
+
 long readDrillFile(const char* path, int notation) {
     ClearNcProgram();
     FileHandle* file = OpenFile(path, kModeRead, 4096);
     if (!file) return -1;
     long length = FileSize(path);
-    char* buffer = length >= 0 ? static_cast<char*>(Allocate(kPieceSize + 1, kTagDrillBuffer)) : nullptr;
+    bool readable = length >= 0 && static_cast<unsigned long>(length) <= UINT32_MAX;
+    char* buffer = readable ? static_cast<char*>(Allocate(kPieceSize + 1, kTagDrillBuffer)) : nullptr;
     if (!buffer) {
         CloseFile(file);
         return -1;
     }
     NcProgramBuilder builder;
     long lineFeeds = 0;
-    unsigned long consumed = 0;  // bytes parsed
+    uint64_t consumed = 0;  // bytes parsed
     if (length < long(kPieceSize)) {
-        uint32_t got = ReadFile(file, buffer, uint32_t(length));
-        consumed = got;
-        if (got == uint32_t(length)) lineFeeds = ParseDrillText(builder, buffer, got, notation);
+        consumed = ReadFile(file, buffer, uint32_t(length));
+        if (consumed == uint64_t(length)) lineFeeds = ParseDrillText(builder, buffer, size_t(consumed), notation);
     } else {
-        uint32_t position = 0;
-        for (;;) {
-            SeekFile(file, position);
-            uint32_t got = ReadFile(file, buffer, kPieceSize);
-            if (got == 0) break;
-            if (got < kPieceSize) {
-                lineFeeds += ParseDrillText(builder, buffer, got, notation);
-                position += got;
-                break;
-            }
-            uint32_t cut = got;
-            while (cut > 0 && buffer[cut - 1] != '\n') --cut;
-            if (cut == 0) {
-                // A full piece without a line feed is one block; cutting it at 0 would
-                // read the same piece for ever.
-                lineFeeds += ParseDrillText(builder, buffer, got, notation);
-                builder.endBlock();
-                position += got;
-            } else {
-                lineFeeds += ParseDrillText(builder, buffer, cut, notation);
-                position += cut;
-            }
-        }
-        consumed = position;
+        consumed = parseInPieces(file, buffer, builder, notation, lineFeeds);
     }
     Release(buffer);
     CloseFile(file);
     // Part of a file is no program: written back, it would cut the file short.
-    if (consumed < static_cast<unsigned long>(length)) {
+    if (consumed < uint64_t(length)) {
         ReleaseNcProgram(builder.program());
         return -1;
     }

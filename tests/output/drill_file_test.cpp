@@ -223,6 +223,17 @@ TEST_F(DrillFileTest, AFileThatReadsShortLeavesNoProgram) {
     EXPECT_EQ(App().NcProgram, nullptr);
 }
 
+// Pieces are found again by 32-bit offsets; a longer file (here a sparse one) is refused
+// rather than read round and round.
+TEST_F(DrillFileTest, AFileBeyondFourGigabytesIsRefused) {
+    std::string name = write("huge.drl", "X1Y1\n");
+    std::error_code error;
+    fs::resize_file(path("huge.drl"), (uintmax_t(1) << 32) + 10, error);
+    if (error) GTEST_SKIP() << "cannot make a sparse file: " << error.message();
+    EXPECT_EQ(readDrillFile(name.c_str(), kDrillMetric), -1);
+    EXPECT_EQ(App().NcProgram, nullptr);
+}
+
 TEST_F(DrillFileTest, ScalingByName) {
     std::string path = write("s.drl", "T01C0.5\nX100Y-200\n(X5)\n");
     readDrillFile(path.c_str(), kDrillMetric);
