@@ -76,6 +76,12 @@ std::unique_ptr<AcceleratorTable> LoadAccelerators(const std::string& name) {
     return nullptr;
 }
 
+std::string LoadString(int id) {
+    for (const auto& s : ProgramResources().strings)
+        if (s.id == id) return s.text;
+    return {};
+}
+
 Bitmap LoadBitmap(const std::string& name) {
     const PictureResource* p = findPicture(ProgramResources().bitmaps, name);
     return p ? ParseXpm(p->xpm, p->lineCount) : Bitmap();

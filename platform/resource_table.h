@@ -27,12 +27,18 @@ struct AcceleratorResource {
     std::vector<Accelerator> entries;
 };
 
+struct StringResource {
+    int id = 0;
+    std::string text;  // Latin-1
+};
+
 struct ResourceTable {
     std::vector<MenuResource> menus;
     std::vector<AcceleratorResource> accelerators;
     std::vector<PictureResource> bitmaps;
     std::vector<PictureResource> icons;
     std::vector<PictureResource> cursors;
+    std::vector<StringResource> strings;
 };
 
 // Defined by the resources library.

@@ -1,4 +1,4 @@
-// Pictures of the program's resources by name (case-insensitive).
+// Pictures of the program's resources by name (case-insensitive), and its string table.
 #pragma once
 
 #include <string>
@@ -13,5 +13,8 @@ Bitmap LoadBitmap(const std::string& name);
 Bitmap LoadIcon(const std::string& name);
 // The cursor resource's picture and hot spot; empty when there is none.
 Bitmap LoadCursorPicture(const std::string& name, int* hotX = nullptr, int* hotY = nullptr);
+
+// The string resource of that number (the printing texts 32512 ...); empty when none.
+std::string LoadString(int id);
 
 }  // namespace taskora

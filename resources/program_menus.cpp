@@ -56,6 +56,20 @@ Menu modemMenu() {
 
 }  // namespace
 
+void AddProgramStrings(ResourceTable& table) {
+    // The printing support's texts.
+    table.strings = {
+        {32512, " on "},
+        {32513, "'%s' not printed. %s."},
+        {32514, "Out of memory"},
+        {32515, "Out of disk space"},
+        {32516, "Printing canceled."},
+        {32517, "Printing aborted in Print Manager."},
+        {32518, "Error encountered during print."},
+        {32519, "Print Error"},
+    };
+}
+
 void AddProgramMenus(ResourceTable& table) {
     table.menus.push_back({"DATEMENU", dateMenu()});
     table.menus.push_back({"IDIAMIN", printPageMenu()});

@@ -7,6 +7,7 @@ const ResourceTable& ProgramResources() {
         ResourceTable t;
         AddProgramMenus(t);
         AddProgramPictures(t);
+        AddProgramStrings(t);
         return t;
     }();
     return table;

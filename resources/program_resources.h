@@ -7,5 +7,6 @@ namespace taskora {
 
 void AddProgramMenus(ResourceTable& table);
 void AddProgramPictures(ResourceTable& table);
+void AddProgramStrings(ResourceTable& table);
 
 }  // namespace taskora

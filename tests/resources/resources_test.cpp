@@ -95,6 +95,14 @@ TEST(ResourcesTest, PicturesHaveTheirSizes) {
     EXPECT_TRUE(LoadIcon("ICON_10").isEmpty());
 }
 
+TEST(ResourcesTest, PrintingStringsByNumber) {
+    EXPECT_EQ(LoadString(32512), " on ");
+    EXPECT_EQ(LoadString(32513), "'%s' not printed. %s.");
+    EXPECT_EQ(LoadString(32516), "Printing canceled.");
+    EXPECT_EQ(LoadString(32519), "Print Error");
+    EXPECT_EQ(LoadString(32520), "");
+}
+
 TEST(ResourcesTest, XpmReaderRefusesBrokenTexts) {
     const char* const good[] = {"2 1 2 1", "a c #FF0000", "b c None", "ab"};
     Bitmap b = ParseXpm(good, 4);
