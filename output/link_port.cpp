@@ -5,6 +5,8 @@
 #include "platform/profile.h"
 #include "platform/serial_port.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace taskora {
@@ -61,6 +63,20 @@ int LinkPort::read(char* buffer, int count) {
     if (got >= 0) return got;
     GetCommError(m_id, nullptr);
     return -got <= count ? -got : 0;
+}
+
+int MemoryPort::write(const char* bytes, int count) {
+    if (!bytes || count < 0) return -1;
+    written.append(bytes, size_t(count));
+    return count;
+}
+
+int MemoryPort::read(char* buffer, int count) {
+    if (!buffer || count <= 0) return 0;
+    size_t taken = std::min(incoming.size(), size_t(count));
+    std::memcpy(buffer, incoming.data(), taken);
+    incoming.erase(0, taken);
+    return int(taken);
 }
 
 }  // namespace taskora

@@ -5,6 +5,8 @@
 
 #include "platform/window_handle.h"
 
+#include <string>
+
 namespace taskora {
 
 // The byte stream a link engine talks to. The comm driver stands behind it in the program;
@@ -16,6 +18,17 @@ public:
     virtual int write(const char* bytes, int count) = 0;
     // Takes up to count bytes that have arrived; 0 when none are waiting (or on failure).
     virtual int read(char* buffer, int count) = 0;
+};
+
+// A line held in memory: reads take from incoming, writes collect in written. For a
+// station without a modem (tests, fuzzing, replaying a recorded exchange).
+class MemoryPort : public ModemPort {
+public:
+    int write(const char* bytes, int count) override;
+    int read(char* buffer, int count) override;
+
+    std::string incoming;
+    std::string written;
 };
 
 // Receive and transmit queue sizes of a link port.

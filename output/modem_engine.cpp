@@ -28,7 +28,7 @@ std::string startingDirectory(const std::string& given) {
     return canonicalDirectory(::getcwd(here, sizeof here) ? here : ".");
 }
 
-bool inExchange(LinkState state) {
+bool isExchange(LinkState state) {
     return state == LinkState::AwaitingDirectory || state == LinkState::SendingDirectory ||
            state == LinkState::ReceivingFile || state == LinkState::SendingFile;
 }
@@ -264,14 +264,14 @@ void ModemEngine::command(int id) {
         m_terminal.blank();
         break;
     case kModemPassive:
-        abandonTransfer();
+        leaveExchange();
         setState(LinkState::Passive);
         discardFrame(m_packet);
         break;
     case kModemSendFile:
     case kModemSendFile2:
     case kModemSendMessage: {
-        if (App().ModemLinkUp != 1 || !m_chooser) break;
+        if (App().ModemLinkUp != 1 || !m_chooser || inExchange()) break;
         std::string chosen = m_chooser(id == kModemSendMessage ? "viesti\\*." : "*.*");
         if (!chosen.empty()) sendFile(chosen);
         break;
@@ -280,12 +280,14 @@ void ModemEngine::command(int id) {
         abandonTransfer();
         setState(LinkState::Listening);
         if (App().ModemLinkUp == 1) sendToken(kTokenQuit);
+        // A reply to what we sent last may still be on its way: the next tick wakes the peer
+        // first, and a push waits for its answer, which comes after that reply.
+        App().ModemAwake = 0;
         break;
     case kModemHello: wakePeer(true); break;
     case kModemHelloQuiet: wakePeer(false); break;
     case kModemListRemote:
-        if (App().ModemLinkUp != 1) break;
-        abandonTransfer();
+        if (App().ModemLinkUp != 1 || inExchange()) break;
         setState(LinkState::AwaitingDirectory);
         sendToken(std::string(kTokenDirectory) + "\\temp");
         break;
@@ -313,7 +315,7 @@ int ModemEngine::wakePeer(bool showIt) {
 void ModemEngine::timerCycle() {
     checkReplyTimeout();
     // An exchange in progress waits for its reply; a wake-up now would cut it off.
-    if (inExchange(m_state)) return;
+    if (isExchange(m_state)) return;
     if (App().ModemSending != 0) return;
     if (App().ModemAwake == 1 && pushNextMessageFile() == 1) {
         App().ModemSending = 1;
@@ -324,16 +326,22 @@ void ModemEngine::timerCycle() {
 }
 
 int ModemEngine::checkReplyTimeout() {
-    if (!inExchange(m_state) || m_clock() - m_lastActivity < kModemReplyTimeout) return 0;
+    if (!isExchange(m_state) || m_clock() - m_lastActivity < kModemReplyTimeout) return 0;
     AppendToLog("Modem link: no reply for 60 seconds, back to listening\r\n");
+    leaveExchange();
+    App().ModemSending = 0;
+    // A peer silent for a minute may have hung up: the next tick wakes it before pushing.
+    App().ModemAwake = 0;
+    setState(LinkState::Listening);
+    return 1;
+}
+
+void ModemEngine::leaveExchange() {
+    // A peer still inside the exchange gives it up too: a receiver would otherwise take our
+    // next request for file content, a lister for one more name.
+    if (isExchange(m_state) && App().ModemLinkUp == 1) sendToken(kTokenQuit);
     abandonTransfer();
     m_names.clear();
-    App().ModemSending = 0;
-    setState(LinkState::Listening);
-    // A peer still inside the exchange gives it up too, rather than taking our next
-    // wake-up or request for its data.
-    if (App().ModemLinkUp == 1) sendToken(kTokenQuit);
-    return 1;
 }
 
 // ---- packets -----------------------------------------------------------------------------
@@ -368,8 +376,10 @@ bool ModemEngine::packetIs(const char* token) const {
     return size_t(packetPlainLength(m_packet)) == std::strlen(token) && packetStartsWith(token);
 }
 
+int ModemEngine::inExchange() const { return isExchange(m_state) ? 1 : 0; }
+
 void ModemEngine::setState(LinkState state) {
-    if (inExchange(state) && !inExchange(m_state)) noteActivity();
+    if (isExchange(state) && !isExchange(m_state)) noteActivity();
     m_state = state;
 }
 

@@ -79,7 +79,9 @@ public:
 
     // A menu command (101-110).
     void command(int id);
-    // Sends a chosen local file (native path) with <PUTFILE>; 1 when started.
+    // Sends a chosen local file (native path) with <PUTFILE>; 1 when started. Refused (0)
+    // inside an exchange: a reply still on its way would be taken for the peer's answer to
+    // the new request, and a receiver would get one file's data in another (Escape first).
     int sendFile(const std::string& nativePath);
     // A typed character: in Listening it is sent and echoed (1); otherwise nothing is sent
     // and the window beeps (0).
@@ -93,14 +95,16 @@ public:
     void timerCycle();
     // Gives up an exchange of states 5-8 that had no reply for kModemReplyTimeout seconds:
     // back to Listening, ModemSending cleared, a partial receive discarded with its lock, a
-    // file being sent kept, and "<QUITQUITQUIT>" sent so that the peer gives up as well.
-    // 1 when it did.
+    // file being sent kept, ModemAwake cleared, and "<QUITQUITQUIT>" sent so that the peer
+    // gives up as well. 1 when it did.
     int checkReplyTimeout();
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
     LinkState state() const { return m_state; }
+    // 1 in states 5-8, where a reply is awaited: a file or a listing cannot start then.
+    int inExchange() const;
     int ringCount() const { return m_rings; }
     int openedBy() const { return m_openedBy; }
     const std::string& workDirectory() const { return m_workDir; }
@@ -132,6 +136,7 @@ private:
     void finishSend(bool delivered);
     void discardReceive();
     void abandonTransfer();
+    void leaveExchange();
 
     // Packets.
     int sendBytes(const char* bytes, int count);
@@ -160,8 +165,7 @@ private:
     std::deque<std::string> m_names;
     char m_chunk[kModemChunkSize] = {};
     int m_chunkLength = 0;
-    int m_carry = 0;          // 1 when m_carryByte starts the next chunk
-    char m_carryByte = 0;
+    std::string m_carried;    // read from the file but held back for the next chunk
     std::string m_lastSent;   // the sender's last packet, repeated on <ERROR>
     std::string m_lastReply;  // the receiver's last reply, repeated on <ERROR>
     bool m_endSent = false;

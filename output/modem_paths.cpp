@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -57,6 +58,19 @@ bool isSymbolicLink(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+// A lock hides the file it guards from every reader of the directory, and a temporary is
+// a file still being written: neither may come from a peer.
+bool isLockOrTemporaryName(const std::string& name) {
+    for (const char* suffix : {".lck", ".err"}) {
+        if (name.size() < 4) continue;
+        bool same = true;
+        for (size_t i = 0; i < 4; ++i)
+            if (std::tolower(static_cast<unsigned char>(name[name.size() - 4 + i])) != suffix[i]) same = false;
+        if (same) return true;
+    }
+    return false;
+}
+
 bool isDirectory(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -87,7 +101,7 @@ std::string canonicalDirectory(const std::string& nativeDirectory) {
 std::string confinedFilePath(const std::string& workDirectory, std::string_view peerPath) {
     if (peerPath.empty() || peerPath.size() > kModemFileNameMax) return {};
     std::vector<std::string> parts;
-    if (!splitPeerPath(peerPath, &parts) || parts.empty()) return {};
+    if (!splitPeerPath(peerPath, &parts) || parts.empty() || isLockOrTemporaryName(parts.back())) return {};
     std::string path = ResolveNativePath(joinedPath(workDirectory, parts));
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};

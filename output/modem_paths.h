@@ -6,7 +6,10 @@
 // "\viesti\abc" and "C:\viesti\abc" all name <work>/viesti/abc. A path that would leave
 // the working directory - through "..", an absolute native path ("/etc/x") or a symbolic
 // link that points outside - is refused, so a peer can neither overwrite nor list the
-// station's other files. So is a path holding a control character.
+// station's other files. So is a path holding a control character, and a file named as a
+// lock (".lck") or a temporary (".ERR"), in any letter case. Files at the top of the working
+// directory ("environ", "database") stay within reach, as stations with the same layout
+// expect.
 #pragma once
 
 #include <string>
@@ -24,8 +27,8 @@ constexpr size_t kModemFileNameMax = 79;
 std::string canonicalDirectory(const std::string& nativeDirectory);
 
 // The native path of the file a peer asks to write, inside workDirectory (canonical), or
-// empty when it is refused: no name, too long, outside, a symbolic link, a directory, or a
-// directory part that does not exist.
+// empty when it is refused: no name, too long, outside, a lock or temporary name, a symbolic
+// link, a directory, or a directory part that does not exist.
 std::string confinedFilePath(const std::string& workDirectory, std::string_view peerPath);
 
 // The native directory a peer asks to list, or empty when it is refused or does not exist.

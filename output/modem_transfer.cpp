@@ -30,11 +30,18 @@ FileHandle* discardWritten(FileHandle* file) {
     return nullptr;
 }
 
-// The tokens a receiver acts on when a packet is exactly one of them.
-bool isReceiverToken(const char* bytes, int count) {
-    for (const char* token : {kTokenQuit, kTokenEndOfFile, kTokenError})
-        if (size_t(count) == std::strlen(token) && std::memcmp(bytes, token, size_t(count)) == 0) return true;
-    return false;
+// How many bytes of a chunk may go as one data packet. A receiver takes a packet that is
+// exactly one of its tokens, or that begins with a request, for what it says rather than
+// for content: such a chunk is cut short and the rest goes with the next one.
+int sendableLength(const char* bytes, int count) {
+    if (count <= 1) return count;
+    for (const char* token : {kTokenQuit, kTokenEndOfFile, kTokenError, kTokenWakeUp})
+        if (size_t(count) == std::strlen(token) && std::memcmp(bytes, token, size_t(count)) == 0) return count - 1;
+    for (const char* request : {kTokenPutFile, kTokenDirectory}) {
+        size_t length = std::strlen(request);
+        if (size_t(count) >= length && std::memcmp(bytes, request, length) == 0) return 1;
+    }
+    return count;
 }
 
 }  // namespace
@@ -83,6 +90,13 @@ void ModemEngine::onReceivingFilePacket() {
         m_fileName.clear();
         setState(LinkState::Connected);
         reply(placed ? kTokenEndOfFile : kTokenError);
+    } else if (packetIs(kTokenWakeUp) || packetStartsWith(kTokenPutFile) || packetStartsWith(kTokenDirectory)) {
+        // The sender has left the transfer without our hearing of it (its "<QUITQUITQUIT>"
+        // or our "<END OF FILE>" was lost): what came so far is no whole file, and what comes
+        // now is no content of it but a request of its own.
+        discardReceive();
+        setState(LinkState::Connected);
+        onConnectedPacket();
     } else if (packetIs(kTokenError)) {
         // Our last reply did not arrive whole; the chunk it answered was written already.
         sendToken(m_lastReply.empty() ? std::string(kTokenOk) : m_lastReply);
@@ -107,7 +121,7 @@ void ModemEngine::discardReceive() {
 // ---- sending -----------------------------------------------------------------------------
 
 int ModemEngine::sendFile(const std::string& nativePath) {
-    if (App().ModemLinkUp != 1 || nativePath.empty()) return 0;
+    if (App().ModemLinkUp != 1 || nativePath.empty() || inExchange()) return 0;
     abandonTransfer();
     return beginSend(nativePath);
 }
@@ -124,7 +138,7 @@ int ModemEngine::beginSend(const std::string& nativePath) {
     m_receiving = false;
     m_fileName = nativePath;
     m_chunkLength = 0;
-    m_carry = 0;
+    m_carried.clear();
     m_endSent = false;
     setState(LinkState::SendingFile);
     m_lastSent = kTokenPutFile + name;
@@ -160,9 +174,14 @@ void ModemEngine::onSendingFilePacket() {
             sendToken(m_lastSent);
             return;
         }
-        // The receiver could not put its copy in place: ours stays for another try.
+        // The receiver could not put its copy in place, or our "<END OF FILE>" reached it
+        // spoiled and it is still receiving: ours stays for another try. The peer is told to
+        // give up, so that a receive still open there cannot take the next push as content,
+        // and the next tick wakes it before pushing again.
         finishSend(false);
         setState(LinkState::Connected);
+        sendToken(kTokenQuit);
+        App().ModemAwake = 0;
     } else if (packetStartsWith(kTokenEndOfFile)) {
         show(packetText());
         finishSend(m_endSent);
@@ -173,15 +192,14 @@ void ModemEngine::onSendingFilePacket() {
 }
 
 void ModemEngine::sendNextChunk() {
-    int carried = m_carry;
-    if (carried) m_chunk[0] = m_carryByte;
+    int carried = int(m_carried.size());
+    if (carried) std::memcpy(m_chunk, m_carried.data(), size_t(carried));
+    m_carried.clear();
     m_chunkLength = carried + int(ReadFile(m_file, m_chunk + carried, uint32_t(kModemChunkSize - carried)));
-    m_carry = 0;
-    // A chunk that reads exactly as a token would be taken for it by the receiver: its last
-    // byte goes with the next chunk instead.
-    if (m_chunkLength > 1 && isReceiverToken(m_chunk, m_chunkLength)) {
-        m_carryByte = m_chunk[--m_chunkLength];
-        m_carry = 1;
+    int now = sendableLength(m_chunk, m_chunkLength);
+    if (now < m_chunkLength) {
+        m_carried.assign(m_chunk + now, size_t(m_chunkLength - now));
+        m_chunkLength = now;
     }
     if (m_chunkLength > 0) {
         m_lastSent.assign(m_chunk, size_t(m_chunkLength));

@@ -3,6 +3,7 @@
 // a scratch working directory.
 #include "core/app_context.h"
 #include "core/error_log.h"
+#include "output/link_port.h"
 #include "output/modem_engine.h"
 #include "output/packet_codec.h"
 
@@ -19,21 +20,6 @@ namespace {
 
 using namespace taskora;
 namespace fs = std::filesystem;
-
-class MemoryPort : public ModemPort {
-public:
-    int write(const char* bytes, int count) override {
-        if (written.size() < 100000) written.append(bytes, size_t(count));
-        return count;
-    }
-    int read(char* buffer, int count) override {
-        size_t n = std::min(incoming.size(), size_t(count));
-        std::memcpy(buffer, incoming.data(), n);
-        incoming.erase(0, n);
-        return int(n);
-    }
-    std::string incoming, written;
-};
 
 // Kept for the whole run (never destroyed), so that the exit handler can still remove it.
 const std::string& workDirectory() {
@@ -79,9 +65,10 @@ void checkCodec(const uint8_t* data, size_t size) {
     ReleasePacketBuffer(packet);
 }
 
-void feedPacket(ModemEngine& engine, const std::string& bytes, bool framed) {
+void feedPacket(ModemEngine& engine, MemoryPort& port, const std::string& bytes, bool framed) {
     std::string frame = framed ? encodeBytes(bytes.substr(0, 5990)) : bytes;
     engine.handlePiece(frame.data(), int(frame.size()));
+    port.written.clear();  // what the engine answered is not looked at
 }
 
 void driveEngine(const uint8_t* data, size_t size) {
@@ -94,13 +81,13 @@ void driveEngine(const uint8_t* data, size_t size) {
     ModemEngine engine(port, terminal, work);
     engine.setClock([&now] { return now; });
     engine.setFileChooser([&work](const char*) { return work + "/viesti/out"; });
-    feedPacket(engine, "<WAKE UP>", true);
+    feedPacket(engine, port, "<WAKE UP>", true);
     switch (data[0] % 7) {
     case 0: engine.command(kModemEscape); break;
     case 1: break;
     case 2: engine.command(kModemListRemote); break;
-    case 3: feedPacket(engine, "<DIRECTORY>\\temp", true); break;
-    case 4: feedPacket(engine, "<PUTFILE>viesti\\in", true); break;
+    case 3: feedPacket(engine, port, "<DIRECTORY>\\temp", true); break;
+    case 4: feedPacket(engine, port, "<PUTFILE>viesti\\in", true); break;
     case 5: engine.command(kModemSendFile); break;
     case 6: engine.command(kModemPassive); break;
     }
@@ -112,7 +99,7 @@ void driveEngine(const uint8_t* data, size_t size) {
         std::string bytes(reinterpret_cast<const char*>(data + start), end - start);
         bool framed = !bytes.empty() && (bytes[0] & 1);
         if (framed) bytes.erase(0, 1);
-        feedPacket(engine, bytes, framed);
+        feedPacket(engine, port, bytes, framed);
         if (!bytes.empty() && bytes[0] == 'T') {
             now += 61;
             engine.timerCycle();

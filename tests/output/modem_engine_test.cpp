@@ -4,22 +4,17 @@
 
 #include "core/app_context.h"
 #include "core/error_log.h"
+#include "output/link_port.h"
 #include "output/packet_codec.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,23 +22,6 @@ namespace taskora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Bytes waiting to be read, and everything written.
-class MemoryPort : public ModemPort {
-public:
-    int write(const char* bytes, int count) override {
-        written.append(bytes, size_t(count));
-        return count;
-    }
-    int read(char* buffer, int count) override {
-        size_t n = std::min(incoming.size(), size_t(count));
-        std::memcpy(buffer, incoming.data(), n);
-        incoming.erase(0, n);
-        return int(n);
-    }
-    std::string incoming;
-    std::string written;
-};
 
 // The packets in bytes written to the port, decoded.
 std::vector<std::string> packetsIn(const std::string& bytes) {
@@ -60,22 +38,9 @@ std::vector<std::string> packetsIn(const std::string& bytes) {
     return packets;
 }
 
-std::string makeTempDir(const char* stem) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? fs::canonical(made).string() : std::string();
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void spit(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    test::WriteBytes(path, content);
 }
 
 std::string patterned(size_t size) {
@@ -91,18 +56,16 @@ protected:
     void SetUp() override {
         ResetAppContext();
         App().ModemLinkUp = 1;
-        m_logDir = makeTempDir("modem_log");
-        work = makeTempDir("modem_work");
-        outside = makeTempDir("modem_outside");
-        ASSERT_FALSE(work.empty());
-        UseErrorLog(m_logDir + "/log.txt");
+        ASSERT_FALSE(m_workDir.path().empty());
+        work = fs::canonical(m_workDir.path()).string();
+        outside = fs::canonical(m_outsideDir.path()).string();
+        UseErrorLog(m_logDir.path() + "/log.txt");
         engine = std::make_unique<ModemEngine>(port, terminal, work);
         engine->setClock([this] { return now; });
     }
     void TearDown() override {
         engine.reset();
         UseErrorLog("");
-        for (const std::string& dir : {work, outside, m_logDir}) fs::remove_all(dir);
         ResetAppContext();
     }
 
@@ -132,7 +95,7 @@ protected:
         sent();
         shown();
     }
-    std::string log() const { return slurp(m_logDir + "/log.txt"); }
+    std::string log() const { return test::ReadBytes(m_logDir.path() + "/log.txt"); }
     std::string at(const std::string& relative) const { return work + "/" + relative; }
 
     MemoryPort port;
@@ -142,7 +105,9 @@ protected:
     double now = 1000;
 
 private:
-    std::string m_logDir;
+    test::ScratchDir m_workDir{"modem-work", false};
+    test::ScratchDir m_outsideDir{"modem-outside", false};
+    test::ScratchDir m_logDir{"modem-log", false};
 };
 
 TEST_F(ModemEngineTest, ListeningAnswersWakeUpAndShowsChatLines) {
@@ -297,7 +262,7 @@ TEST_F(ModemEngineTest, AReceivedFileIsPutInPlaceOnlyAtItsEnd) {
     EXPECT_EQ(shown(), Lines{"VIESTI\\msg.txt"});
     EXPECT_EQ(sent(), Lines{"<OK>"});
     ASSERT_EQ(engine->state(), LinkState::ReceivingFile);
-    EXPECT_EQ(slurp(at("viesti/msg.txt.lck")), "VIESTI\\msg.txt");
+    EXPECT_EQ(test::ReadBytes(at("viesti/msg.txt.lck")), "VIESTI\\msg.txt");
 
     std::string content = patterned(201) + "<END OF FILE> is data here" + std::string(3, '\0');
     feed(content.substr(0, 201));
@@ -309,12 +274,12 @@ TEST_F(ModemEngineTest, AReceivedFileIsPutInPlaceOnlyAtItsEnd) {
     // A stray pair of '@' from the line is no chunk.
     feedRaw("@@\n");
     EXPECT_EQ(sent(), Lines{"<ERROR>"});
-    EXPECT_EQ(slurp(at("viesti/msg.txt")), "old contents");
+    EXPECT_EQ(test::ReadBytes(at("viesti/msg.txt")), "old contents");
 
     feed("<END OF FILE>");
     EXPECT_EQ(sent(), Lines{"<END OF FILE>"});
     EXPECT_EQ(engine->state(), LinkState::Connected);
-    EXPECT_EQ(slurp(at("viesti/msg.txt")), content);
+    EXPECT_EQ(test::ReadBytes(at("viesti/msg.txt")), content);
     EXPECT_FALSE(fs::exists(at("viesti/msg.txt.lck")));
     EXPECT_FALSE(fs::exists(at("viesti/msg.ERR")));
 }
@@ -332,6 +297,10 @@ TEST_F(ModemEngineTest, AReceiveCutShortLeavesTheOldFileAndNoLock) {
         {"Hello", [this] { engine->command(kModemHello); }, LinkState::Connected},
         {"window closed", [this] { engine = std::make_unique<ModemEngine>(port, terminal, work); },
          LinkState::Listening},
+        // The sender left without our hearing of it: its next request is no content.
+        {"peer wakes us again", [this] { feed("<WAKE UP>"); }, LinkState::Connected},
+        {"peer lists a directory", [this] { feed("<DIRECTORY>\\viesti"); }, LinkState::SendingDirectory},
+        {"peer sends another file", [this] { feed("<PUTFILE>viesti\\other"); }, LinkState::ReceivingFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +313,7 @@ TEST_F(ModemEngineTest, AReceiveCutShortLeavesTheOldFileAndNoLock) {
         ASSERT_TRUE(fs::exists(at("viesti/msg.lck")));
         c.cut();
         EXPECT_EQ(engine->state(), c.state);
-        EXPECT_EQ(slurp(at("viesti/msg")), "old contents");
+        EXPECT_EQ(test::ReadBytes(at("viesti/msg")), "old contents");
         EXPECT_FALSE(fs::exists(at("viesti/msg.ERR")));
         EXPECT_FALSE(fs::exists(at("viesti/msg.lck")));
     }
@@ -382,9 +351,9 @@ TEST_F(ModemEngineTest, PathsThatLeaveTheWorkingDirectoryAreRefused) {
         feed("<END OF FILE>");  // nothing is being received
         EXPECT_EQ(sent(), Lines{});
     }
-    EXPECT_EQ(slurp(outside + "/environ"), "precious");
+    EXPECT_EQ(test::ReadBytes(outside + "/environ"), "precious");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
-    EXPECT_EQ(slurp(at("viesti/taken.lck")), "someone");
+    EXPECT_EQ(test::ReadBytes(at("viesti/taken.lck")), "someone");
     EXPECT_NE(log().find("refused <PUTFILE> ..\\..\\environ"), std::string::npos);
 
     // The longest name that fits is taken, and a leading backslash or drive means the
@@ -399,9 +368,9 @@ TEST_F(ModemEngineTest, PathsThatLeaveTheWorkingDirectoryAreRefused) {
         EXPECT_EQ(sent(), (Lines{"<OK>", "<END OF FILE>"}));
     }
     EXPECT_TRUE(fs::exists(at("viesti/" + std::string(72, 'n'))));
-    EXPECT_EQ(slurp(at("viesti/a")), "x");
-    EXPECT_EQ(slurp(at("viesti/b")), "x");
-    EXPECT_EQ(slurp(at("viesti/c")), "x");
+    EXPECT_EQ(test::ReadBytes(at("viesti/a")), "x");
+    EXPECT_EQ(test::ReadBytes(at("viesti/b")), "x");
+    EXPECT_EQ(test::ReadBytes(at("viesti/c")), "x");
 }
 
 TEST_F(ModemEngineTest, TheSenderResendsOnErrorAndDeletesOnlyWhenTheReceiverConfirms) {
@@ -445,6 +414,11 @@ TEST_F(ModemEngineTest, FileContentThatReadsAsATokenArrivesAsData) {
         {"<QUITQUITQUIT>", {"<QUITQUITQUIT", ">"}},
         {std::string(201, 'z') + "<ERROR>", {std::string(201, 'z'), "<ERROR", ">"}},
         {"<OK>", {"<OK>"}},  // no receiver takes <OK> for a token
+        {"<WAKE UP>", {"<WAKE UP", ">"}},
+        {"<WAKE UP>!", {"<WAKE UP>!"}},
+        {"<PUTFILE>viesti\\x", {"<", "PUTFILE>viesti\\x"}},
+        {std::string(201, 'z') + "<DIRECTORY>" + std::string(300, 'd'),
+         {std::string(201, 'z'), "<", "DIRECTORY>" + std::string(191, 'd'), std::string(109, 'd')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -468,7 +442,7 @@ TEST_F(ModemEngineTest, FileContentThatReadsAsATokenArrivesAsData) {
         for (const std::string& packet : Lines{"<WAKE UP>", "<PUTFILE>in\\copy"}) feed2(receiver, packet);
         for (const std::string& chunk : chunks) feed2(receiver, chunk);
         feed2(receiver, "<END OF FILE>");
-        EXPECT_EQ(slurp(at("in/copy")), c.content);
+        EXPECT_EQ(test::ReadBytes(at("in/copy")), c.content);
         sent();
     }
 }
@@ -497,8 +471,127 @@ TEST_F(ModemEngineTest, TheSenderKeepsItsFileUnlessTheTransferCompleted) {
         feed(c.ending);
         EXPECT_EQ(engine->state(), c.state);
         EXPECT_EQ(App().ModemSending, 0);
-        EXPECT_EQ(slurp(at("viesti/out")), patterned(300));
+        EXPECT_EQ(test::ReadBytes(at("viesti/out")), patterned(300));
     }
+}
+
+// Two stations on one line held in memory. Whatever cuts a push short, no half receive is
+// put in place or takes another file's data, and the timer delivers every file whole in
+// the end.
+TEST_F(ModemEngineTest, APushCutShortNeverMixesFilesAndDeliversThemInTheEnd) {
+    const std::string end = encodeBytes("<END OF FILE>");
+    struct Case {
+        const char* name;
+        std::function<void()> cut;  // while a chunk is on its way
+        bool spoilEnd;              // the sender's "<END OF FILE>" reaches the peer spoiled
+    };
+    const std::vector<Case> cases = {
+        {"end of file spoiled", nullptr, true},
+        {"Hello", [this] { engine->command(kModemHello); }, false},
+        {"Escape", [this] { engine->command(kModemEscape); }, false},
+        {"another file chosen", [this] { EXPECT_EQ(engine->sendFile(at("viesti/two")), 0); }, false},
+        {"remote listing asked", [this] { engine->command(kModemListRemote); }, false},
+        {"line silent", [this] { port.written.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir peerDir("modem-peer", false);
+        std::string peerWork = fs::canonical(peerDir.path()).string();
+        fs::create_directories(peerWork + "/viesti");
+        const Lines names = {"one", "two"};
+        for (size_t i = 0; i < names.size(); ++i) spit(at("viesti/" + names[i]), patterned(450 + 150 * i));
+        App().ModemAwake = 0;
+        engine = std::make_unique<ModemEngine>(port, terminal, work);
+        engine->setClock([this] { return now; });
+        MemoryPort peerPort;
+        TranscriptSink peerTerminal;
+        ModemEngine peer(peerPort, peerTerminal, peerWork);
+        bool spoil = c.spoilEnd;
+        auto exchange = [&](int rounds) {
+            for (int i = 0; i < rounds && !(port.written.empty() && peerPort.written.empty()); ++i) {
+                std::string out;
+                out.swap(port.written);
+                size_t at = out.find(end);
+                if (spoil && at != std::string::npos) {
+                    out[at + 3] = '!';
+                    spoil = false;
+                }
+                peerPort.incoming += out;
+                peer.onCommReceive();
+                out.clear();
+                out.swap(peerPort.written);
+                port.incoming += out;
+                engine->onCommReceive();
+            }
+        };
+        // Whatever the peer has put in place is one of the files, whole.
+        auto nothingMixed = [&] {
+            for (size_t i = 0; i < names.size(); ++i) {
+                std::string placed = peerWork + "/viesti/" + names[i];
+                if (fs::exists(placed)) {
+                    EXPECT_EQ(test::ReadBytes(placed), patterned(450 + 150 * i)) << names[i];
+                }
+            }
+        };
+        engine->timerCycle();
+        exchange(10);
+        ASSERT_EQ(App().ModemAwake, 1);
+        engine->timerCycle();
+        ASSERT_EQ(engine->state(), LinkState::SendingFile);
+        exchange(2);
+        if (c.cut) c.cut();
+        exchange(1000);
+        nothingMixed();
+        for (int tick = 0; tick < 20 && !fs::is_empty(at("viesti")); ++tick) {
+            now += 61;
+            engine->timerCycle();
+            exchange(1000);
+            nothingMixed();
+        }
+        EXPECT_TRUE(fs::is_empty(at("viesti")));
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(test::ReadBytes(peerWork + "/viesti/" + names[i]), patterned(450 + 150 * i)) << names[i];
+        // No lock or temporary is left behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(peerWork + "/viesti"), fs::directory_iterator()), 2);
+        port.incoming.clear();
+        port.written.clear();
+    }
+}
+
+TEST_F(ModemEngineTest, NoFileOrListingStartsInsideAnExchange) {
+    spit(at("viesti/out"), patterned(450));
+    spit(at("viesti/other"), "x");
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+        LinkState state;
+    };
+    const std::vector<Case> cases = {
+        {"sending", [this] { engine->sendFile(at("viesti/out")); }, LinkState::SendingFile},
+        {"receiving", [this] { feed("<PUTFILE>viesti\\in"); }, LinkState::ReceivingFile},
+        {"awaiting a listing", [this] { engine->command(kModemListRemote); }, LinkState::AwaitingDirectory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = std::make_unique<ModemEngine>(port, terminal, work);
+        engine->setFileChooser([this](const char*) { return at("viesti/other"); });
+        connect();
+        c.reach();
+        ASSERT_EQ(engine->state(), c.state);
+        EXPECT_EQ(engine->inExchange(), 1);
+        sent();
+        EXPECT_EQ(engine->sendFile(at("viesti/other")), 0);
+        for (int id : {kModemSendFile, kModemSendMessage, kModemSendFile2, kModemListRemote}) engine->command(id);
+        EXPECT_EQ(sent(), Lines{});
+        EXPECT_EQ(engine->state(), c.state);
+        // Leaving it for "Vastaanota tiedosto" tells the peer.
+        engine->command(kModemPassive);
+        EXPECT_EQ(sent(), Lines{"<QUITQUITQUIT>"});
+        EXPECT_EQ(engine->inExchange(), 0);
+    }
+    EXPECT_EQ(test::ReadBytes(at("viesti/out")), patterned(450));
+    EXPECT_FALSE(fs::exists(at("viesti/in")));
+    EXPECT_FALSE(fs::exists(at("viesti/in.lck")));
 }
 
 TEST_F(ModemEngineTest, DirectoryListingsBothWays) {
@@ -620,7 +713,7 @@ TEST_F(ModemEngineTest, AnExchangeWithoutReplyFallsBackToListening) {
         EXPECT_FALSE(fs::exists(at("viesti/in.lck")));
         EXPECT_FALSE(fs::exists(at("viesti/in.ERR")));
         EXPECT_FALSE(fs::exists(at("viesti/in")));
-        EXPECT_EQ(slurp(at("viesti/out")), "data");
+        EXPECT_EQ(test::ReadBytes(at("viesti/out")), "data");
     }
     EXPECT_NE(log().find("no reply"), std::string::npos);
 }
@@ -678,7 +771,7 @@ TEST_F(ModemEngineTest, CommandsAndTyping) {
     EXPECT_EQ(port.written, "");
     engine->onCommReceive();
     EXPECT_EQ(port.incoming, encodeBytes("<WAKE UP>"));
-    EXPECT_EQ(slurp(at("viesti/out")), "data");
+    EXPECT_EQ(test::ReadBytes(at("viesti/out")), "data");
 }
 
 TEST_F(ModemEngineTest, ReadsThePortInPiecesUntilItIsEmpty) {

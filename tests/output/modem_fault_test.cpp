@@ -5,34 +5,19 @@
 #include "core/app_context.h"
 #include "core/error_log.h"
 #include "core/file_layer_fault.h"
+#include "output/link_port.h"
 #include "output/packet_codec.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace taskora {
 namespace {
 
 namespace fs = std::filesystem;
-
-class MemoryPort : public ModemPort {
-public:
-    int write(const char* bytes, int count) override {
-        written.append(bytes, size_t(count));
-        return count;
-    }
-    int read(char*, int) override { return 0; }
-    std::string written;
-};
 
 std::string lastPacket(const std::string& bytes) {
     size_t end = bytes.rfind('@');
@@ -40,13 +25,6 @@ std::string lastPacket(const std::string& bytes) {
     std::string plain;
     if (start != std::string::npos) decodeFrame(bytes.substr(start, end - start + 1), &plain);
     return plain;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(ModemFault, AReceiveThatCannotBePutInPlaceIsAnsweredWithError) {
@@ -64,11 +42,10 @@ TEST(ModemFault, AReceiveThatCannotBePutInPlaceIsAnsweredWithError) {
         SCOPED_TRACE(c.name);
         ResetAppContext();
         App().ModemLinkUp = 1;
-        std::string pattern = (fs::temp_directory_path() / "modem_faultXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        std::string work = fs::canonical(pattern).string();
+        test::ScratchDir scratch("modem-fault", false);
+        std::string work = fs::canonical(scratch.path()).string();
         fs::create_directories(work + "/viesti");
-        std::ofstream(work + "/viesti/msg", std::ios::binary) << "old contents";
+        test::WriteBytes(work + "/viesti/msg", "old contents");
         MemoryPort port;
         TranscriptSink terminal;
         {
@@ -85,9 +62,8 @@ TEST(ModemFault, AReceiveThatCannotBePutInPlaceIsAnsweredWithError) {
             EXPECT_EQ(lastPacket(port.written), "<ERROR>");
             EXPECT_EQ(engine.state(), LinkState::Connected);
         }
-        EXPECT_EQ(slurp(work + "/viesti/msg"), "old contents");
+        EXPECT_EQ(test::ReadBytes(work + "/viesti/msg"), "old contents");
         EXPECT_FALSE(fs::exists(work + "/viesti/msg.lck"));
-        fs::remove_all(work);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "output/packet_codec.h"
 #include "platform/application.h"
 #include "platform/profile.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,22 +83,9 @@ private:
 
 bool haveSocat() { return std::system("command -v socat >/dev/null 2>&1") == 0; }
 
-std::string makeTempDir(const char* stem) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? fs::canonical(made).string() : std::string();
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void spit(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    test::WriteBytes(path, content);
 }
 
 std::string patterned(size_t size, int seed) {
@@ -130,6 +116,7 @@ private:
 };
 
 struct Station {
+    std::unique_ptr<test::ScratchDir> dir;
     std::string work;
     LinkPort port;
     std::unique_ptr<SpoilingPort> spoiler;
@@ -149,7 +136,8 @@ protected:
     void SetUp() override {
         if (!haveSocat()) GTEST_SKIP() << "socat is not installed";
         ResetAppContext();
-        m_scratch = makeTempDir("modem_link");
+        m_scratchDir = std::make_unique<test::ScratchDir>("modem-link", false);
+        m_scratch = m_scratchDir->path();
         ::setenv("TASKORA_PROFILE", (m_scratch + "/win.ini").c_str(), 1);
         ReloadUserProfile();
         UseErrorLog(m_scratch + "/log.txt");
@@ -167,14 +155,14 @@ protected:
         }
         m_pty.stop();
         UseErrorLog("");
-        if (!m_scratch.empty()) fs::remove_all(m_scratch);
         ::unsetenv("TASKORA_PROFILE");
         ReloadUserProfile();
         ResetAppContext();
     }
 
     void open(Station& s, const char* portName, int spoilFrame = 0) {
-        s.work = makeTempDir("modem_station");
+        s.dir = std::make_unique<test::ScratchDir>("modem-station", false);
+        s.work = fs::canonical(s.dir->path()).string();
         ASSERT_GE(s.port.open(portName, kNoWindow), 0);
         ASSERT_EQ(s.port.configured(), 1);
         ModemPort* port = &s.port;
@@ -183,7 +171,6 @@ protected:
             port = s.spoiler.get();
         }
         s.engine = std::make_unique<ModemEngine>(*port, s.terminal, s.work);
-        m_cleanup.push_back(s.work);
     }
     void openBoth(int spoilA = 0, int spoilB = 0) {
         open(a, "COM7", spoilA);
@@ -221,13 +208,8 @@ protected:
 
 private:
     PtyPair m_pty;
+    std::unique_ptr<test::ScratchDir> m_scratchDir;
     std::string m_scratch;
-    std::vector<std::string> m_cleanup;
-
-public:
-    ~ModemLinkTest() override {
-        for (const std::string& dir : m_cleanup) fs::remove_all(dir);
-    }
 };
 
 TEST_F(ModemLinkTest, HandshakeFilesOfEverySizeAndAListing) {
@@ -246,7 +228,7 @@ TEST_F(ModemLinkTest, HandshakeFilesOfEverySizeAndAListing) {
         fs::create_directories(b.work + "/viesti");
         push();
         EXPECT_TRUE(fs::exists(b.work + "/viesti/" + name));
-        EXPECT_EQ(slurp(b.work + "/viesti/" + name), content);
+        EXPECT_EQ(test::ReadBytes(b.work + "/viesti/" + name), content);
         EXPECT_FALSE(fs::exists(a.work + "/viesti/" + name));  // delivered, so deleted
         EXPECT_EQ(std::distance(fs::directory_iterator(b.work + "/viesti"), fs::directory_iterator()), 1);
         fs::remove(b.work + "/viesti/" + name);
@@ -271,7 +253,7 @@ TEST_F(ModemLinkTest, ASpoiledPacketEachWayIsRecoveredThroughErrorAndResend) {
     spit(a.work + "/viesti/spoiled", content);
     wake();
     push();
-    EXPECT_EQ(slurp(b.work + "/viesti/spoiled"), content);
+    EXPECT_EQ(test::ReadBytes(b.work + "/viesti/spoiled"), content);
     EXPECT_FALSE(fs::exists(a.work + "/viesti/spoiled"));
     EXPECT_TRUE(b.showsPrefix("<ERROR>"));  // the receiver saw the spoiled chunk
     EXPECT_TRUE(a.shows("<ERROR>"));        // the sender saw the spoiled <OK>
@@ -282,7 +264,7 @@ TEST_F(ModemLinkTest, AFileTheReceiverCannotPlaceStaysWithTheSender) {
     spit(a.work + "/viesti/kept", "still here");  // b has no viesti directory
     wake();
     push();
-    EXPECT_EQ(slurp(a.work + "/viesti/kept"), "still here");
+    EXPECT_EQ(test::ReadBytes(a.work + "/viesti/kept"), "still here");
     EXPECT_TRUE(a.shows("<END OF FILE>"));
     EXPECT_FALSE(fs::exists(b.work + "/viesti"));
 }
@@ -292,7 +274,8 @@ TEST_F(ModemLinkTest, APeerCannotWriteOrListOutsideTheWorkingDirectory) {
     wake();
     // a's engine steps aside: the test speaks for the peer on a's port.
     a.engine.reset();
-    std::string outside = makeTempDir("modem_outside");
+    test::ScratchDir outsideDir("modem-outside", false);
+    std::string outside = fs::canonical(outsideDir.path()).string();
     spit(outside + "/environ", "precious");
     fs::path relative = fs::relative(outside + "/environ", b.work);
     std::string dosRelative = relative.string();
@@ -326,9 +309,8 @@ TEST_F(ModemLinkTest, APeerCannotWriteOrListOutsideTheWorkingDirectory) {
         EXPECT_EQ(plain, c.answer);
         EXPECT_EQ(b.engine->state(), LinkState::Connected);
     }
-    EXPECT_EQ(slurp(outside + "/environ"), "precious");
+    EXPECT_EQ(test::ReadBytes(outside + "/environ"), "precious");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
-    fs::remove_all(outside);
 }
 
 TEST_F(ModemLinkTest, AReceiverWhoseSenderVanishesGivesUpAfterAMinute) {
@@ -344,7 +326,7 @@ TEST_F(ModemLinkTest, AReceiverWhoseSenderVanishesGivesUpAfterAMinute) {
         return b.engine->state() == LinkState::ReceivingFile && fs::exists(b.work + "/viesti/dropped.lck");
     }));
     a.engine.reset();  // the line drops: nothing more comes
-    ASSERT_TRUE(exchangeUntil([this] { return true; }));
+    ASSERT_TRUE(exchangeUntil([] { return true; }));
     now += 59;
     EXPECT_EQ(b.engine->checkReplyTimeout(), 0);
     now += 1;
@@ -353,7 +335,7 @@ TEST_F(ModemLinkTest, AReceiverWhoseSenderVanishesGivesUpAfterAMinute) {
     EXPECT_FALSE(fs::exists(b.work + "/viesti/dropped.lck"));
     EXPECT_FALSE(fs::exists(b.work + "/viesti/dropped.ERR"));
     EXPECT_FALSE(fs::exists(b.work + "/viesti/dropped"));
-    EXPECT_EQ(slurp(a.work + "/viesti/dropped"), content);  // the sender still has it
+    EXPECT_EQ(test::ReadBytes(a.work + "/viesti/dropped"), content);  // the sender still has it
 }
 
 TEST_F(ModemLinkTest, ThePortIsUpOnlyWhenItsSettingsParseAndApply) {

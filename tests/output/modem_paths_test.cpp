@@ -1,11 +1,10 @@
 #include "output/modem_paths.h"
 
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace taskora {
@@ -16,9 +15,7 @@ namespace fs = std::filesystem;
 class ModemPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "modem_pathsXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = fs::canonical(pattern).string();
+        root = fs::canonical(m_scratch.path()).string();
         work = root + "/work";
         fs::create_directories(work + "/viesti");
         fs::create_directories(work + "/Data");
@@ -26,7 +23,7 @@ protected:
         fs::create_symlink(root + "/secret", work + "/escape");
         fs::create_symlink(work + "/viesti", work + "/inside");
     }
-    void TearDown() override { fs::remove_all(root); }
+    test::ScratchDir m_scratch{"modem-paths", false};
     std::string root, work;
 };
 
@@ -44,6 +41,13 @@ TEST_F(ModemPathsTest, PeerFilePathsResolveInsideTheWorkingDirectory) {
         {"DATA\\x.txt", "Data/x.txt"},    // an existing directory in another letter case
         {"inside\\a", "viesti/a"},        // a link that stays inside is followed
         {"environ", "environ"},
+        {"database", "database"},
+        {"viesti\\a.lck.txt", "viesti/a.lck.txt"},
+        {"viesti\\a.lck", ""},          // a lock would hide viesti\a from its readers
+        {"viesti\\A.LCK", ""},
+        {"viesti\\a.ERR", ""},          // a temporary is a file still being written
+        {"viesti\\a.err", ""},
+        {".lck", ""},
         {"viesti\\\xe4.txt", "viesti/\xc3\xa4.txt"},  // Latin-1 names are UTF-8 on disk
         {"..\\environ", ""},
         {"viesti\\..\\..\\environ", ""},
