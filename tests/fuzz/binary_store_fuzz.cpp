@@ -49,11 +49,23 @@ void touchAll(Node* list, int depth) {
     }
 }
 
+std::string& workDirectory() {
+    static std::string dir;
+    return dir;
+}
+
 const Setup& setup() {
     static Setup made = [] {
         char pattern[] = "/tmp/taskora-store-fuzz-XXXXXX";
-        std::string dir = ::mkdtemp(pattern) ? pattern : "/tmp";
-        std::filesystem::current_path(dir);
+        if (!::mkdtemp(pattern)) std::abort();
+        workDirectory() = pattern;
+        std::filesystem::current_path(pattern);
+        // Every run leaves its scratch files behind otherwise.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::current_path("/", ignored);
+            std::filesystem::remove_all(workDirectory(), ignored);
+        });
         std::filesystem::create_directory("data");
         std::string text = "sovellus {\r\n nimi = \"A\"\r\n kappale {\r\n teksti = \"x\"\r\n }\r\n}\r\nirto = \"1\"\r\n";
         ReadDefinitionText(text.data(), text.size(), 0);

@@ -14,16 +14,7 @@ namespace {
 using BundleTest = testing::WorkDirTest;
 
 std::string record(const std::string& name, const std::string& data) {
-    std::string out;
-    auto put16 = [&](uint32_t v) { out.push_back(char(v & 0xFF)), out.push_back(char(v >> 8)); };
-    put16(uint32_t(name.size() + 11));
-    put16(1);
-    put16(uint32_t(data.size()) & 0xFFFF);
-    put16(uint32_t(data.size()) >> 16);
-    put16(uint32_t(name.size() + 1));
-    out += name;
-    out.push_back('\0');
-    return out + data;
+    return testing::BundleRecordBytes(name, data);
 }
 
 TEST(BundleNameTest, SevenBase36Digits) {
@@ -148,6 +139,27 @@ TEST_F(BundleTest, FileChangingSizeDuringCopyKeepsRecordsInStep) {
     }
 }
 
+// The first file bundled takes every other file away before their sizes are read, as a
+// user tidying the directory would: they are left out, and the bundle stays whole.
+void removeTheOthers(const char* path) {
+    std::string kept = std::string(path).substr(std::string(path).rfind('\\') + 1);
+    for (const auto& entry : std::filesystem::directory_iterator("data"))
+        if (entry.path().filename() != kept) std::filesystem::remove(entry.path());
+}
+
+TEST_F(BundleTest, FilesThatVanishBeforeTheirSizeIsReadAreLeftOut) {
+    makeDir("data");
+    makeDir("backup");
+    for (const char* name : {"one", "two", "three"}) writeFile(std::string("data/") + name, std::string(name) + "!");
+    SetBundleFileHook(&removeTheOthers);
+    int made = BundleDirectory("data", "backup");
+    SetBundleFileHook(nullptr);
+    ASSERT_EQ(made, 1);
+    std::vector<std::string> left = names("data");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(readFile("backup/" + names("backup").at(0)), record(left[0], left[0] + "!"));
+}
+
 TEST(BundleReadTest, DamagedBundleYieldsWholeRecordsAndWhereItStopped) {
     std::string first = record("one", "11111"), second = record("two", "2222222");
     std::string whole = first + second;
@@ -174,7 +186,9 @@ TEST(BundleReadTest, DamagedBundleYieldsWholeRecordsAndWhereItStopped) {
         EXPECT_EQ(records.size(), c.records) << c.what;
         EXPECT_EQ(stoppedAt, c.stoppedAt) << c.what;
         EXPECT_EQ(problem.empty(), c.whole) << c.what;
-        if (!records.empty()) EXPECT_EQ(c.bytes.substr(records[0].offset, records[0].size), "11111") << c.what;
+        if (!records.empty()) {
+            EXPECT_EQ(c.bytes.substr(records[0].offset, records[0].size), "11111") << c.what;
+        }
     }
 }
 

@@ -2,8 +2,8 @@
 // messages while a reader lists, reads and deletes them, or a mover carries them away.
 #include "core/file_layer.h"
 #include "core/native_path.h"
-#include "messaging/floppy_transfer.h"
 #include "core/node.h"
+#include "messaging/floppy_transfer.h"
 #include "messaging/message_files.h"
 #include "messaging/message_writers.h"
 #include "messaging_test_dir.h"
@@ -12,8 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace taskora {
 namespace {
@@ -49,19 +52,12 @@ std::string wholeQuestionId(const std::string& text) {
     return text.substr(idStart, idEnd - idStart);
 }
 
-std::string readNative(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Reads and deletes every readable file of directory; ids seen are counted.
 void drain(const char* directory, std::map<std::string, int>& seen, std::vector<std::string>& broken) {
     Node* list = ListReadableFiles(directory);
     for (Node* entry = list; entry; entry = entry->next) {
         std::string native = ResolvePath(EntryPath(entry));
-        std::string text = readNative(native);
+        std::string text = test::ReadBytes(native);
         std::string id = wholeQuestionId(text);
         if (id.empty()) broken.push_back(native + ": " + std::to_string(text.size()) + " bytes");
         else ++seen[id];

@@ -1,54 +1,23 @@
-// A fresh working directory per test: the program's relative paths ("viesti", "data",
-// "backup") land inside it, and the error log is a file there.
+// What the messaging tests share: a fresh working directory per test, so that the
+// program's relative paths ("viesti", "data", "backup") land inside it and the error log is
+// a file there, and the bytes of a bundle record written out by hand.
 #pragma once
 
-#include "core/app_context.h"
-#include "core/error_log.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace taskora::testing {
 
-class WorkDirTest : public ::testing::Test {
+class WorkDirTest : public test::ScratchDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/taskora-msg-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        UseErrorLog(m_dir + "/log.txt");
-    }
-    void TearDown() override {
-        UseErrorLog("");
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-
-    const std::string& dir() const { return m_dir; }
-    std::string path(const std::string& relative) const { return m_dir + "/" + relative; }
-
     void makeDir(const std::string& relative) const { std::filesystem::create_directories(path(relative)); }
-    void writeFile(const std::string& relative, const std::string& bytes) const {
-        std::ofstream out(path(relative), std::ios::binary);
-        out << bytes;
-    }
-    std::string readFile(const std::string& relative) const {
-        std::ifstream in(path(relative), std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-    bool exists(const std::string& relative) const { return std::filesystem::exists(path(relative)); }
     // Names in a directory, sorted.
     std::vector<std::string> names(const std::string& relative) const {
         std::vector<std::string> found;
@@ -57,11 +26,25 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-    std::string log() const { return readFile("log.txt"); }
-
-private:
-    std::string m_dir;
-    std::filesystem::path m_previous;
+    std::string log() const { return logText(); }
 };
+
+// One bundle record as the layout has it: header length (name length + 11), kind 1, the
+// data's size, name length + 1, the name and its zero, then the data; little-endian.
+inline std::string BundleRecordBytes(const std::string& name, const std::string& data) {
+    std::string out;
+    auto put16 = [&](uint32_t v) {
+        out.push_back(char(v & 0xFF));
+        out.push_back(char((v >> 8) & 0xFF));
+    };
+    put16(uint32_t(name.size() + 11));
+    put16(1);
+    put16(uint32_t(data.size()) & 0xFFFF);
+    put16(uint32_t(data.size()) >> 16);
+    put16(uint32_t(name.size() + 1));
+    out += name;
+    out.push_back('\0');
+    return out + data;
+}
 
 }  // namespace taskora::testing
