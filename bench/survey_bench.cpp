@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -167,23 +169,29 @@ std::vector<WorldPosition> queries() {
     return out;
 }
 
+// One plot of each size, kept for the run: building it is not measured.
+Plot& plotOf(long count) {
+    static std::map<long, std::unique_ptr<Plot>> plots;
+    std::unique_ptr<Plot>& plot = plots[count];
+    if (!plot) plot = std::make_unique<Plot>(count);
+    return *plot;
+}
+
 void BM_NearestPointIndexed(benchmark::State& state) {
-    static Plot* plots[3] = {};
-    int which = state.range(0) == 1000 ? 0 : state.range(0) == 100000 ? 1 : 2;
-    if (!plots[which]) plots[which] = new Plot(state.range(0));  // kept for the run: building is not measured
+    Plot& plot = plotOf(long(state.range(0)));
     std::vector<WorldPosition> qs = queries();
     size_t i = 0;
     for (auto _ : state) {
         const WorldPosition& q = qs[i++ % qs.size()];
-        benchmark::DoNotOptimize(plots[which]->index.nearest(q.h, q.v));
+        benchmark::DoNotOptimize(plot.index.nearest(q.h, q.v));
     }
-    state.counters["points"] = double(plots[which]->index.size());
+    state.counters["points"] = double(plot.index.size());
 }
 BENCHMARK(BM_NearestPointIndexed)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The reference: walking every point, as the map did.
 void BM_NearestPointScan(benchmark::State& state) {
-    Plot plot(state.range(0));
+    Plot& plot = plotOf(long(state.range(0)));
     std::vector<WorldPosition> qs = queries();
     size_t i = 0;
     for (auto _ : state) {
@@ -191,7 +199,7 @@ void BM_NearestPointScan(benchmark::State& state) {
         benchmark::DoNotOptimize(NearestVisiblePointByScan(plot.points, q.h, q.v));
     }
 }
-BENCHMARK(BM_NearestPointScan)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearestPointScan)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildNearestPointIndex(benchmark::State& state) {
     Plot plot(state.range(0));
