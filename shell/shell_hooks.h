@@ -37,6 +37,9 @@ struct ShellHookTable {
     // The installer window: the main window when frame is null, else a child of frame.
     Window* (*installerWindow)(Window* frame) = nullptr;
     // The serial link window on port; *status receives its port status (negative: failed).
+    // The frame keeps the one that opened in AppContext CommWindow; the window clears that
+    // field when it is destroyed, as the Info and modem windows clear theirs (the timer and
+    // the frame read those fields on every tick and command).
     Window* (*commWindow)(Window* frame, const char* port, int* status) = nullptr;
     // The Info window that shows the current record. The frame keeps it in AppContext
     // InfoWindow (as a Window*); the window clears that field when it is destroyed.

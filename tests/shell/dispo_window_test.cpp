@@ -13,6 +13,7 @@
 #include "core/tree_queries.h"
 #include "platform/mdi.h"
 #include "platform/message_box.h"
+#include "platform/system.h"
 #include "platform/test_support.h"
 #include "shell/builtin_functions.h"
 #include "shell/shell_hooks.h"
@@ -130,6 +131,39 @@ TEST_F(DispoWindowTest, TextSizesThatAreNoSizeAreFiveAndHugeOnesStillDraw) {
             EXPECT_LE(t.font.height, 32767) << c.size;
         }
     }
+}
+
+TEST_F(DispoWindowTest, PlaceFocusAndCommands) {
+    loadText(kMenu);
+    DispoWindow* w = open("valikko");
+    const int fullWidth = GetSystemMetrics(SM_CXFULLSCREEN), fullHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+    const Rect place = GetWindowRect(w->hwnd());
+    EXPECT_EQ(place.left, fullHeight / 4) << "the left edge comes from the height";
+    EXPECT_EQ(place.top, 10);
+    EXPECT_EQ(place.width(), static_cast<int>(fullWidth / 2.5));
+    EXPECT_EQ(place.height(), fullHeight - 50);
+    DispoWindow* small = OpenDisposition(m_frame, "Valikko", App().DefinitionRoot, nullptr, "valikko", false);
+    ASSERT_NE(small, nullptr);
+    EXPECT_TRUE(IsIconic(small->hwnd()));
+
+    repaint(w);
+    const DrawRecording& focus = test::StartRecording(w->hwnd());
+    SendMessage(w->hwnd(), WM_KILLFOCUS);
+    EXPECT_EQ(focus.ofKind(DrawRecord::Inversion).size(), 1u) << "the highlight goes";
+    SendMessage(w->hwnd(), WM_KILLFOCUS);
+    EXPECT_EQ(focus.ofKind(DrawRecord::Inversion).size(), 1u) << "and is not inverted back";
+    SendMessage(w->hwnd(), WM_SETFOCUS);
+    test::RunUntilIdle();
+    EXPECT_FALSE(focus.ofKind(DrawRecord::Text).empty()) << "repainted";
+    EXPECT_EQ(focus.ofKind(DrawRecord::Inversion).size(), 2u) << "with the highlight once";
+
+    for (uint32_t command : {101u, 102u}) test::SendCommand(w->hwnd(), command);
+    test::RunUntilIdle();
+    ASSERT_TRUE(IsWindow(w->hwnd()));
+    const WindowHandle h = w->hwnd();
+    test::SendCommand(h, kCmdCloseDisposition);
+    test::RunUntilIdle();
+    EXPECT_FALSE(IsWindow(h));
 }
 
 TEST_F(DispoWindowTest, TextSizeBelowTwoMillimetresIsFive) {
