@@ -87,6 +87,8 @@ constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2;
 constexpr uint16_t BN_CLICKED = 0;
 // Edit-control notification.
 constexpr uint16_t EN_CHANGE = 0x0300;
+// Combo-box notification: the chosen item changed.
+constexpr uint16_t CBN_SELCHANGE = 1;
 
 // Virtual keys.
 constexpr uint32_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03;

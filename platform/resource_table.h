@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/menu.h"
 
 namespace taskora {
@@ -39,6 +40,7 @@ struct ResourceTable {
     std::vector<PictureResource> icons;
     std::vector<PictureResource> cursors;
     std::vector<StringResource> strings;
+    std::vector<DialogTemplate> dialogs;
 };
 
 // Defined by the resources library.

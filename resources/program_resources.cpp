@@ -8,6 +8,7 @@ const ResourceTable& ProgramResources() {
         AddProgramMenus(t);
         AddProgramPictures(t);
         AddProgramStrings(t);
+        AddProgramDialogs(t);
         return t;
     }();
     return table;

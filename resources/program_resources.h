@@ -8,5 +8,6 @@ namespace taskora {
 void AddProgramMenus(ResourceTable& table);
 void AddProgramPictures(ResourceTable& table);
 void AddProgramStrings(ResourceTable& table);
+void AddProgramDialogs(ResourceTable& table);
 
 }  // namespace taskora

@@ -1,4 +1,6 @@
 // Push buttons, edit controls and scroll-bar controls on their Qt widgets.
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -7,6 +9,7 @@
 #include <QTextCursor>
 
 #include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/qt/internal.h"
 #include "platform/scroll_bar.h"
 
@@ -59,6 +62,12 @@ QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, c
         AdaptLineEdit(e, self);
         return e;
     }
+    if (dynamic_cast<StaticText*>(window)) return new QLabel(toQt(title), parent);
+    if (dynamic_cast<ComboBox*>(window)) {
+        auto* c = new QComboBox(parent);
+        AdaptComboBox(c, self);
+        return c;
+    }
     if (auto* bar = dynamic_cast<ScrollBarControl*>(window)) {
         WindowHandle parentHandle = HandleOfWidget(parent);
         return MakeScrollBarWidget(bar, parent, self, parentHandle);
@@ -71,6 +80,39 @@ void ApplyControlText(WindowImpl* impl, const std::string& text) {
     if (auto* b = qobject_cast<QPushButton*>(impl->outer.data())) b->setText(toQt(text));
     else if (auto* e = qobject_cast<QPlainTextEdit*>(impl->outer.data())) e->setPlainText(toQt(withoutCr(text)));
     else if (auto* l = qobject_cast<QLineEdit*>(impl->outer.data())) l->setText(toQt(text));
+    else if (auto* label = qobject_cast<QLabel*>(impl->outer.data())) label->setText(toQt(text));
+}
+
+StaticText::StaticText() : Window(ClassNamed("Static")) {}
+
+ComboBox::ComboBox() : Window(ClassNamed("ComboBox")) {}
+
+namespace {
+QComboBox* comboOf(const Window* w) { return w->impl() ? qobject_cast<QComboBox*>(w->impl()->outer.data()) : nullptr; }
+}  // namespace
+
+void ComboBox::setItems(const std::vector<std::string>& items) {
+    QComboBox* c = comboOf(this);
+    if (!c) return;
+    QSignalBlocker block(c);
+    c->clear();
+    for (const auto& i : items) c->addItem(toQt(i));
+}
+
+std::vector<std::string> ComboBox::items() const {
+    std::vector<std::string> out;
+    if (QComboBox* c = comboOf(this))
+        for (int i = 0; i < c->count(); ++i) out.push_back(fromQt(c->itemText(i)));
+    return out;
+}
+
+int ComboBox::selection() const {
+    QComboBox* c = comboOf(this);
+    return c ? c->currentIndex() : -1;
+}
+
+void ComboBox::setSelection(int position) {
+    if (QComboBox* c = comboOf(this)) c->setCurrentIndex(position);
 }
 
 PushButton::PushButton() : Window(ClassNamed("Button")) {}

@@ -23,6 +23,7 @@
 #include "platform/window.h"
 
 class QAction;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -127,6 +128,7 @@ void AdaptScrollBar(QScrollBar* bar, WindowHandle notify, WindowHandle control, 
 void AdaptButton(QPushButton* button, WindowHandle self);
 void AdaptEdit(QPlainTextEdit* edit, WindowHandle self);
 void AdaptLineEdit(QLineEdit* edit, WindowHandle self);
+void AdaptComboBox(QComboBox* box, WindowHandle self);
 void AdaptMenuAction(QAction* action, WindowHandle owner, uint32_t command);
 // WM_COMMAND with the control's id and the notification code to its parent.
 void NotifyParent(WindowHandle self, uint16_t code);

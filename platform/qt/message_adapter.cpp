@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -170,6 +171,10 @@ void AdaptEdit(QPlainTextEdit* edit, WindowHandle self) {
 
 void AdaptLineEdit(QLineEdit* edit, WindowHandle self) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [self] { NotifyParent(self, EN_CHANGE); });
+}
+
+void AdaptComboBox(QComboBox* box, WindowHandle self) {
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [self](int) { NotifyParent(self, CBN_SELCHANGE); });
 }
 
 void AdaptMenuAction(QAction* action, WindowHandle owner, uint32_t command) {

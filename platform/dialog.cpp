@@ -1,0 +1,88 @@
+#include "platform/dialog.h"
+
+#include "core/native_path.h"
+#include "platform/resource_table.h"
+
+namespace taskora {
+
+const DialogTemplate* FindDialogTemplate(const std::string& name) {
+    for (const auto& d : ProgramResources().dialogs)
+        if (SameNameIgnoringCase(d.name, name)) return &d;
+    return nullptr;
+}
+
+Point DialogUnitsToPixels(int x, int y) {
+    // The dialog base units of the system font: 7 pixels across, 15 down.
+    constexpr int kBaseX = 7, kBaseY = 15;
+    return {x * kBaseX / 4, y * kBaseY / 8};
+}
+
+DialogWindow::DialogWindow(const DialogTemplate& t)
+    : Window([&] {
+          WindowClass c = ClassNamed("Dialog");
+          c.background = kLightGrey;
+          return c;
+      }()),
+      m_template(t) {}
+
+int DialogWindow::open(WindowHandle owner) {
+    Point size = DialogUnitsToPixels(m_template.width, m_template.height);
+    Rect at = owner ? GetWindowRect(owner) : Rect{0, 0, 0, 0};
+    int x = at.left + std::max(0, (at.width() - size.x) / 2);
+    int y = at.top + std::max(0, (at.height() - size.y) / 2);
+    return create(nullptr, m_template.caption, x, y, size.x, size.y, SW_SHOWNORMAL);
+}
+
+void DialogWindow::setupWindow() {
+    for (const DialogItem& d : m_template.items) {
+        Window* control = nullptr;
+        switch (d.kind) {
+        case DialogItem::Button:
+        case DialogItem::DefaultButton: control = new PushButton; break;
+        case DialogItem::ComboBox: control = new ComboBox; break;
+        default: control = new StaticText; break;
+        }
+        Point p = DialogUnitsToPixels(d.x, d.y);
+        Point s = DialogUnitsToPixels(d.width, d.height);
+        if (!control->create(this, d.text, p.x, p.y, s.x, s.y, SW_SHOW, 0, d.id)) {
+            delete control;
+            continue;
+        }
+        m_items.push_back({d.id, control});
+        if (d.kind == DialogItem::DefaultButton) SetFocus(control->hwnd());
+    }
+}
+
+Window* DialogWindow::item(int id) const {
+    for (const auto& [itemId, w] : m_items)
+        if (itemId == id && IsWindow(w->hwnd())) return w;
+    return nullptr;
+}
+
+void DialogWindow::setItemText(int id, const std::string& text) {
+    if (Window* w = item(id)) SetWindowText(w->hwnd(), text);
+}
+
+std::string DialogWindow::itemText(int id) const {
+    Window* w = item(id);
+    return w ? GetWindowText(w->hwnd()) : std::string();
+}
+
+long DialogWindow::handle(const Message& m) {
+    switch (m.message) {
+    case WM_COMMAND:
+        if (HIWORD(m.wParam) == BN_CLICKED || m.lParam == 0) onCommand(LOWORD(m.wParam));
+        return 0;
+    case WM_KEYDOWN:
+        if (m.wParam == VK_ESCAPE) onCommand(2);
+        return 0;
+    default:
+        return defaultHandle(m);
+    }
+}
+
+void DialogWindow::onCommand(int id) {
+    if (id == 1 || id == 2) DestroyWindow(hwnd());
+}
+
+}  // namespace taskora
