@@ -88,6 +88,7 @@ TEST_F(JobFileTest, ScannerReadsLabelsAndValuesAsWritten) {
         // The last line needs no line end; a label without '=' there still counts.
         {"5=1\r\n38=2.5", {{1, 0, 0, 2.5}}},
         {"5=4", {{4}}},
+        {"5=1\r\n5", {{1}, {0}}},
         // '=' without a label carries on into the next line.
         {"=\r\n5=3\r\n", {{3}}},
         // A line without '=' is dropped; "=7" then makes 7 the label.
