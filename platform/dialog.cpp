@@ -40,6 +40,7 @@ void DialogWindow::setupWindow() {
         case DialogItem::Button:
         case DialogItem::DefaultButton: control = new PushButton; break;
         case DialogItem::ComboBox: control = new ComboBox; break;
+        case DialogItem::GroupBox: control = new GroupBox; break;
         default: control = new StaticText; break;
         }
         Point p = DialogUnitsToPixels(d.x, d.y);

@@ -38,6 +38,11 @@ public:
     StaticText();
 };
 
+class GroupBox : public Window {
+public:
+    GroupBox();
+};
+
 class ComboBox : public Window {
 public:
     ComboBox();

@@ -1,5 +1,6 @@
 // Push buttons, edit controls and scroll-bar controls on their Qt widgets.
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,6 +64,7 @@ QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, c
         return e;
     }
     if (dynamic_cast<StaticText*>(window)) return new QLabel(toQt(title), parent);
+    if (dynamic_cast<GroupBox*>(window)) return new QGroupBox(toQt(title), parent);
     if (dynamic_cast<ComboBox*>(window)) {
         auto* c = new QComboBox(parent);
         AdaptComboBox(c, self);
@@ -81,9 +83,12 @@ void ApplyControlText(WindowImpl* impl, const std::string& text) {
     else if (auto* e = qobject_cast<QPlainTextEdit*>(impl->outer.data())) e->setPlainText(toQt(withoutCr(text)));
     else if (auto* l = qobject_cast<QLineEdit*>(impl->outer.data())) l->setText(toQt(text));
     else if (auto* label = qobject_cast<QLabel*>(impl->outer.data())) label->setText(toQt(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(impl->outer.data())) group->setTitle(toQt(text));
 }
 
 StaticText::StaticText() : Window(ClassNamed("Static")) {}
+
+GroupBox::GroupBox() : Window(ClassNamed("GroupBox")) {}
 
 ComboBox::ComboBox() : Window(ClassNamed("ComboBox")) {}
 
