@@ -36,6 +36,17 @@ std::string withCrLf(const std::string& text) {
     return out;
 }
 
+// A label shows its mnemonic marks as Windows did: "&P" underlines nothing here, "&&" is '&'.
+QString labelText(const std::string& text) {
+    QString out;
+    QString t = toQt(text);
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i] == '&' && i + 1 < t.size()) ++i;
+        out += t[i];
+    }
+    return out;
+}
+
 std::string withoutCr(const std::string& text) {
     std::string out;
     for (char c : text)
@@ -63,7 +74,7 @@ QWidget* MakeControlWidget(Window* window, QWidget* parent, WindowHandle self, c
         AdaptLineEdit(e, self);
         return e;
     }
-    if (dynamic_cast<StaticText*>(window)) return new QLabel(toQt(title), parent);
+    if (dynamic_cast<StaticText*>(window)) return new QLabel(labelText(title), parent);
     if (dynamic_cast<GroupBox*>(window)) return new QGroupBox(toQt(title), parent);
     if (dynamic_cast<ComboBox*>(window)) {
         auto* c = new QComboBox(parent);
@@ -82,7 +93,7 @@ void ApplyControlText(WindowImpl* impl, const std::string& text) {
     if (auto* b = qobject_cast<QPushButton*>(impl->outer.data())) b->setText(toQt(text));
     else if (auto* e = qobject_cast<QPlainTextEdit*>(impl->outer.data())) e->setPlainText(toQt(withoutCr(text)));
     else if (auto* l = qobject_cast<QLineEdit*>(impl->outer.data())) l->setText(toQt(text));
-    else if (auto* label = qobject_cast<QLabel*>(impl->outer.data())) label->setText(toQt(text));
+    else if (auto* label = qobject_cast<QLabel*>(impl->outer.data())) label->setText(labelText(text));
     else if (auto* group = qobject_cast<QGroupBox*>(impl->outer.data())) group->setTitle(toQt(text));
 }
 
