@@ -8,12 +8,15 @@
 #include "core/tree_queries.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace taskora;
 
@@ -72,55 +75,54 @@ int countCustomers() {
     return count;
 }
 
-double loadFromStore() {
+void loadFromStore() { LoadDatabase(); }
+void loadFromText() { LoadDefinitionFile("customers.txt", 0, 0); }
+
+// One restore of the tree and a walk over every customer (which reads the store files);
+// the release afterwards is not part of it. Yields the seconds it took.
+double timedRestore(void (*load)()) {
     auto start = std::chrono::steady_clock::now();
-    LoadDatabase();
-    int count = countCustomers();
+    load();
+    benchmark::DoNotOptimize(countCustomers());
     auto end = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(count);
     releaseTree();
     return std::chrono::duration<double>(end - start).count();
 }
 
-double loadFromText() {
-    auto start = std::chrono::steady_clock::now();
-    LoadDefinitionFile("customers.txt", 0, 0);
-    int count = countCustomers();
-    auto end = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(count);
-    releaseTree();
-    return std::chrono::duration<double>(end - start).count();
-}
-
-void BM_CustomersFromStore(benchmark::State& state) {
+void restoreCustomers(benchmark::State& state, void (*load)(), size_t bytes) {
     const Fixture& f = fixture();
     if (!f.ready) return state.SkipWithError("the store could not be made");
-    for (auto _ : state) {
-        LoadDatabase();
-        benchmark::DoNotOptimize(countCustomers());
-        state.PauseTiming();
-        releaseTree();
-        state.ResumeTiming();
-    }
+    for (auto _ : state) state.SetIterationTime(timedRestore(load));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCustomers);
+}
+
+void BM_CustomersFromStore(benchmark::State& state) { restoreCustomers(state, &loadFromStore, fixture().storeBytes); }
+BENCHMARK(BM_CustomersFromStore)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CustomersFromText(benchmark::State& state) { restoreCustomers(state, &loadFromText, fixture().textBytes); }
+BENCHMARK(BM_CustomersFromText)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor under the store: only opening and reading every store file of the tree, as
+// the store does, with no node built.
+void BM_StoreFilesReadOnly(benchmark::State& state) {
+    const Fixture& f = fixture();
+    if (!f.ready) return state.SkipWithError("the store could not be made");
+    std::vector<std::string> files{"database"};
+    for (const auto& entry : std::filesystem::directory_iterator("data")) files.push_back(entry.path().string());
+    std::vector<char> buffer(64000);
+    for (auto _ : state)
+        for (const std::string& file : files) {
+            int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat info;
+            if (fd < 0) continue;
+            if (::fstat(fd, &info) == 0) benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+            ::close(fd);
+        }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.storeBytes));
-    state.SetItemsProcessed(int64_t(state.iterations()) * kCustomers);
+    state.counters["files"] = double(files.size());
 }
-BENCHMARK(BM_CustomersFromStore)->Unit(benchmark::kMillisecond);
-
-void BM_CustomersFromText(benchmark::State& state) {
-    const Fixture& f = fixture();
-    if (!f.ready) return state.SkipWithError("the store could not be made");
-    for (auto _ : state) {
-        LoadDefinitionFile("customers.txt", 0, 0);
-        benchmark::DoNotOptimize(countCustomers());
-        state.PauseTiming();
-        releaseTree();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.textBytes));
-    state.SetItemsProcessed(int64_t(state.iterations()) * kCustomers);
-}
-BENCHMARK(BM_CustomersFromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreFilesReadOnly)->Unit(benchmark::kMillisecond);
 
 // Both ways in turn within one benchmark: "speedup" is text time over store time (the
 // store is meant to be at least ten times faster).
@@ -129,8 +131,8 @@ void BM_StoreSpeedupOverText(benchmark::State& state) {
     if (!f.ready) return state.SkipWithError("the store could not be made");
     double store = 0, text = 0;
     for (auto _ : state) {
-        store += loadFromStore();
-        text += loadFromText();
+        store += timedRestore(&loadFromStore);
+        text += timedRestore(&loadFromText);
     }
     state.counters["store_ms"] = 1000 * store / double(state.iterations());
     state.counters["text_ms"] = 1000 * text / double(state.iterations());

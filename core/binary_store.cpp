@@ -100,26 +100,20 @@ ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag,
 
 uint32_t roundedText(const char* text) { return text ? StoredTextSizeOf(text) : 0; }
 
-// The estimate of one node; *ends is set when the node ends its list.
-uint32_t measureOne(Node* node, bool* ends) {
-    *ends = false;
+}  // namespace
+
+uint32_t MeasureNode(Node* node) {
     if (Mole* mole = NodeAs<Mole>(node)) return 60 + roundedText(mole->fileName);
-    if (Contmole* cont = NodeAs<Contmole>(node)) {
-        *ends = true;
-        return 52 + roundedText(cont->fileName);
-    }
+    if (Contmole* cont = NodeAs<Contmole>(node)) return 52 + roundedText(cont->fileName);
     if (Atom* atom = NodeAs<Atom>(node)) return 42 + roundedText(atom->value) + MeasureSize(atom->children);
     return 0;
 }
 
-}  // namespace
-
 uint32_t MeasureSize(Node* list) {
     uint32_t total = 0;
     for (Node* node = list; node; node = node->next) {
-        bool ends = false;
-        total += measureOne(node, &ends);
-        if (ends) break;
+        total += MeasureNode(node);
+        if (NodeAs<Contmole>(node)) break;
     }
     return total;
 }

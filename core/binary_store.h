@@ -59,6 +59,8 @@ Node* LoadJoinedAtoms(Mole* mole);
 // Contmole 52 + its rounded file name and ends the list, an Atom 42 + its rounded value +
 // the estimate of its children.
 uint32_t MeasureSize(Node* list);
+// The estimate of one node alone (a Contmole's without ending anything).
+uint32_t MeasureNode(Node* node);
 
 // Saves tree (normally the main tree): every Mole whose Atoms are in memory, or that has no
 // store file yet, gets its Atoms written to its store file in "data" (a new Mole first

@@ -9,7 +9,6 @@
 #include "core/message_catalogue.h"
 #include "core/name_table.h"
 #include "core/node.h"
-#include "core/text_helpers.h"
 
 #include "core/native_path.h"
 
@@ -96,16 +95,6 @@ Target targetOf(Node* node) {
     return t;
 }
 
-uint32_t roundedText(const char* text) { return text ? StoredTextSizeOf(text) : 0; }
-
-// MeasureSize of one node alone.
-uint32_t estimateOne(Node* node) {
-    if (Mole* mole = NodeAs<Mole>(node)) return 60 + roundedText(mole->fileName);
-    if (Contmole* cont = NodeAs<Contmole>(node)) return 52 + roundedText(cont->fileName);
-    if (Atom* atom = NodeAs<Atom>(node)) return 42 + roundedText(atom->value) + MeasureSize(atom->children);
-    return 0;
-}
-
 // One split made by this save, so that it can be taken back when its Mole is not saved.
 struct Split {
     Node* before;
@@ -185,7 +174,7 @@ void TreeSaver::split(Fakemole* wrapper, Fakemole* root) {
         uint32_t running = 0;
         for (Node* node = *target.atoms; node; node = node->next) {
             bool ends = NodeAs<Contmole>(node) != nullptr;
-            running += estimateOne(node);
+            running += MeasureNode(node);
             if (running >= kStoreSplitSize || ends) break;
             splitAt = node;
         }

@@ -45,11 +45,6 @@ const char* baseName(const char* path) {
     return name;
 }
 
-bool endsWith(const char* text, const char* suffix) {
-    size_t length = std::strlen(text), suffixLength = std::strlen(suffix);
-    return length > suffixLength && std::memcmp(text + length - suffixLength, suffix, suffixLength) == 0;
-}
-
 std::string joinPath(const char* directory, const std::string& name) {
     std::string path = directory;
     if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
@@ -135,7 +130,7 @@ int BundleDirectory(const char* source, const char* target, std::string* bundleP
     Node* list = ListDirectory(nullptr, source);
     for (Node* entry = list; entry; entry = entry->next) {
         const char* path = EntryPath(entry);
-        if (!path || endsWith(path, ".ERR")) continue;
+        if (!path || IsTemporaryPath(path)) continue;
         long size = FileSize(path);
         if (size < 0) continue;  // vanished, or its size cannot be read
         if (size > long(UINT32_MAX - 1)) {

@@ -24,9 +24,6 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 bool isLock(std::string_view path) { return endsWith(path, ".lck") || endsWith(path, ".LCK"); }
 
-// The temporary of a message or data file still being written.
-bool isTemporary(std::string_view path) { return endsWith(path, ".ERR"); }
-
 FileListEntry* makeEntry(const std::string& path) {
     auto* entry = static_cast<FileListEntry*>(CreateNode(kTypeFileListEntry, kTagFileListEntry));
     if (!entry) return nullptr;
@@ -86,7 +83,7 @@ Node* DropLockedFiles(Node* list) {
         Node* next = node->next;
         node->next = nullptr;
         const char* path = EntryPath(node);
-        bool drop = path && (isLock(path) || isTemporary(path) || locked.count(path));
+        bool drop = path && (isLock(path) || IsTemporaryPath(path) || locked.count(path));
         if (drop) {
             node->next = dropped;
             dropped = node;
@@ -100,6 +97,8 @@ Node* DropLockedFiles(Node* list) {
     ReleaseChain(dropped);  // after the walk: the index points into their paths
     return head;
 }
+
+int IsTemporaryPath(const char* path) { return path && endsWith(path, ".ERR") ? 1 : 0; }
 
 Node* ListReadableFiles(const char* directory) { return DropLockedFiles(ListDirectory(nullptr, directory)); }
 

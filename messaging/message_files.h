@@ -28,6 +28,10 @@ Node* ListDirectory(Node* list, const char* directory);
 // Removed entries are released; the others keep their order. Yields the new head.
 Node* DropLockedFiles(Node* list);
 
+// 1 when path is the temporary of a file still being written (it ends in ".ERR"), which no
+// reader of a shared directory may take.
+int IsTemporaryPath(const char* path);
+
 // ListDirectory followed by DropLockedFiles: the files of directory that may be read now.
 Node* ListReadableFiles(const char* directory);
 
