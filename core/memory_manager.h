@@ -96,7 +96,8 @@ MemTag BlockTag(const void* block);
 uint32_t ChunkCount();
 
 // Test only: forgets every block and chunk and sets the manager up afresh, as at start-up.
-// Whatever still points into the old chunks dangles. Normal code never gives chunks back.
+// Whatever still points into the old chunks dangles, so clear the AppContext (and with it
+// the name table) at the same time. Normal code never gives chunks back.
 void ResetMemoryManagerForTests();
 // Test only: at most this many chunks will be obtained (0: as many as the system gives).
 void SetChunkLimitForTests(uint32_t chunks);
