@@ -148,7 +148,10 @@ long Window::defaultHandle(const Message& m) {
         return 0;
     case WM_SYSCOMMAND:
         switch (m.wParam & 0xFFF0) {
-        case SC_MAXIMIZE: ShowWindow(m.window, SW_SHOWMAXIMIZED); break;
+        case SC_MAXIMIZE:
+            ShowWindow(m.window, SW_SHOWMAXIMIZED);
+            BringWindowToTop(m.window);  // a second start brings the first copy forward
+            break;
         case SC_MINIMIZE: ShowWindow(m.window, SW_MINIMIZE); break;
         case SC_RESTORE: ShowWindow(m.window, SW_RESTORE); break;
         case SC_CLOSE: SendMessage(m.window, WM_CLOSE); break;
@@ -481,8 +484,11 @@ void BringWindowToTop(WindowHandle h) {
     WindowImpl* impl = ImplOf(h);
     if (!impl || !impl->outer) return;
     impl->outer->raise();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(impl->outer.data()))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(impl->outer.data())) {
         if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    } else if (impl->outer->isWindow()) {
+        impl->outer->activateWindow();
+    }
 }
 
 void EnableWindow(WindowHandle h, bool enable) {
