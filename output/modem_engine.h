@@ -53,6 +53,16 @@ constexpr int kModemReadPiece = 250;   // bytes taken from the port per read
 constexpr int kRingsToAnswer = 5;
 constexpr double kModemReplyTimeout = 60.0;  // seconds without a reply in states 5-8
 
+// What identifies the content of a file on disk: a file replaced or changed since it was
+// stamped has another stamp.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;  // -1: no such file
+    long long modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class ModemEngine {
 public:
     // Seconds on a steady clock; the default is the system's monotonic clock.
@@ -134,6 +144,7 @@ private:
     int beginSend(const std::string& nativePath);
     void sendNextChunk();
     void finishSend(bool delivered);
+    void giveUpSend();
     void discardReceive();
     void abandonTransfer();
     void leaveExchange();
@@ -169,6 +180,8 @@ private:
     std::string m_lastSent;   // the sender's last packet, repeated on <ERROR>
     std::string m_lastReply;  // the receiver's last reply, repeated on <ERROR>
     bool m_endSent = false;
+    FileStamp m_sendStamp;    // the file being sent, as it was opened
+    long long m_readBytes = 0;
     double m_lastActivity = 0;
     Clock m_clock;
     FileChooser m_chooser;

@@ -10,6 +10,7 @@
 #include "output/modem_tokens.h"
 #include "output/packet_codec.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -28,6 +29,25 @@ FileHandle* discardWritten(FileHandle* file) {
     CloseFile(file);
     if (!temporary.empty()) ::unlink(temporary.c_str());
     return nullptr;
+}
+
+FileStamp stampOf(const struct stat& info) {
+    FileStamp stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+FileStamp stampOfPath(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? stampOf(info) : FileStamp{};
+}
+
+FileStamp stampOfHandle(const FileHandle* file) {
+    struct stat info;
+    return ::fstat(file->systemHandle, &info) == 0 ? stampOf(info) : FileStamp{};
 }
 
 // How many bytes of a chunk may go as one data packet. A receiver takes a packet that is
@@ -137,6 +157,8 @@ int ModemEngine::beginSend(const std::string& nativePath) {
     m_file = file;
     m_receiving = false;
     m_fileName = nativePath;
+    m_sendStamp = stampOfHandle(file);
+    m_readBytes = 0;
     m_chunkLength = 0;
     m_carried.clear();
     m_endSent = false;
@@ -175,13 +197,8 @@ void ModemEngine::onSendingFilePacket() {
             return;
         }
         // The receiver could not put its copy in place, or our "<END OF FILE>" reached it
-        // spoiled and it is still receiving: ours stays for another try. The peer is told to
-        // give up, so that a receive still open there cannot take the next push as content,
-        // and the next tick wakes it before pushing again.
-        finishSend(false);
-        setState(LinkState::Connected);
-        sendToken(kTokenQuit);
-        App().ModemAwake = 0;
+        // spoiled and it is still receiving.
+        giveUpSend();
     } else if (packetStartsWith(kTokenEndOfFile)) {
         show(packetText());
         finishSend(m_endSent);
@@ -195,7 +212,9 @@ void ModemEngine::sendNextChunk() {
     int carried = int(m_carried.size());
     if (carried) std::memcpy(m_chunk, m_carried.data(), size_t(carried));
     m_carried.clear();
-    m_chunkLength = carried + int(ReadFile(m_file, m_chunk + carried, uint32_t(kModemChunkSize - carried)));
+    int read = int(ReadFile(m_file, m_chunk + carried, uint32_t(kModemChunkSize - carried)));
+    m_readBytes += read;
+    m_chunkLength = carried + read;
     int now = sendableLength(m_chunk, m_chunkLength);
     if (now < m_chunkLength) {
         m_carried.assign(m_chunk + now, size_t(m_chunkLength - now));
@@ -204,6 +223,13 @@ void ModemEngine::sendNextChunk() {
     if (m_chunkLength > 0) {
         m_lastSent.assign(m_chunk, size_t(m_chunkLength));
         sendBytes(m_chunk, m_chunkLength);
+        return;
+    }
+    // The file layer ends a read at a read error as at the end of the file: a copy that
+    // falls short must not be put in place for ours to be deleted.
+    if (m_readBytes != m_sendStamp.size) {
+        AppendToLog("Modem link: could not read all of " + LatinPath(m_fileName) + ", kept\r\n");
+        giveUpSend();
         return;
     }
     // The file is kept until the receiver confirms it has put its copy in place.
@@ -215,12 +241,27 @@ void ModemEngine::sendNextChunk() {
 
 void ModemEngine::finishSend(bool delivered) {
     m_file = CloseFile(m_file);
-    if (delivered && !m_fileName.empty() && ::unlink(m_fileName.c_str()) != 0)
-        AppendToLog("Modem link: could not delete sent file " + LatinPath(m_fileName) + "\r\n");
+    if (delivered && !m_fileName.empty()) {
+        // A file rewritten while it was on its way holds what the peer has not got.
+        if (stampOfPath(m_fileName) != m_sendStamp)
+            AppendToLog("Modem link: " + LatinPath(m_fileName) + " changed while it was sent, kept\r\n");
+        else if (::unlink(m_fileName.c_str()) != 0)
+            AppendToLog("Modem link: could not delete sent file " + LatinPath(m_fileName) + "\r\n");
+    }
     App().ModemSending = 0;
     m_fileName.clear();
     m_endSent = false;
     m_chunkLength = 0;
+}
+
+// Ends a send whose file stays for another try. The peer is told to give up, so that a
+// receive still open there cannot take the next push as content, and the next tick wakes
+// it before pushing again.
+void ModemEngine::giveUpSend() {
+    finishSend(false);
+    setState(LinkState::Connected);
+    sendToken(kTokenQuit);
+    App().ModemAwake = 0;
 }
 
 void ModemEngine::abandonTransfer() {

@@ -558,6 +558,50 @@ TEST_F(ModemEngineTest, APushCutShortNeverMixesFilesAndDeliversThemInTheEnd) {
     }
 }
 
+// The sender deletes only the file it has sent whole: not one it could not read to the
+// end, nor one rewritten while its old content was on the way.
+TEST_F(ModemEngineTest, TheSenderKeepsAFileItDidNotSendAsItIsNow) {
+    const std::string oldContent = patterned(5000), newContent = "rewritten meanwhile";
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // after the first chunk
+        std::string kept;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"cut short while read", [&] { fs::resize_file(at("viesti/out"), 1500); }, oldContent.substr(0, 1500),
+         "could not read all"},
+        {"replaced", [&] {
+             spit(at("viesti/out.new"), newContent);
+             fs::rename(at("viesti/out.new"), at("viesti/out"));
+         },
+         newContent, "changed while it was sent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(at("viesti/out"), oldContent);
+        engine = std::make_unique<ModemEngine>(port, terminal, work);
+        connect();
+        App().ModemSending = 1;
+        ASSERT_EQ(engine->sendFile(at("viesti/out")), 1);
+        feed("<OK>");
+        c.change();
+        std::string last;
+        for (int i = 0; i < 40 && engine->state() == LinkState::SendingFile; ++i) {
+            feed("<OK>");
+            Lines packets = sent();
+            last = packets.empty() ? "" : packets.back();
+            if (last == "<END OF FILE>") feed("<END OF FILE>");
+        }
+        // A copy that falls short is not put in place: the receiver is told to drop it.
+        EXPECT_EQ(last, c.kept.size() == 1500 ? "<QUITQUITQUIT>" : "<END OF FILE>");
+        EXPECT_EQ(engine->state(), LinkState::Connected);
+        EXPECT_EQ(App().ModemSending, 0);
+        EXPECT_EQ(test::ReadBytes(at("viesti/out")), c.kept);
+        EXPECT_NE(log().find(c.logged), std::string::npos);
+    }
+}
+
 TEST_F(ModemEngineTest, NoFileOrListingStartsInsideAnExchange) {
     spit(at("viesti/out"), patterned(450));
     spit(at("viesti/other"), "x");
