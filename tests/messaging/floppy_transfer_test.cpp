@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace taskora {
 namespace {
@@ -70,6 +72,25 @@ TEST_F(FloppyTransferTest, SourceThatShrinksDuringTheCopyStaysAndItsCopyStaysLoc
     ASSERT_EQ(target.size(), 2u);
     EXPECT_EQ(target[0] + ".lck", target[1]);
     EXPECT_EQ(readFile("floppy/" + target[1]), "korppukirjoitus");
+}
+
+// What a reader on either side would find while a piece is being copied.
+std::vector<std::string> g_locksSeen;
+void noteLocks(const char* sourcePath) {
+    std::string source = ResolvePath(sourcePath);
+    g_locksSeen.push_back(test::ReadBytes(source + ".lck"));
+    for (const auto& entry : std::filesystem::directory_iterator("floppy"))
+        if (entry.path().extension() == ".lck") g_locksSeen.push_back(test::ReadBytes(entry.path().string()));
+}
+
+TEST_F(FloppyTransferTest, BothSidesAreLockedWhileAFileIsCopied) {
+    writeFile("viesti/one", "first message");
+    g_locksSeen.clear();
+    SetMovePieceHook(&noteLocks);
+    EXPECT_EQ(MoveFiles("viesti", "a:"), 1);
+    EXPECT_EQ(g_locksSeen, (std::vector<std::string>{"korppuluku", "korppukirjoitus"}));
+    EXPECT_EQ(names("viesti"), std::vector<std::string>{});
+    ASSERT_EQ(names("floppy").size(), 1u);  // the locks are gone with the move
 }
 
 TEST_F(FloppyTransferTest, MissingTargetMovesNothing) {
