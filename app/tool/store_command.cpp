@@ -14,6 +14,7 @@
 #include "core/message_catalogue.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/tree_queries.h"
 #include "messaging/message_files.h"
 #include "shell/settings.h"
 
@@ -148,11 +149,34 @@ int loadDatabase(const StoreOptions& options, bool withNames) {
     return kDone;
 }
 
+// The store files of the tree that do not load: a Mole with a file but no Atoms (unless its
+// file holds none), and a continuation left unjoined at a list's end.
+void unloadedFiles(Node* list, std::vector<std::string>& files, int depth = 0) {
+    if (depth > 100) return;
+    for (Node* node = list; node; node = node->next) {
+        if (Mole* mole = NodeAs<Mole>(node)) {
+            Node* atoms = AtomsOf(mole);
+            if (mole->fileName && !atoms && FileSize(mole->fileName) != long(kStoreBannerSize))
+                files.push_back(mole->fileName);
+            unloadedFiles(atoms, files, depth + 1);
+        } else if (Contmole* cont = NodeAs<Contmole>(node)) {
+            if (cont->fileName) files.push_back(cont->fileName);
+        } else if (Atom* atom = NodeAs<Atom>(node)) {
+            unloadedFiles(atom->children, files, depth + 1);
+        }
+    }
+}
+
 int runLoad(const StoreOptions& options) {
     if (int status = loadDatabase(options, true); status != kDone) return status;
     std::string text = DefinitionsText(App().DefinitionRoot, 0, int16_t(options.origin));
     std::fwrite(text.data(), 1, text.size(), stdout);
-    return kDone;
+    std::vector<std::string> missing;
+    unloadedFiles(App().DefinitionRoot, missing);
+    if (missing.empty()) return kDone;
+    std::string names;
+    for (const std::string& file : missing) names += " " + file;
+    return fail("printed without the store files that do not load:" + names);
 }
 
 class StoreChecker {

@@ -82,6 +82,11 @@ TEST_F(StoreToolTest, CheckNamesAFileThatDoesNotLoad) {
     size_t line = checked.out.find(name);
     ASSERT_NE(line, std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find("DOES NOT LOAD", line), std::string::npos) << checked.out;
+
+    // Printing the tree says so too, rather than pass an empty Mole off as the stored one.
+    ToolRun loaded = RunTool({"store", "load", path("ed")});
+    EXPECT_EQ(loaded.status, 1);
+    EXPECT_NE(loaded.err.find(name), std::string::npos) << loaded.err;
 }
 
 TEST_F(StoreToolTest, ClearErrors) {
