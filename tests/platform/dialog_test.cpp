@@ -10,14 +10,17 @@ namespace {
 
 using DialogTest = PlatformTest;
 
+// Keeps its flag outside: the dialog object is gone once it closed.
 class PrintingDialog : public DialogWindow {
 public:
-    PrintingDialog() : DialogWindow(*FindDialogTemplate("PRINTING")) {}
+    explicit PrintingDialog(bool* aborted) : DialogWindow(*FindDialogTemplate("PRINTING")), m_aborted(aborted) {}
     void onCommand(int id) override {
-        aborted = true;
+        *m_aborted = true;
         DialogWindow::onCommand(id);
     }
-    bool aborted = false;
+
+private:
+    bool* m_aborted;
 };
 
 TEST_F(DialogTest, ThePrintingDialogShowsItsTextsAndItsButtonAborts) {
@@ -25,7 +28,8 @@ TEST_F(DialogTest, ThePrintingDialogShowsItsTextsAndItsButtonAborts) {
     ASSERT_NE(FindDialogTemplate("AbortDialog"), nullptr);
     ASSERT_NE(FindDialogTemplate("PrinterSetup"), nullptr);
     EXPECT_EQ(FindDialogTemplate("NoSuchDialog"), nullptr);
-    auto* d = new PrintingDialog;
+    bool aborted = false;
+    auto* d = new PrintingDialog(&aborted);
     ASSERT_EQ(d->open(kNoWindow), 1);
     EXPECT_EQ(GetWindowText(d->hwnd()), L1("Tulostetaan kuvaruutu"));
     EXPECT_EQ(d->itemText(403), L1("käynnissä..."));
@@ -40,7 +44,7 @@ TEST_F(DialogTest, ThePrintingDialogShowsItsTextsAndItsButtonAborts) {
     EXPECT_EQ(GetWindowText(button->hwnd()), L1("Keskeytä"));
     button->click();
     RunUntilIdle();
-    EXPECT_TRUE(d->aborted);
+    EXPECT_TRUE(aborted);
     EXPECT_FALSE(IsWindow(h));
 }
 
