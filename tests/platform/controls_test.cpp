@@ -197,7 +197,8 @@ TEST_F(ControlsTest, CaretNestsShowAndHideAndTheHourglassRestores) {
     EXPECT_FALSE(GetCaretState().visible);
     ShowCaret(w->hwnd());
     EXPECT_TRUE(GetCaretState().visible);
-    DestroyWindow(w->hwnd());
+    WindowHandle gone = w->hwnd();
+    DestroyWindow(gone);
     EXPECT_EQ(GetCaretState().owner, kNoWindow);  // a caret does not outlive its window
     DestroyCaret();
     EXPECT_EQ(HourglassDepth(), 0);
@@ -205,7 +206,7 @@ TEST_F(ControlsTest, CaretNestsShowAndHideAndTheHourglassRestores) {
     ASSERT_EQ(pen->create(nullptr, "Kysely", 0, 0, 200, 100), 1);
     EXPECT_EQ(SetWindowCursor(pen->hwnd(), "CURSOR_1"), 1);
     EXPECT_EQ(SetWindowCursor(pen->hwnd(), IDC_CROSS), 1);
-    EXPECT_EQ(SetWindowCursor(w->hwnd(), IDC_CROSS), 0);  // w is gone
+    EXPECT_EQ(SetWindowCursor(gone, IDC_CROSS), 0);
     {
         HourglassCursor outer;
         {

@@ -60,8 +60,9 @@ TEST_F(DialogTest, ThePrinterSetupListsPrintersInItsComboBox) {
     Rect client = GetClientRect(d->hwnd());
     Point size = DialogUnitsToPixels(220, 100);
     EXPECT_EQ(client.width(), size.x);
-    SendKey(d->hwnd(), VK_ESCAPE);
-    EXPECT_FALSE(IsWindow(d->hwnd()));
+    WindowHandle h = d->hwnd();
+    SendKey(h, VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(h));
 }
 
 }  // namespace
