@@ -44,8 +44,11 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         if (::access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
-        m_program = dir() + "/ttyProgram";
-        m_instrument = dir() + "/ttyInstrument";
+        // Names of their own: the serial driver's lock files are named after the device,
+        // and test cases run side by side.
+        std::string own = std::to_string(::getpid());
+        m_program = dir() + "/ttyProgram" + own;
+        m_instrument = dir() + "/ttyInstrument" + own;
         std::string a = "pty,raw,echo=0,link=" + m_program;
         std::string b = "pty,raw,echo=0,link=" + m_instrument;
         const char* argv[] = {"socat", a.c_str(), b.c_str(), nullptr};
