@@ -99,7 +99,7 @@ public:
     // A repaint: the window is blank, the pen back at 0, 0.
     void onPaint() { m_pen = {}; }
 
-    // Timer entry points.
+    // Timer entry points. A push (1 when started) waits, like sendFile, for an exchange to end.
     int wakePeer(bool show);
     int pushNextMessageFile();
     void timerCycle();

@@ -625,6 +625,7 @@ TEST_F(ModemEngineTest, NoFileOrListingStartsInsideAnExchange) {
         EXPECT_EQ(engine->inExchange(), 1);
         sent();
         EXPECT_EQ(engine->sendFile(at("viesti/other")), 0);
+        EXPECT_EQ(engine->pushNextMessageFile(), 0);
         for (int id : {kModemSendFile, kModemSendMessage, kModemSendFile2, kModemListRemote}) engine->command(id);
         EXPECT_EQ(sent(), Lines{});
         EXPECT_EQ(engine->state(), c.state);
