@@ -29,6 +29,59 @@ void Bitmap::setPixel(int x, int y, Color color) {
     m_bits[static_cast<size_t>(y) * m_width + x] = toWord(color);
 }
 
+BitmapInfoHeader ReadBitmapInfoHeader(const unsigned char* b) {
+    auto u32 = [&](int at) {
+        return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
+               static_cast<uint32_t>(b[at + 3]) << 24;
+    };
+    auto u16 = [&](int at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
+    BitmapInfoHeader h;
+    h.biSize = u32(0);
+    h.biWidth = static_cast<int32_t>(u32(4));
+    h.biHeight = static_cast<int32_t>(u32(8));
+    h.biPlanes = u16(12);
+    h.biBitCount = u16(14);
+    h.biCompression = u32(16);
+    h.biSizeImage = u32(20);
+    h.biXPelsPerMeter = static_cast<int32_t>(u32(24));
+    h.biYPelsPerMeter = static_cast<int32_t>(u32(28));
+    h.biClrUsed = u32(32);
+    h.biClrImportant = u32(36);
+    return h;
+}
+
+Bitmap CreateDIBitmap(const BitmapInfoHeader& h, const unsigned char* colourTable, const unsigned char* bits, size_t bitsSize) {
+    const int bitCount = h.biBitCount;
+    if (h.biCompression != 0 || !bits || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)) return {};
+    if (bitCount != 24 && !colourTable) return {};
+    const long long width = h.biWidth;
+    const long long height = h.biHeight < 0 ? -static_cast<long long>(h.biHeight) : h.biHeight;
+    if (width <= 0 || height <= 0 || width * height > Bitmap::kMaxPixels) return {};
+    const size_t stride = static_cast<size_t>((width * bitCount + 31) / 32 * 4);
+    if (bitsSize < stride * static_cast<size_t>(height)) return {};
+    Bitmap out(static_cast<int>(width), static_cast<int>(height));
+    for (long long row = 0; row < height; ++row) {
+        const unsigned char* line = bits + stride * static_cast<size_t>(row);
+        int y = static_cast<int>(h.biHeight > 0 ? height - 1 - row : row);
+        for (long long x = 0; x < width; ++x) {
+            Color c;
+            if (bitCount == 24) {
+                const unsigned char* p = line + x * 3;
+                c = RGB(p[2], p[1], p[0]);
+            } else {
+                unsigned index;
+                if (bitCount == 8) index = line[x];
+                else if (bitCount == 4) index = (line[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
+                else index = (line[x / 8] >> (7 - x % 8)) & 1;
+                const unsigned char* q = colourTable + 4 * index;
+                c = RGB(q[2], q[1], q[0]);
+            }
+            out.setPixel(static_cast<int>(x), y, c);
+        }
+    }
+    return out;
+}
+
 Bitmap ParseXpm(const char* const* lines, int lineCount) {
     if (!lines || lineCount < 1 || !lines[0]) return {};
     int width = 0, height = 0, colours = 0, perPixel = 0;

@@ -39,6 +39,31 @@ private:
     std::vector<uint32_t> m_bits;
 };
 
+// The 40-byte header of a device-independent bitmap (the fields as the file stores them).
+struct BitmapInfoHeader {
+    uint32_t biSize = 40;
+    int32_t biWidth = 0;
+    int32_t biHeight = 0;        // positive: rows stored bottom-up
+    uint16_t biPlanes = 1;
+    uint16_t biBitCount = 0;     // 1, 4, 8 or 24
+    uint32_t biCompression = 0;  // only uncompressed bitmaps
+    uint32_t biSizeImage = 0;
+    int32_t biXPelsPerMeter = 0;
+    int32_t biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0;
+    uint32_t biClrImportant = 0;
+};
+
+// Reads the header from its 40 bytes (little-endian, as in a file).
+BitmapInfoHeader ReadBitmapInfoHeader(const unsigned char* bytes40);
+
+// CreateDIBitmap: the picture of a device-independent bitmap. colourTable holds 2^bitCount
+// entries of 4 bytes (blue, green, red, unused) for 1, 4 and 8 bits; bits the rows, each
+// padded to 4 bytes. An empty bitmap when the header is not one of those kinds, the size is
+// beyond what a Bitmap holds or bitsSize is too short.
+Bitmap CreateDIBitmap(const BitmapInfoHeader& header, const unsigned char* colourTable, const unsigned char* bits,
+                      size_t bitsSize);
+
 // Reads an XPM image text (the form the program's pictures are kept in). Colours are
 // "#RRGGBB" or "None" (drawn white). Returns an empty bitmap for a text it cannot read.
 Bitmap ParseXpm(const char* const* lines, int lineCount);
