@@ -1,6 +1,7 @@
 // The profile (WIN.INI) and what it configures: ports, drive A:, the Scrambler's keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/native_path.h"
@@ -106,6 +107,10 @@ TEST_F(ProfileTest, PortsAndDriveAMapAsConfigured) {
         {"C:\\taskora\\environ", "/taskora/environ"},
     };
     for (const auto& c : paths) EXPECT_EQ(NativePath(c.program), c.native) << c.program;
+    // A copy from Windows with its own letter case is found as it is on disk.
+    std::filesystem::create_directories(dir() + "/DATA");
+    std::ofstream(dir() + "/DATA/Asiakas.TXT") << "x";
+    EXPECT_EQ(ResolvePath("data\\asiakas.txt"), "DATA/Asiakas.TXT");
     EXPECT_EQ(ScramblerKey(1), "oma avain");
     EXPECT_EQ(ScramblerKey(0), DefaultScramblerKey(0));
     ResetScramblerKeys();
