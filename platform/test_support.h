@@ -75,6 +75,11 @@ const std::vector<ShownMenu>& ShownMenus();
 
 // List choices (ChooseFromList): the next list picks this position (-1: cancel).
 void ScriptListChoice(int position);
+// Text questions (AskText): the next question is answered with text; ScriptTextCancel
+// cancels it. Both kinds of question are recorded in ShownLists (a text question with its
+// proposal as the one item).
+void ScriptText(const std::string& latin1Text);
+void ScriptTextCancel();
 struct ShownList {
     std::string caption;
     std::string label;

@@ -26,6 +26,10 @@ public:
     // Selects the next occurrence of text after the caret (wrapping to the start); 1 found.
     int find(const std::string& text, bool matchCase = false);
     int findNext();
+    // The Search menu's Find... and Replace...: ask for the texts, then search (a beep when
+    // not found) or replace every occurrence (returns how many).
+    int askFind();
+    int askReplace();
     // Replaces every occurrence; returns how many.
     int replaceAll(const std::string& text, const std::string& replacement);
     // Prints the text on the default printer (or to a PDF file when given); 1 printed.

@@ -1,4 +1,5 @@
 #include <QInputDialog>
+#include <QLineEdit>
 
 #include "platform/application.h"
 #include "platform/list_dialog.h"
@@ -31,6 +32,27 @@ int ChooseFromList(WindowHandle owner, const std::string& caption, const std::st
     if (!ok) return 0;
     chosen = static_cast<int>(list.indexOf(picked));
     return chosen >= 0 ? 1 : 0;
+}
+
+int AskText(WindowHandle owner, const std::string& caption, const std::string& label, std::string& text) {
+    StartPlatform();
+    ScriptState& s = Scripts();
+    s.shownLists.push_back({caption, label, {text}});
+    if (!s.texts.empty()) {
+        std::optional<std::string> answer = s.texts.front();
+        s.texts.pop_front();
+        if (!answer) return 0;
+        text = *answer;
+        return 1;
+    }
+    if (IsHeadless()) return 0;
+    WindowImpl* impl = ImplOf(owner);
+    QWidget* parent = impl && impl->outer ? impl->outer->window() : nullptr;
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent, toQt(caption), toQt(label), QLineEdit::Normal, toQt(text), &ok);
+    if (!ok) return 0;
+    text = fromQt(answer);
+    return 1;
 }
 
 }  // namespace taskora

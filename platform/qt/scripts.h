@@ -24,6 +24,7 @@ struct ScriptState {
     std::deque<uint32_t> menuChoices;
     std::vector<test::ShownMenu> shownMenus;
     std::deque<int> listChoices;
+    std::deque<std::optional<std::string>> texts;
     std::vector<test::ShownList> shownLists;
     int beeps = 0;
 };

@@ -144,6 +144,10 @@ void ScriptListChoice(int position) { Scripts().listChoices.push_back(position);
 
 const std::vector<ShownList>& ShownLists() { return Scripts().shownLists; }
 
+void ScriptText(const std::string& text) { Scripts().texts.push_back(text); }
+
+void ScriptTextCancel() { Scripts().texts.push_back(std::nullopt); }
+
 int BeepCount() { return Scripts().beeps; }
 
 void FireTimer(uintptr_t id) { FireTimerNow(id); }

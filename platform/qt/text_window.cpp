@@ -12,6 +12,8 @@
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
+#include "platform/list_dialog.h"
+#include "platform/system.h"
 #include "platform/message_box.h"
 #include "platform/qt/internal.h"
 #include "platform/text_window.h"
@@ -54,6 +56,8 @@ long TextFileWindow::handle(const Message& m) {
             return 0;
         case CM_FILESAVEAS: saveAsChosen(); return 0;
         case CM_FILEPRINT: print(); return 0;
+        case CM_EDITFIND: askFind(); return 0;
+        case CM_EDITREPLACE: askReplace(); return 0;
         case CM_EDITFINDNEXT: findNext(); return 0;
         default:
             if (m_edit && m_edit->editCommand(LOWORD(m.wParam))) return 0;
@@ -127,6 +131,23 @@ int TextFileWindow::find(const std::string& text, bool matchCase) {
 }
 
 int TextFileWindow::findNext() { return find(m_lastSearch, m_matchCase); }
+
+int TextFileWindow::askFind() {
+    std::string what = m_lastSearch;
+    if (!AskText(hwnd(), "Find", "Find what:", what)) return 0;
+    if (find(what)) return 1;
+    MessageBeep(0);  // not there
+    return 0;
+}
+
+int TextFileWindow::askReplace() {
+    std::string what = m_lastSearch;
+    if (!AskText(hwnd(), "Replace", "Find what:", what) || what.empty()) return 0;
+    std::string with;
+    if (!AskText(hwnd(), "Replace", "Replace with:", with)) return 0;
+    m_lastSearch = what;
+    return replaceAll(what, with);
+}
 
 int TextFileWindow::replaceAll(const std::string& from, const std::string& to) {
     if (from.empty()) return 0;

@@ -88,6 +88,15 @@ TEST_F(ControlsTest, TextFileWindowEditsSearchesAndSavesWithCrLf) {
     EXPECT_EQ(w->find("rivi"), 1);
     EXPECT_EQ(w->findNext(), 1);
     EXPECT_EQ(w->find("ei l\xf6ydy"), 0);
+    ScriptText("toinen");
+    SendCommand(w->hwnd(), CM_EDITFIND);
+    ScriptText("ei l\xf6ydy");
+    SendCommand(w->hwnd(), CM_EDITFIND);
+    EXPECT_EQ(BeepCount(), 1);
+    ScriptText("RIVI");
+    ScriptTextCancel();
+    SendCommand(w->hwnd(), CM_EDITREPLACE);  // cancelled at the second question: nothing changes
+    EXPECT_FALSE(w->isModified());
     EXPECT_EQ(w->replaceAll("rivi", "kohta"), 2);
     EXPECT_TRUE(w->isModified());
     EXPECT_EQ(w->save(), 1);
