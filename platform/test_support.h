@@ -3,7 +3,8 @@
 // platform's adapter turns into messages.
 //
 // Call StartTestPlatform() inside a test (never at static initialisation), and Reset()
-// between tests so that scripts and records of one test do not leak into the next.
+// between tests so that scripts and records of one test do not leak into the next. A window
+// that closed is deleted by the next RunUntilIdle: keep its handle, not the object.
 #pragma once
 
 #include <cstdint>
