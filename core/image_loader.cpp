@@ -1,39 +1,24 @@
 #include "core/image_loader.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
-#include "core/text_helpers.h"
 #include "core/type_descriptors.h"
 
 namespace taskora {
 
-// Nodes built from an image: they live as long as the image and go with it.
-struct ArenaBlock {
-    ArenaBlock* next;
-    uint32_t capacity;
-    uint32_t pad[1];
-    // node records follow
-};
-
 namespace {
 
-constexpr uint32_t kArenaBlockSize = 32000;
-constexpr uint32_t kArenaAlign = 16;
-
-uint32_t alignUp(uint32_t n) { return (n + kArenaAlign - 1) & ~(kArenaAlign - 1); }
-constexpr uint32_t kArenaHeader = (sizeof(ArenaBlock) + kArenaAlign - 1) & ~(kArenaAlign - 1);
-
-void getLittleEndian(uint8_t* to, const uint8_t* from, uint16_t width, bool raw) {
-    std::memcpy(to, from, width);
-    if constexpr (std::endian::native == std::endian::big) {
-        if (!raw) std::reverse(to, to + width);
-    }
-}
-
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 int16_t read16(const uint8_t* p) { return int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8); }
+
+// Loaded nodes take somewhat more room than their records (wider pointers): an Atom's 42
+// image bytes become 72. The first block is sized for the whole image at that rate, so a
+// store file's nodes usually need one allocation; an image that needs more grows by these.
+constexpr uint32_t kArenaGrowth = 16384;
+
+uint32_t firstBlockSize(uint32_t imageBytes) {
+    uint64_t estimate = uint64_t(imageBytes) * 7 / 4 + kArenaHeader;
+    return uint32_t(std::clamp<uint64_t>(estimate, 256, kMaxAllocation));
+}
 
 void releaseArenaUntil(ImageBuffer& image, ArenaBlock* keep) {
     while (image.arena && image.arena != keep) {
@@ -67,109 +52,69 @@ ImageBuffer* ReleaseImageBuffer(ImageBuffer* image) {
 }
 
 ImageLoader::ImageLoader(ImageBuffer& image, uint32_t firstOffset)
-    : m_image(image), m_first(firstOffset), m_visited((image.size + 63) / 64, 0) {}
-
-Node* ImageLoader::newNode(uint32_t memSize) {
-    memSize = alignUp(memSize);
-    ArenaBlock* block = m_image.arena;
-    if (!block || m_image.arenaUsed + memSize > block->capacity) {
-        uint32_t capacity = std::max(kArenaBlockSize, kArenaHeader + memSize);
-        block = static_cast<ArenaBlock*>(Allocate(capacity, m_image.tag));
-        if (!block) return nullptr;
-        block->next = m_image.arena;
-        block->capacity = capacity;
-        m_image.arena = block;
-        m_image.arenaUsed = kArenaHeader;
+    : m_image(image),
+      m_bytes(reinterpret_cast<const uint8_t*>(image.bytes)),
+      m_size(image.size),
+      m_first(firstOffset) {
+    std::fill_n(m_visited, (m_size + 63) / 64, uint64_t(0));
+    if (ArenaBlock* block = image.arena; block && image.arenaUsed <= block->capacity) {
+        m_cursor = reinterpret_cast<uint8_t*>(block) + image.arenaUsed;
+        m_room = block->capacity - image.arenaUsed;
     }
-    auto* node = reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + m_image.arenaUsed);
-    m_image.arenaUsed += memSize;
-    std::memset(static_cast<void*>(node), 0, memSize);
-    return node;
 }
 
-char* ImageLoader::text(uint32_t offset) {
-    if (offset < m_first || offset >= m_image.size) return nullptr;
-    uint32_t room = std::min(m_image.size - offset, kMaxText + 1);
-    char* start = m_image.bytes + offset;
-    return std::memchr(start, 0, room) ? start : nullptr;
+Node* ImageLoader::newNodeInNewBlock(uint32_t size) {
+    uint32_t capacity = m_grown ? kArenaGrowth : firstBlockSize(m_size - std::min(m_first, m_size));
+    capacity = std::max(capacity, kArenaHeader + size);
+    auto* block = static_cast<ArenaBlock*>(Allocate(capacity, m_image.tag));
+    if (!block) return nullptr;
+    block->next = m_image.arena;
+    block->capacity = capacity;
+    block->pad = 0;
+    m_image.arena = block;
+    m_grown = true;
+    m_cursor = reinterpret_cast<uint8_t*>(block) + kArenaHeader;
+    m_room = capacity - kArenaHeader;
+    return newNode(size);
 }
 
-bool ImageLoader::markVisited(uint32_t offset) {
-    uint64_t bit = uint64_t(1) << (offset & 63);
-    uint64_t& word = m_visited[offset >> 6];
-    if (word & bit) return false;
-    word |= bit;
+// One list of siblings: each record is checked and built, its lists are queued and the
+// loop goes on with its next sibling.
+bool ImageLoader::buildList(Node** slot, uint32_t offset) {
+    while (offset) {
+        if (offset < m_first || offset >= m_size || m_size - offset < sizeof(uint32_t)) return false;
+        uint64_t bit = uint64_t(1) << (offset & 63);
+        uint64_t& seen = m_visited[offset >> 6];
+        if (seen & bit) return false;
+        seen |= bit;
+        const TypeDescriptor* d = nodes::descriptorOf(read16(m_bytes + offset + 2));
+        if (!d) return false;
+        Node* node = d->fixUp(*this, offset);  // checks that the record fits
+        if (!node) return false;
+        *slot = node;
+        slot = &node->next;
+        offset = node->nextImageOffset;
+    }
     return true;
 }
 
-bool ImageLoader::loadOne(Node** slot, uint32_t offset) {
-    *slot = nullptr;
-    if (offset == 0) return true;
-    if (offset < m_first || offset >= m_image.size || m_image.size - offset < sizeof(uint32_t))
-        return false;
-    if (!markVisited(offset)) return false;
-    const TypeDescriptor* d = DescriptorOf(read16(bytes() + offset + 2));
-    if (!d || m_image.size - offset < d->imageSize) return false;
-    Node* node = d->fixUp(*this, offset);
-    if (!node) return false;
-    *slot = node;
-    queueList(&node->next, node->nextImageOffset);
-    return true;
-}
+void ImageLoader::releaseBlocksSince(ArenaBlock* keep) { releaseArenaUntil(m_image, keep); }
 
 Node* ImageLoader::load(uint32_t offset, bool* ok) {
     ArenaBlock* arenaBefore = m_image.arena;
     uint32_t usedBefore = m_image.arenaUsed;
     Node* result = nullptr;
-    m_work.clear();
-    m_work.emplace_back(&result, offset);
-    bool sound = true;
-    while (sound && !m_work.empty()) {
-        auto [slot, at] = m_work.back();
-        m_work.pop_back();
-        sound = loadOne(slot, at);
-    }
+    bool sound = buildList(&result, offset);
+    for (Pending p; sound && m_work.pop(p);) sound = buildList(p.slot, p.offset);
     *ok = sound;
-    if (sound) return result;
-    releaseArenaUntil(m_image, arenaBefore);
+    if (sound) {
+        if (m_image.arena) m_image.arenaUsed = uint32_t(m_cursor - reinterpret_cast<uint8_t*>(m_image.arena));
+        return result;
+    }
+    releaseBlocksSince(arenaBefore);
     m_image.arenaUsed = usedBefore;
     return nullptr;
 }
-
-namespace nodes {
-
-Node* FixUpByLayout(ImageLoader& loader, const TypeLayout& layout, uint32_t offset) {
-    const uint8_t* record = loader.bytes() + offset;
-    Node* node = loader.newNode(layout.memSize);
-    if (!node) return nullptr;
-    node->owned = 0;
-    node->type = layout.code;
-    node->imageOffset = read32(record + 4);
-    node->nextImageOffset = read32(record + 8);
-    node->next = nullptr;
-    auto* bytes = reinterpret_cast<uint8_t*>(node);
-    for (int i = 0; i < layout.plainCount; ++i) {
-        const PlainField& p = layout.plains[i];
-        getLittleEndian(bytes + p.memAt, record + p.imageAt, p.width, p.raw);
-    }
-    for (int i = 0; i < layout.pairCount; ++i) {
-        const PairField& f = layout.pairs[i];
-        uint32_t stored = read32(record + f.imageAt + 4);
-        if (f.kind == PairKind::kText) {
-            char* text = stored ? loader.text(stored) : nullptr;
-            if (stored && !text) return nullptr;
-            PointerOf(node, f) = text;
-            OffsetOf(node, f) = stored;
-        } else if (f.kind == PairKind::kList) {
-            OffsetOf(node, f) = stored;
-            loader.queueList(reinterpret_cast<Node**>(&PointerOf(node, f)), stored);
-        }
-        // Run-time pairs stay cleared.
-    }
-    return node;
-}
-
-}  // namespace nodes
 
 Node* LoadImageChain(ImageBuffer* image, uint32_t firstOffset, int* status) {
     bool ok = false;

@@ -1,15 +1,30 @@
-// The checked loader behind LoadImageChain: it walks an image's records from the first
-// offset, builds an owned = 0 node for each in its ImageBuffer's arena and refuses the
-// image as a whole at the first thing that does not fit. Internal to the node model.
+// The checked loader behind LoadImageChain: one pass over an image's records from the first
+// offset that checks each record and builds its owned = 0 node in the ImageBuffer's arena,
+// refusing the image as a whole at the first thing that does not fit. Internal to the node
+// model; the per-type record builders (type_descriptors.cpp) use the inline helpers below.
 #pragma once
 
 #include <cstdint>
-#include <utility>
-#include <vector>
+#include <cstring>
 
 #include "core/node.h"
+#include "core/text_helpers.h"
+#include "core/type_descriptors.h"
 
 namespace taskora {
+
+// A block of arena nodes: they live as long as the image and go with it.
+struct ArenaBlock {
+    ArenaBlock* next;
+    uint32_t capacity;  // bytes, this header included
+    uint32_t pad;
+    // node records follow
+};
+inline constexpr uint32_t kArenaHeader = 16;
+static_assert(sizeof(ArenaBlock) == kArenaHeader);
+// Every node record holds at most 8-byte fields.
+inline constexpr uint32_t kArenaAlign = 8;
+inline constexpr uint32_t ArenaSize(uint32_t memSize) { return (memSize + kArenaAlign - 1) & ~(kArenaAlign - 1); }
 
 class ImageLoader {
 public:
@@ -19,23 +34,66 @@ public:
     // out), and then nothing built by this load is left in the arena.
     Node* load(uint32_t offset, bool* ok);
 
-    // For the type descriptors' fix-up.
-    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(m_image.bytes); }
-    Node* newNode(uint32_t memSize);
-    // The text stored at offset (a zero-terminated text of at most 32,000 characters inside
-    // the image), or null when there is none.
-    char* text(uint32_t offset);
-    // Fill *slot with the list stored at offset once the current record is done.
-    void queueList(Node** slot, uint32_t offset) { m_work.emplace_back(slot, offset); }
+    const uint8_t* bytes() const { return m_bytes; }
+    // Whether a record of imageSize bytes fits at offset (offset itself is inside the image).
+    bool fits(uint32_t offset, uint32_t imageSize) const { return m_size - offset >= imageSize; }
+
+    // Room for a node of size bytes (an ArenaSize) in the arena, not cleared; null when memory
+    // runs out.
+    Node* newNode(uint32_t size) {
+        if (m_room < size) return newNodeInNewBlock(size);
+        auto* node = reinterpret_cast<Node*>(m_cursor);
+        m_cursor += size;
+        m_room -= size;
+        return node;
+    }
+
+    // The text stored at offset: a zero-terminated text of at most 32,000 characters inside
+    // the image after the first record's offset; null when there is none.
+    char* text(uint32_t offset) const {
+        if (offset < m_first || offset >= m_size) return nullptr;
+        char* start = reinterpret_cast<char*>(const_cast<uint8_t*>(m_bytes)) + offset;
+        uint32_t room = m_size - offset;
+        // Most texts are short: look at 16 bytes at once before asking memchr.
+        if (room >= 16) {
+            uint64_t a, b;
+            std::memcpy(&a, start, 8);
+            std::memcpy(&b, start + 8, 8);
+            if (hasZeroByte(a) || hasZeroByte(b)) return start;
+        }
+        if (room > kMaxText + 1) room = kMaxText + 1;
+        return std::memchr(start, 0, room) ? start : nullptr;
+    }
+
+    // Fill *slot with the list stored at offset after the current record (the slot is null
+    // already; offset 0 leaves it so).
+    void queueList(Node** slot, uint32_t offset) {
+        if (offset) m_work.push({slot, offset});
+    }
 
 private:
-    bool loadOne(Node** slot, uint32_t offset);
-    bool markVisited(uint32_t offset);
+    struct Pending {
+        Node** slot;
+        uint32_t offset;
+    };
+
+    static bool hasZeroByte(uint64_t v) {
+        return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+    }
+    Node* newNodeInNewBlock(uint32_t size);
+    bool buildList(Node** slot, uint32_t offset);
+    void releaseBlocksSince(ArenaBlock* keep);
 
     ImageBuffer& m_image;
+    const uint8_t* m_bytes;
+    uint32_t m_size;
     uint32_t m_first;
-    std::vector<std::pair<Node**, uint32_t>> m_work;
-    std::vector<uint64_t> m_visited;
+    uint8_t* m_cursor = nullptr;  // free room of the newest arena block
+    uint32_t m_room = 0;
+    bool m_grown = false;  // a block was added by this load
+    nodes::WorkStack<Pending, 64> m_work;
+    // One bit per image byte: a record offset met twice means a cycle or a shared node.
+    uint64_t m_visited[(kMaxImageSize + 63) / 64];
 };
 
 }  // namespace taskora

@@ -15,6 +15,7 @@ using nodes::OffsetOf;
 using nodes::PairField;
 using nodes::PairKind;
 using nodes::PointerOf;
+using nodes::ReleaseByLayout;
 using nodes::TypeLayout;
 
 namespace {
@@ -54,6 +55,208 @@ void putNumber(uint8_t* to, T value) {
     putLittleEndian(to, reinterpret_cast<const uint8_t*>(&value), sizeof value, false);
 }
 
+// The generic operations below never recurse into a node's lists: they loop over siblings
+// and keep the lists still to do on a WorkStack, popped in field order, so that the order of
+// every walk is the depth-first order of the image while the stack never grows with a chain
+// like NcWord's nextWord.
+
+// Work of a release: a list to release, or an image to release once the lists pushed above
+// it (whose nodes may lie in it) are gone.
+struct ReleaseItem {
+    Node* list;
+    ImageBuffer* image;
+};
+using ReleaseWork = nodes::WorkStack<ReleaseItem>;
+
+// Work of a measure: a list to lay out from the cursor, and where its image offset goes.
+struct MeasureItem {
+    Node* list;
+    uint32_t* offset;
+};
+using MeasureWork = nodes::WorkStack<MeasureItem>;
+
+// Work of a copy: a source list and the slot of the copy that takes its copy.
+struct CopyItem {
+    Node** slot;
+    const Node* source;
+};
+using CopyWork = nodes::WorkStack<CopyItem>;
+
+using WriteWork = nodes::WorkStack<const Node*>;
+
+// The node's type becomes 0, its lists and image go to work (the image after the lists),
+// and an owned node gives back its texts and its block at once.
+void releaseAlone(Node* node, const TypeLayout& layout, ReleaseWork& work) {
+    node->type = 0;
+    Node* lists[6];
+    int listCount = 0;
+    ImageBuffer* image = nullptr;
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        void*& slot = PointerOf(node, f);
+        if (f.kind == PairKind::kList || f.kind == PairKind::kRunTimeList) {
+            lists[listCount++] = static_cast<Node*>(slot);
+            slot = nullptr;
+        } else if (f.kind == PairKind::kRunTimeImage) {
+            image = static_cast<ImageBuffer*>(slot);
+            slot = nullptr;
+        }
+    }
+    if (image) work.push({nullptr, image});
+    for (int i = listCount - 1; i >= 0; --i)
+        if (lists[i]) work.push({lists[i], nullptr});
+    // A node with owned = 0 lies in an image buffer, which its owner releases whole.
+    if (node->owned != 1) return;
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
+    }
+    Release(node);
+}
+
+void releaseAll(ReleaseWork& work) {
+    for (ReleaseItem item; work.pop(item);) {
+        if (item.image) {
+            ReleaseImageBuffer(item.image);
+            continue;
+        }
+        Node* node = item.list;
+        const TypeLayout* layout = LayoutOf(node->type);
+        if (!layout) continue;  // a node without descriptor ends its list, left alone
+        Node* next = node->next;
+        node->next = nullptr;
+        if (next) work.push({next, nullptr});
+        releaseAlone(node, *layout, work);
+    }
+}
+
+// A copy of the node's record with its texts duplicated under tag; its lists are null and
+// its next is still the source's. Null when memory runs out (nothing is left behind).
+Node* copyAlone(const Node* node, const TypeLayout& layout, MemTag tag) {
+    auto* copy = static_cast<Node*>(Allocate(layout.memSize, tag));
+    if (!copy) return nullptr;
+    CopyBytes(copy, node, layout.memSize);
+    copy->owned = 1;
+    clearRunTimePairs(copy, layout);
+    // Clear every owned pointer first, so that a failure half way can release the copy.
+    for (int i = 0; i < layout.pairCount; ++i)
+        if (isStored(layout.pairs[i].kind)) PointerOf(copy, layout.pairs[i]) = nullptr;
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        const char* from = static_cast<const char*>(PointerOf(node, f));
+        if (f.kind != PairKind::kText || !from) continue;
+        char* to = node->type == kTypePacketBuffer ? copyBuffer(static_cast<const PacketBuffer*>(node), from, tag)
+                                                   : DuplicateString(from, tag);
+        PointerOf(copy, f) = to;
+        if (!to) return ReleaseByLayout(copy);
+    }
+    return copy;
+}
+
+void queueListCopies(Node* copy, const Node* source, const TypeLayout& layout, CopyWork& work) {
+    for (int i = layout.pairCount - 1; i >= 0; --i) {
+        const PairField& f = layout.pairs[i];
+        const Node* list = static_cast<const Node*>(PointerOf(source, f));
+        if (f.kind == PairKind::kList && list) work.push({reinterpret_cast<Node**>(&PointerOf(copy, f)), list});
+    }
+}
+
+// Copies every list of work into its slot; false when memory ran out (what was made hangs
+// from the slots, ready to be released).
+bool copyAll(CopyWork& work) {
+    for (CopyItem item; work.pop(item);) {
+        Node** tail = item.slot;
+        for (const Node* n = item.source; n; n = n->next) {
+            const TypeLayout* layout = LayoutOf(n->type);
+            if (!layout) break;
+            Node* copy = copyAlone(n, *layout, kTagChunk);
+            if (!copy) return false;
+            copy->next = nullptr;
+            *tail = copy;
+            tail = &copy->next;
+            queueListCopies(copy, n, *layout, work);
+        }
+    }
+    return true;
+}
+
+void measureAlone(Node* node, const TypeLayout& layout, MeasureWork& work) {
+    uint32_t& cursor = App().ImageCursor;
+    node->imageOffset = cursor;
+    cursor += layout.imageSize;
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        if (f.kind != PairKind::kText) continue;
+        const char* text = static_cast<const char*>(PointerOf(node, f));
+        OffsetOf(node, f) = text ? cursor : 0;
+        if (text) cursor += StoredTextSizeOf(text);
+    }
+    // Lists follow in field order, each laid out whole before the next: pushed last first.
+    for (int i = layout.pairCount - 1; i >= 0; --i) {
+        const PairField& f = layout.pairs[i];
+        if (f.kind == PairKind::kText) continue;
+        Node* list = f.kind == PairKind::kList ? static_cast<Node*>(PointerOf(node, f)) : nullptr;
+        OffsetOf(node, f) = 0;
+        if (list) work.push({list, &OffsetOf(node, f)});
+    }
+}
+
+void measureAll(MeasureWork& work) {
+    for (MeasureItem item; work.pop(item);) {
+        Node* node = item.list;
+        const TypeLayout* layout = LayoutOf(node->type);
+        // A node that cannot be written ends the stored list here.
+        if (item.offset) *item.offset = layout ? App().ImageCursor : 0;
+        if (!layout) continue;
+        node->nextImageOffset = 0;  // the next sibling sets it where it lands
+        if (node->next) work.push({node->next, &node->nextImageOffset});
+        measureAlone(node, *layout, work);
+    }
+}
+
+int writeAlone(ImageSink& sink, const Node* node, const TypeLayout& layout, WriteWork& work) {
+    uint8_t record[140] = {};
+    putNumber(record + 0, node->owned);
+    putNumber(record + 2, node->type);
+    putNumber(record + 4, node->imageOffset);
+    putNumber(record + 8, node->nextImageOffset);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(node);
+    for (int i = 0; i < layout.plainCount; ++i) {
+        const nodes::PlainField& p = layout.plains[i];
+        putLittleEndian(record + p.imageAt, bytes + p.memAt, p.width, p.raw);
+    }
+    // Pointer slots stay zero: a pointer means nothing in a file.
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        putNumber(record + f.imageAt + 4, isStored(f.kind) ? OffsetOf(node, f) : uint32_t(0));
+    }
+    if (!sink.write(record, layout.imageSize)) return 0;
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        const char* text = static_cast<const char*>(PointerOf(node, f));
+        if (f.kind != PairKind::kText || !text) continue;
+        uint32_t length = TextLength(text);
+        static const uint8_t zeros[4] = {};
+        if (!sink.write(text, length) || !sink.write(zeros, StoredTextSize(length) - length)) return 0;
+    }
+    for (int i = layout.pairCount - 1; i >= 0; --i) {
+        const PairField& f = layout.pairs[i];
+        const Node* list = static_cast<const Node*>(PointerOf(node, f));
+        if (f.kind == PairKind::kList && list) work.push(list);
+    }
+    return 1;
+}
+
+int writeAll(ImageSink& sink, WriteWork& work) {
+    for (const Node* node; work.pop(node);) {
+        const TypeLayout* layout = LayoutOf(node->type);
+        if (!layout) continue;
+        if (node->next) work.push(node->next);
+        if (!writeAlone(sink, node, *layout, work)) return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 namespace nodes {
@@ -70,120 +273,36 @@ Node* CreateByLayout(const TypeLayout& layout, MemTag tag) {
 Node* ReleaseByLayout(Node* node) {
     const TypeLayout* layout = LayoutOf(node->type);
     if (!layout) return nullptr;
-    node->type = 0;
-    ImageBuffer* image = nullptr;
-    for (int i = 0; i < layout->pairCount; ++i) {
-        const PairField& f = layout->pairs[i];
-        void*& slot = PointerOf(node, f);
-        if (f.kind == PairKind::kList || f.kind == PairKind::kRunTimeList) {
-            slot = ReleaseChain(static_cast<Node*>(slot));
-        } else if (f.kind == PairKind::kRunTimeImage) {
-            image = static_cast<ImageBuffer*>(slot);
-            slot = nullptr;
-        }
-    }
-    // The image goes after the lists, whose nodes may lie in it. This node itself may lie in
-    // another image, so its own fields are done with before that.
-    const bool owned = node->owned == 1;
-    if (owned) {
-        for (int i = 0; i < layout->pairCount; ++i) {
-            const PairField& f = layout->pairs[i];
-            if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
-        }
-    }
-    ReleaseImageBuffer(image);
-    if (owned) Release(node);
+    ReleaseWork work;
+    releaseAlone(node, *layout, work);
+    releaseAll(work);
     return nullptr;
 }
 
 Node* CopyByLayout(const Node* node, MemTag tag) {
     const TypeLayout* layout = LayoutOf(node->type);
     if (!layout) return nullptr;
-    auto* copy = static_cast<Node*>(Allocate(layout->memSize, tag));
+    Node* copy = copyAlone(node, *layout, tag);
     if (!copy) return nullptr;
-    CopyBytes(copy, node, layout->memSize);
-    copy->owned = 1;
-    clearRunTimePairs(copy, *layout);
-    // Clear every owned pointer first, so that a failure half way can release the copy.
-    for (int i = 0; i < layout->pairCount; ++i)
-        if (isStored(layout->pairs[i].kind)) PointerOf(copy, layout->pairs[i]) = nullptr;
-    bool failed = false;
-    for (int i = 0; i < layout->pairCount && !failed; ++i) {
-        const PairField& f = layout->pairs[i];
-        const void* from = PointerOf(node, f);
-        if (!from || !isStored(f.kind)) continue;
-        void* to = nullptr;
-        if (f.kind == PairKind::kList)
-            to = CopyChain(static_cast<const Node*>(from));
-        else if (node->type == kTypePacketBuffer)
-            to = copyBuffer(static_cast<const PacketBuffer*>(node), static_cast<const char*>(from), tag);
-        else
-            to = DuplicateString(static_cast<const char*>(from), tag);
-        PointerOf(copy, f) = to;
-        failed = !to;
-    }
-    if (failed) return ReleaseByLayout(copy);
+    CopyWork work;
+    queueListCopies(copy, node, *layout, work);
+    if (!copyAll(work)) return ReleaseByLayout(copy);
     return copy;
 }
 
 void MeasureByLayout(Node* node) {
     const TypeLayout* layout = LayoutOf(node->type);
     if (!layout) return;
-    uint32_t& cursor = App().ImageCursor;
-    node->imageOffset = cursor;
-    cursor += layout->imageSize;
-    for (int i = 0; i < layout->pairCount; ++i) {
-        const PairField& f = layout->pairs[i];
-        if (f.kind != PairKind::kText) continue;
-        const char* text = static_cast<const char*>(PointerOf(node, f));
-        OffsetOf(node, f) = text ? cursor : 0;
-        if (text) cursor += StoredTextSizeOf(text);
-    }
-    for (int i = 0; i < layout->pairCount; ++i) {
-        const PairField& f = layout->pairs[i];
-        if (f.kind == PairKind::kList) {
-            Node* list = static_cast<Node*>(PointerOf(node, f));
-            OffsetOf(node, f) = list && DescriptorOf(list->type) ? cursor : 0;
-            if (list) MeasureChain(list);
-        } else if (f.kind != PairKind::kText) {
-            OffsetOf(node, f) = 0;
-        }
-    }
+    MeasureWork work;
+    measureAlone(node, *layout, work);
+    measureAll(work);
 }
 
 int WriteByLayout(ImageSink& sink, const Node* node) {
     const TypeLayout* layout = LayoutOf(node->type);
     if (!layout) return 1;
-    uint8_t record[140] = {};
-    putNumber(record + 0, node->owned);
-    putNumber(record + 2, node->type);
-    putNumber(record + 4, node->imageOffset);
-    putNumber(record + 8, node->nextImageOffset);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(node);
-    for (int i = 0; i < layout->plainCount; ++i) {
-        const nodes::PlainField& p = layout->plains[i];
-        putLittleEndian(record + p.imageAt, bytes + p.memAt, p.width, p.raw);
-    }
-    // Pointer slots stay zero: a pointer means nothing in a file.
-    for (int i = 0; i < layout->pairCount; ++i) {
-        const PairField& f = layout->pairs[i];
-        putNumber(record + f.imageAt + 4, isStored(f.kind) ? OffsetOf(node, f) : uint32_t(0));
-    }
-    if (!sink.write(record, layout->imageSize)) return 0;
-    for (int i = 0; i < layout->pairCount; ++i) {
-        const PairField& f = layout->pairs[i];
-        const char* text = static_cast<const char*>(PointerOf(node, f));
-        if (f.kind != PairKind::kText || !text) continue;
-        uint32_t length = TextLength(text);
-        static const uint8_t zeros[4] = {};
-        if (!sink.write(text, length) || !sink.write(zeros, StoredTextSize(length) - length)) return 0;
-    }
-    for (int i = 0; i < layout->pairCount; ++i) {
-        const PairField& f = layout->pairs[i];
-        if (f.kind == PairKind::kList && !WriteChain(sink, static_cast<const Node*>(PointerOf(node, f))))
-            return 0;
-    }
-    return 1;
+    WriteWork work;
+    return writeAlone(sink, node, *layout, work) && writeAll(sink, work);
 }
 
 }  // namespace nodes
@@ -213,14 +332,10 @@ PacketBuffer* CreatePacketBuffer(MemTag tag) {
 }
 
 Node* ReleaseChain(Node* list) {
-    while (list) {
-        const TypeDescriptor* d = DescriptorOf(list->type);
-        if (!d) break;
-        Node* next = list->next;
-        list->next = nullptr;
-        d->release(list);
-        list = next;
-    }
+    if (!list) return nullptr;
+    ReleaseWork work;
+    work.push({list, nullptr});
+    releaseAll(work);
     return nullptr;
 }
 
@@ -229,40 +344,26 @@ Node* CopyNode(const Node* node, MemTag tag) {
     return d ? d->copy(node, tag) : nullptr;
 }
 
-// Siblings are copied in a loop, not by recursion, so a long list cannot run out of stack.
 Node* CopyChain(const Node* list) {
     Node* head = nullptr;
-    Node** tail = &head;
-    for (const Node* n = list; n && DescriptorOf(n->type); n = n->next) {
-        Node* copy = CopyNode(n, kTagChunk);
-        if (!copy) {
-            *tail = nullptr;
-            return ReleaseChain(head);
-        }
-        *tail = copy;
-        tail = &copy->next;
-    }
-    *tail = nullptr;
+    CopyWork work;
+    work.push({&head, list});
+    if (!copyAll(work)) return ReleaseChain(head);
     return head;
 }
 
 void MeasureChain(Node* list) {
-    for (Node* n = list; n; n = n->next) {
-        const TypeDescriptor* d = DescriptorOf(n->type);
-        if (!d) break;
-        d->measure(n);
-        // A sibling that cannot be written ends the stored list here.
-        n->nextImageOffset = n->next && DescriptorOf(n->next->type) ? App().ImageCursor : 0;
-    }
+    if (!list) return;
+    MeasureWork work;
+    work.push({list, nullptr});
+    measureAll(work);
 }
 
 int WriteChain(ImageSink& sink, const Node* list) {
-    for (const Node* n = list; n; n = n->next) {
-        const TypeDescriptor* d = DescriptorOf(n->type);
-        if (!d) break;
-        if (!d->write(sink, n)) return 0;
-    }
-    return 1;
+    if (!list) return 1;
+    WriteWork work;
+    work.push(list);
+    return writeAll(sink, work);
 }
 
 }  // namespace taskora

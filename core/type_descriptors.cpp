@@ -1,9 +1,14 @@
 #include "core/type_descriptors.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
+
+#include "core/image_loader.h"
 
 namespace taskora::nodes {
 
@@ -66,7 +71,7 @@ constexpr TypeLayout typed(uint16_t size, std::initializer_list<PairField> pairs
     return t;
 }
 
-const TypeLayout kLayouts[kNodeTypeCount] = {
+constexpr TypeLayout kLayouts[kNodeTypeCount] = {
     reserved(0, 16, {}),
     typed<FileListEntry>(32,
         {PAIR(kList, 16, FileListEntry, list, listOffset), PAIR(kText, 24, FileListEntry, path, pathOffset)},
@@ -143,9 +148,57 @@ template <int Code>
 Node* createOf(MemTag tag) {
     return CreateByLayout(kLayouts[Code], tag);
 }
+
+uint32_t read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+template <PlainField P>
+void loadPlain(uint8_t* node, const uint8_t* record) {
+    std::memcpy(node + P.memAt, record + P.imageAt, P.width);
+    if constexpr (std::endian::native == std::endian::big && !P.raw) std::reverse(node + P.memAt, node + P.memAt + P.width);
+}
+
+template <PairField F>
+bool loadPair(ImageLoader& loader, Node* node, const uint8_t* record) {
+    if constexpr (F.kind == PairKind::kText || F.kind == PairKind::kList) {
+        uint32_t stored = read32(record + F.imageAt + 4);
+        OffsetOf(node, F) = stored;
+        if constexpr (F.kind == PairKind::kText) {
+            if (!stored) return true;
+            char* text = loader.text(stored);
+            PointerOf(node, F) = text;
+            return text != nullptr;
+        } else {
+            loader.queueList(reinterpret_cast<Node**>(&PointerOf(node, F)), stored);
+        }
+    }
+    return true;  // run-time pairs stay cleared
+}
+
+// The fix-up of one code, unrolled from its layout: the record is checked to fit, its node
+// is made in the arena and every field is taken from the image; texts must be sound, lists
+// are queued for the loader.
 template <int Code>
 Node* fixUpOf(ImageLoader& loader, uint32_t offset) {
-    return FixUpByLayout(loader, kLayouts[Code], offset);
+    constexpr const TypeLayout& layout = kLayouts[Code];
+    if (!loader.fits(offset, layout.imageSize)) return nullptr;
+    Node* node = loader.newNode(ArenaSize(layout.memSize));
+    if (!node) return nullptr;
+    std::memset(static_cast<void*>(node), 0, layout.memSize);
+    const uint8_t* record = loader.bytes() + offset;
+    node->owned = 0;
+    node->type = Code;
+    node->imageOffset = read32(record + 4);
+    node->nextImageOffset = read32(record + 8);
+    auto* bytes = reinterpret_cast<uint8_t*>(node);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (loadPlain<kLayouts[Code].plains[I]>(bytes, record), ...);
+    }(std::make_index_sequence<kLayouts[Code].plainCount>());
+    bool sound = [&]<size_t... I>(std::index_sequence<I...>) {
+        return (loadPair<kLayouts[Code].pairs[I]>(loader, node, record) & ... & true);
+    }(std::make_index_sequence<kLayouts[Code].pairCount>());
+    return sound ? node : nullptr;
 }
 
 template <size_t... Code>
@@ -154,10 +207,10 @@ constexpr std::array<TypeDescriptor, sizeof...(Code)> makeDescriptors(std::index
                            &CopyByLayout, &fixUpOf<Code>, &MeasureByLayout, &WriteByLayout}...};
 }
 
+}  // namespace
+
 const std::array<TypeDescriptor, kNodeTypeCount> kDescriptors =
     makeDescriptors(std::make_index_sequence<kNodeTypeCount>());
-
-}  // namespace
 
 const TypeLayout* LayoutOf(int type) {
     return type >= 0 && type < kNodeTypeCount ? &kLayouts[type] : nullptr;
@@ -167,9 +220,7 @@ const TypeLayout* LayoutOf(int type) {
 
 namespace taskora {
 
-const TypeDescriptor* DescriptorOf(int type) {
-    return type >= 0 && type < kNodeTypeCount ? &nodes::kDescriptors[type] : nullptr;
-}
+const TypeDescriptor* DescriptorOf(int type) { return nodes::descriptorOf(type); }
 
 uint32_t ImageRecordSize(int type) {
     const nodes::TypeLayout* layout = nodes::LayoutOf(type);

@@ -5,7 +5,10 @@
 // Internal to the node model; other parts use core/node.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/node.h"
 
@@ -46,6 +49,44 @@ struct TypeLayout {
 // The table entry of a code, or null outside 0-30.
 const TypeLayout* LayoutOf(int type);
 
+// The descriptor table itself, indexed by code (DescriptorOf checks the range).
+extern const std::array<TypeDescriptor, kNodeTypeCount> kDescriptors;
+inline const TypeDescriptor* descriptorOf(int type) {
+    return unsigned(type) < unsigned(kNodeTypeCount) ? &kDescriptors[type] : nullptr;
+}
+inline bool hasDescriptor(const Node* node) { return node && unsigned(node->type) < unsigned(kNodeTypeCount); }
+
+// The pending work of the generic operations. They loop over siblings and keep a node's
+// lists here instead of recursing into them, so that neither a deep tree nor a long
+// continuation chain (a list whose one node holds the rest of it, as NcWord's nextWord
+// does) can run out of stack. Popped last in, first out, which keeps the depth-first order
+// of the image; the first N items need no allocation.
+template <typename T, size_t N = 32>
+class WorkStack {
+public:
+    void push(const T& item) {
+        if (m_size < N) m_inline[m_size] = item;
+        else m_spill.push_back(item);
+        ++m_size;
+    }
+    bool pop(T& item) {
+        if (m_size == 0) return false;
+        --m_size;
+        if (m_size < N) {
+            item = m_inline[m_size];
+        } else {
+            item = m_spill.back();
+            m_spill.pop_back();
+        }
+        return true;
+    }
+
+private:
+    T m_inline[N];
+    std::vector<T> m_spill;
+    size_t m_size = 0;
+};
+
 inline void*& PointerOf(Node* node, const PairField& f) {
     return *reinterpret_cast<void**>(reinterpret_cast<char*>(node) + f.memPointer);
 }
@@ -59,12 +100,12 @@ inline uint32_t OffsetOf(const Node* node, const PairField& f) {
     return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(node) + f.memOffset);
 }
 
-// The operations, given the type's layout (node.cpp, image_loader.cpp).
+// The operations, given the type's layout (node.cpp); each type's fix-up is built from its
+// layout at compile time (type_descriptors.cpp).
 Node* CreateByLayout(const TypeLayout& layout, MemTag tag);
 Node* ReleaseByLayout(Node* node);
 Node* CopyByLayout(const Node* node, MemTag tag);
 void MeasureByLayout(Node* node);
 int WriteByLayout(ImageSink& sink, const Node* node);
-Node* FixUpByLayout(ImageLoader& loader, const TypeLayout& layout, uint32_t offset);
 
 }  // namespace taskora::nodes
