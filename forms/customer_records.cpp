@@ -126,47 +126,30 @@ int SaveDetailKeepLoaded(Node* record) { return saveDetail(record, true); }
 void DropDetail(Node* record) { DropChildGroups(record); }
 
 int ClearLocks() {
-    std::string lock = L1("lukittu");
-    NameId lockName = Intern(lock.c_str());
+    NameId lockName = Intern(L1("lukittu").c_str());
     int removed = 0;
-    NameId customers = Intern(kCustomers.c_str());
-    for (Node* group = App().DefinitionRoot; group; group = group->next) {
-        Mole* mole = NodeAs<Mole>(group);
-        if (!mole || mole->name != customers) continue;
-        for (Node* record = AtomsOf(mole); record; record = record->next) {
-            Atom* atom = NodeAs<Atom>(record);
-            if (!atom) continue;
-            Node** link = &atom->children;
-            while (*link) {
-                Atom* child = NodeAs<Atom>(*link);
-                if (child && child->name == lockName && !child->children) {
-                    *link = child->next;
-                    child->next = nullptr;
-                    ReleaseChain(child);
-                    ++removed;
-                } else {
-                    link = &(*link)->next;
-                }
+    ForEachCustomer([&](Node* record) {
+        Atom* atom = NodeAs<Atom>(record);
+        if (!atom) return;
+        Node** link = &atom->children;
+        while (*link) {
+            Atom* child = NodeAs<Atom>(*link);
+            if (child && child->name == lockName && !child->children) {
+                *link = child->next;
+                child->next = nullptr;
+                ReleaseChain(child);
+                ++removed;
+            } else {
+                link = &(*link)->next;
             }
         }
-    }
+    });
     return removed;
 }
 
 void BuildWorkQueue() {
     std::string queueName = L1("työjono");
-    NameId queueId = Intern(queueName.c_str());
-    Node** link = &App().DefinitionRoot;
-    while (*link) {
-        Mole* mole = NodeAs<Mole>(*link);
-        if (mole && mole->name == queueId) {
-            *link = mole->next;
-            mole->next = nullptr;
-            ReleaseChain(mole);
-        } else {
-            link = &(*link)->next;
-        }
-    }
+    RemoveMoles(&App().DefinitionRoot, queueName.c_str());
     Mole* queue = NewMole(queueName.c_str());
     if (!queue) return;
     AppendToList(&App().DefinitionRoot, queue);
@@ -208,16 +191,33 @@ void UpdateCaptionSuffix() {
 
 Node* FindCustomer(const char* id) {
     if (!id) return nullptr;
+    return FirstCustomer([id](Node* record) {
+        const char* value = ChildValue(record, kIdKey.c_str());
+        return value && TextEqual(value, id);
+    });
+}
+
+Node* FirstCustomer(const std::function<bool(Node*)>& match) {
     NameId customers = Intern(kCustomers.c_str());
     for (Node* group = App().DefinitionRoot; group; group = group->next) {
         Mole* mole = NodeAs<Mole>(group);
         if (!mole || mole->name != customers) continue;
-        for (Node* record = AtomsOf(mole); record; record = record->next) {
-            const char* value = ChildValue(record, kIdKey.c_str());
-            if (value && TextEqual(value, id)) return record;
-        }
+        for (Node* record = AtomsOf(mole); record; record = record->next)
+            if (match(record)) return record;
     }
     return nullptr;
+}
+
+void ForEachCustomer(const std::function<void(Node*)>& visit) {
+    FirstCustomer([&visit](Node* record) {
+        visit(record);
+        return false;
+    });
+}
+
+bool DetailFileExists(Node* record) {
+    const char* name = ChildValue(record, kDetailKey.c_str());
+    return name && IsConfinedRelativeName(name) && FileSize(detailPath(name).c_str()) >= 0;
 }
 
 }  // namespace taskora

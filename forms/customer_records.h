@@ -3,6 +3,7 @@
 // kept in the customer's own detail file (scrambled) while the customer is not current.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace taskora {
@@ -39,5 +40,13 @@ void UpdateCaptionSuffix();
 
 // The record of "asiakas" whose henkilötunnus equals id, or null.
 Node* FindCustomer(const char* id);
+
+// The first record of the top-level groups "asiakas" that match accepts, or null.
+Node* FirstCustomer(const std::function<bool(Node*)>& match);
+// Calls visit for every customer record in order.
+void ForEachCustomer(const std::function<void(Node*)>& visit);
+
+// Whether the record names a detail file inside the working directory that exists.
+bool DetailFileExists(Node* record);
 
 }  // namespace taskora

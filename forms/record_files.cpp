@@ -7,6 +7,16 @@
 
 namespace taskora {
 
+namespace {
+
+int g_readFaultCountdown = 0;
+
+bool readFaultFires() { return g_readFaultCountdown > 0 && --g_readFaultCountdown == 0; }
+
+}  // namespace
+
+void SetWholeReadFault(int countdown) { g_readFaultCountdown = countdown > 0 ? countdown : 0; }
+
 int ReadWholeText(const char* name, int mode, std::string& text) {
     text.clear();
     long size = FileSize(name);
@@ -15,7 +25,8 @@ int ReadWholeText(const char* name, int mode, std::string& text) {
     if (!file) return 0;
     text.reserve(size_t(size));
     char piece[4096];
-    for (;;) {
+    const bool failed = readFaultFires();
+    while (!failed) {
         uint32_t count = ReadFile(file, piece, sizeof piece);
         if (count == 0) break;
         text.append(piece, count);

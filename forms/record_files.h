@@ -16,6 +16,10 @@ struct Node;
 // when there is no such file.
 int ReadWholeText(const char* name, int mode, std::string& text);
 
+// Fault hook for tests: the nth ReadWholeText from now reads nothing of an opened file, as
+// a read error at its start would. 0 switches it off.
+void SetWholeReadFault(int countdown);
+
 // Runs the reader's passes over text; every pass's list goes to take (which owns it).
 // Yields 1 when nothing was malformed.
 int ForEachPass(const std::string& text, int16_t origin, const std::function<void(Node*)>& take);

@@ -123,13 +123,12 @@ int SetChildValue(Node* block, const char* name, const char* value) {
     return 1;
 }
 
-void DropChildGroups(Node* block) {
-    Atom* owner = NodeAs<Atom>(block);
-    if (!owner) return;
-    Node** link = &owner->children;
+// Removes every Mole of list that wanted accepts.
+template <typename Wanted>
+static void removeMolesWhere(Node** link, Wanted wanted) {
     while (*link) {
         Node* child = *link;
-        if (child->type == kTypeMole) {
+        if (child->type == kTypeMole && wanted(static_cast<Mole*>(child))) {
             *link = child->next;
             child->next = nullptr;
             ReleaseChain(child);
@@ -137,6 +136,16 @@ void DropChildGroups(Node* block) {
             link = &child->next;
         }
     }
+}
+
+void DropChildGroups(Node* block) {
+    Atom* owner = NodeAs<Atom>(block);
+    if (owner) removeMolesWhere(&owner->children, [](Mole*) { return true; });
+}
+
+void RemoveMoles(Node** head, const char* name) {
+    NameId id = Intern(name);
+    removeMolesWhere(head, [id](Mole* mole) { return mole->name == id; });
 }
 
 const char* NodeName(const Node* node) {

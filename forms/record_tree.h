@@ -47,6 +47,8 @@ int SetChildValue(Node* block, const char* name, const char* value);
 
 // Removes every direct child Mole of block (its groups), releasing them.
 void DropChildGroups(Node* block);
+// Removes every Mole of that name from the list *head, releasing them.
+void RemoveMoles(Node** head, const char* name);
 
 // The name text of an Atom or a Mole, or "" for any other node.
 const char* NodeName(const Node* node);

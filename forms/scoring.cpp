@@ -47,22 +47,6 @@ Node* childrenOf(Node* block) {
 
 Node** childLink(Node* block) { return &static_cast<Atom*>(block)->children; }
 
-// Removes every direct child group of that name from block.
-void removeGroups(Node* block, const std::string& name) {
-    NameId id = Intern(name.c_str());
-    Node** link = childLink(block);
-    while (*link) {
-        Mole* mole = NodeAs<Mole>(*link);
-        if (mole && mole->name == id) {
-            *link = mole->next;
-            mole->next = nullptr;
-            ReleaseChain(mole);
-        } else {
-            link = &(*link)->next;
-        }
-    }
-}
-
 // A new group of name appended to block, with count empty member blocks.
 Mole* appendGroup(Node* block, const std::string& name, int count) {
     Mole* group = NewMole(name.c_str());
@@ -73,7 +57,7 @@ Mole* appendGroup(Node* block, const std::string& name, int count) {
 }
 
 Mole* rebuildSummaryGroup(Node* record) {
-    removeGroups(record, kSummary);
+    RemoveMoles(childLink(record), kSummary.c_str());
     return appendGroup(record, kSummary, kSummaryBlocks);
 }
 
@@ -96,8 +80,62 @@ void appendMean(Mole* summary, int index, const std::string& questionnaire, doub
     AppendToList(childLink(block), NewItem(questionnaire.c_str(), formatted("%.2f", mean).c_str()));
 }
 
+// Adds to sum and count what one filling (or merged filling) contributes to its mean.
+using Accumulate = void (*)(Node* member, double& sum, int& count);
+
+// Rebuilds record's "yhteenvetokysely": block i gets, for each questionnaire, the mean that
+// accumulate gathers from the i-th member of the record's last group of that questionnaire.
+void rebuildMeans(Node* record, Accumulate accumulate) {
+    if (!NodeAs<Atom>(record)) return;
+    Mole* summary = rebuildSummaryGroup(record);
+    for (const std::string& questionnaire : kQuestionnaires) {
+        Mole* group = LastChildMole(record, questionnaire.c_str());
+        int index = 0;
+        for (Node* member = group ? AtomsOf(group) : nullptr; member; member = member->next, ++index) {
+            double sum = 0;
+            int count = 0;
+            accumulate(member, sum, count);
+            appendMean(summary, index, questionnaire, sum, count);
+        }
+    }
+}
+
+// A patient's filling: its answers that are numbers.
+void accumulateAnswers(Node* filling, double& sum, int& count) {
+    for (Node* child = childrenOf(filling); child; child = child->next) {
+        Atom* answer = NodeAs<Atom>(child);
+        double value;
+        if (answer && !answer->children && IsScoreNumber(answer->value, &value)) {
+            sum += value;
+            ++count;
+        }
+    }
+}
+
+// A merged filling: each item's running sum over its count, in every group of the member.
+void accumulateItemMeans(Node* member, double& sum, int& count) {
+    NameId countName = Intern(kCount.c_str());
+    for (Node* inner = childrenOf(member); inner; inner = inner->next) {
+        Mole* sums = NodeAs<Mole>(inner);
+        if (!sums) continue;
+        for (Node* block = AtomsOf(sums); block; block = block->next) {
+            double n = 0;
+            if (!IsScoreNumber(ChildValue(block, kCount.c_str()), &n) || n <= 0) continue;
+            for (Node* child = childrenOf(block); child; child = child->next) {
+                Atom* atom = NodeAs<Atom>(child);
+                double value;
+                if (atom && atom->name != countName && IsScoreNumber(atom->value, &value)) {
+                    sum += value / n;
+                    ++count;
+                }
+            }
+        }
+    }
+}
+
 // Adds value to the running sum of item name in summary's "summa-arvo" group.
 void addToSums(Node* summary, const char* name, double value) {
+    if (!NodeAs<Atom>(summary)) return;
     Mole* sums = LastChildMole(summary, kSums.c_str());
     if (!sums) sums = appendGroup(summary, kSums, 0);
     if (!sums) return;
@@ -119,6 +157,7 @@ void addToSums(Node* summary, const char* name, double value) {
 }
 
 Mole* findOrAppendGroup(Node* summary, const char* name) {
+    if (!NodeAs<Atom>(summary)) return nullptr;
     Mole* group = LastChildMole(summary, name);
     return group ? group : appendGroup(summary, name, 0);
 }
@@ -151,9 +190,29 @@ double arrivalValue(const char* text) {
 bool goesBefore(Node* a, Node* b) {
     const char* groupA = ChildValue(a, kGroup.c_str());
     const char* groupB = ChildValue(b, kGroup.c_str());
+    if (!groupA || !groupB) return false;  // an item short of memory goes last
     int order = std::strcmp(groupB, groupA);
     if (order != 0) return order > 0;
     return arrivalValue(ChildValue(b, kArrival.c_str())) > arrivalValue(ChildValue(a, kArrival.c_str()));
+}
+
+// Puts record's group and arrival date into the sorted choice list, unless listed already.
+void addChoice(Node** list, Node* record) {
+    const char* group = ChildValue(record, kGroup.c_str());
+    const char* arrival = ChildValue(record, kArrival.c_str());
+    std::string g = group && *group ? group : kUnknown;
+    std::string d = arrival && *arrival ? arrival : kUnknown;
+    std::string text = g + " " + d;
+    for (Node* item = *list; item; item = item->next)
+        if (text == static_cast<Atom*>(item)->value) return;
+    Atom* item = NewItem("item", text.c_str());
+    if (!item) return;
+    AppendToList(&item->children, NewItem(kGroup.c_str(), g.c_str()));
+    AppendToList(&item->children, NewItem(kArrival.c_str(), d.c_str()));
+    Node** link = list;
+    while (*link && !goesBefore(item, *link)) link = &(*link)->next;
+    item->next = *link;
+    *link = item;
 }
 
 }  // namespace
@@ -176,54 +235,11 @@ bool IsScoreNumber(const char* value, double* number) {
     return true;
 }
 
-void PatientSummary(Node* record) {
-    if (!NodeAs<Atom>(record)) return;
-    Mole* summary = rebuildSummaryGroup(record);
-    for (const std::string& questionnaire : kQuestionnaires) {
-        Mole* group = LastChildMole(record, questionnaire.c_str());
-        int index = 0;
-        for (Node* filling = group ? AtomsOf(group) : nullptr; filling; filling = filling->next, ++index) {
-            double sum = 0;
-            int count = 0;
-            for (Node* child = childrenOf(filling); child; child = child->next) {
-                Atom* answer = NodeAs<Atom>(child);
-                double value;
-                if (answer && !answer->children && IsScoreNumber(answer->value, &value)) {
-                    sum += value;
-                    ++count;
-                }
-            }
-            appendMean(summary, index, questionnaire, sum, count);
-        }
-    }
-}
+void PatientSummary(Node* record) { rebuildMeans(record, &accumulateAnswers); }
 
 Node* BuildGroupChoiceList() {
     Node* list = nullptr;
-    std::string itemName = "item";
-    for (Node* top = App().DefinitionRoot; top; top = top->next) {
-        Mole* customers = NodeAs<Mole>(top);
-        if (!customers || customers->name != Intern(L1("asiakas").c_str())) continue;
-        for (Node* record = AtomsOf(customers); record; record = record->next) {
-            const char* group = ChildValue(record, kGroup.c_str());
-            const char* arrival = ChildValue(record, kArrival.c_str());
-            std::string g = group && *group ? group : kUnknown;
-            std::string d = arrival && *arrival ? arrival : kUnknown;
-            std::string text = g + " " + d;
-            bool known = false;
-            for (Node* item = list; item && !known; item = item->next)
-                known = text == static_cast<Atom*>(item)->value;
-            if (known) continue;
-            Atom* item = NewItem(itemName.c_str(), text.c_str());
-            if (!item) return list;
-            AppendToList(&item->children, NewItem(kGroup.c_str(), g.c_str()));
-            AppendToList(&item->children, NewItem(kArrival.c_str(), d.c_str()));
-            Node** link = &list;
-            while (*link && !goesBefore(item, *link)) link = &(*link)->next;
-            item->next = *link;
-            *link = item;
-        }
-    }
+    ForEachCustomer([&list](Node* record) { addChoice(&list, record); });
     return list;
 }
 
@@ -244,7 +260,11 @@ void MergeIntoSummary(Node* source, Node* summary) {
             Mole* target = findOrAppendGroup(summary, name);
             if (!target) continue;
             int members = memberCount(group);
-            while (memberCount(target) < members) AppendToList(&target->atoms, NewBlock(name));
+            for (int have = memberCount(target); have < members; ++have) {
+                Atom* block = NewBlock(name);
+                if (!block) break;  // out of memory: the members past the last one are skipped
+                AppendToList(&target->atoms, block);
+            }
             int index = 0;
             for (Node* member = AtomsOf(group); member; member = member->next, ++index)
                 MergeIntoSummary(member, memberAt(target, index));
@@ -266,18 +286,7 @@ int GroupSummary(Node* chosenItem) {
     Atom* item = NodeAs<Atom>(chosenItem);
     if (!item) return 0;
     HourglassCursor hourglass;
-    NameId summaryId = Intern(kGroupSummary.c_str());
-    Node** link = &App().DefinitionRoot;
-    while (*link) {
-        Mole* mole = NodeAs<Mole>(*link);
-        if (mole && mole->name == summaryId) {
-            *link = mole->next;
-            mole->next = nullptr;
-            ReleaseChain(mole);
-        } else {
-            link = &(*link)->next;
-        }
-    }
+    RemoveMoles(&App().DefinitionRoot, kGroupSummary.c_str());
     Mole* group = NewMole(kGroupSummary.c_str());
     Atom* summary = NewBlock(kGroupSummary.c_str());
     if (!group || !summary) {
@@ -290,56 +299,20 @@ int GroupSummary(Node* chosenItem) {
     for (Node* criterion = item->children; criterion; criterion = criterion->next)
         PrependToList(&summary->children, CopyNode(criterion, kTagRecordAtom));
 
-    NameId customers = Intern(L1("asiakas").c_str());
-    for (Node* top = App().DefinitionRoot; top; top = top->next) {
-        Mole* mole = NodeAs<Mole>(top);
-        if (!mole || mole->name != customers) continue;
-        for (Node* record = AtomsOf(mole); record; record = record->next) {
-            if (!matchesAll(record, item->children)) continue;
-            if (record == App().CurrentRecord) {
-                MergeIntoSummary(record, summary);
-            } else {
-                LoadDetail(record);
-                MergeIntoSummary(record, summary);
-                DropDetail(record);
-            }
-        }
-    }
+    ForEachCustomer([&](Node* record) {
+        if (!matchesAll(record, item->children)) return;
+        // Only what was loaded for the merge is dropped again: groups a record holds in
+        // memory without a file behind them (a record just received) are all there is of them.
+        bool loaded = record != App().CurrentRecord && LoadDetail(record) == 1;
+        MergeIntoSummary(record, summary);
+        if (loaded) DropDetail(record);
+    });
     FileHandle* file = OpenFile("ryhma.txt", kModeWrite, 4096);
     if (!file) return 0;
     WriteNode(file, group, 0, 0);
     return CloseFileChecked(file);
 }
 
-void GroupMeans(Node* summaryRecord) {
-    if (!NodeAs<Atom>(summaryRecord)) return;
-    Mole* summary = rebuildSummaryGroup(summaryRecord);
-    for (const std::string& questionnaire : kQuestionnaires) {
-        Mole* group = LastChildMole(summaryRecord, questionnaire.c_str());
-        int index = 0;
-        for (Node* member = group ? AtomsOf(group) : nullptr; member; member = member->next, ++index) {
-            double sum = 0;
-            int count = 0;
-            for (Node* inner = childrenOf(member); inner; inner = inner->next) {
-                Mole* sums = NodeAs<Mole>(inner);
-                if (!sums) continue;
-                for (Node* block = AtomsOf(sums); block; block = block->next) {
-                    double n = 0;
-                    if (!IsScoreNumber(ChildValue(block, kCount.c_str()), &n) || n <= 0) continue;
-                    NameId countName = Intern(kCount.c_str());
-                    for (Node* child = childrenOf(block); child; child = child->next) {
-                        Atom* atom = NodeAs<Atom>(child);
-                        double value;
-                        if (atom && atom->name != countName && IsScoreNumber(atom->value, &value)) {
-                            sum += value / n;
-                            ++count;
-                        }
-                    }
-                }
-            }
-            appendMean(summary, index, questionnaire, sum, count);
-        }
-    }
-}
+void GroupMeans(Node* summaryRecord) { rebuildMeans(summaryRecord, &accumulateItemMeans); }
 
 }  // namespace taskora

@@ -37,6 +37,13 @@ Mole* childMoleNamed(Atom* target, NameId name) {
     return nullptr;
 }
 
+bool hasOwnDetailFile(Node* duplicate, Node* record) {
+    const std::string detailKey = "datatextfile";
+    const char* name = ChildValue(duplicate, detailKey.c_str());
+    const char* kept = ChildValue(record, detailKey.c_str());
+    return name && !TextEqual(name, kept) && DetailFileExists(duplicate);
+}
+
 }  // namespace
 
 void FoldRecord(Node* sourceNode, Node* targetNode) {
@@ -96,6 +103,9 @@ int MergeDuplicateRecords() {
             later->next = nullptr;
             bool current = record == App().CurrentRecord;
             if (!current) LoadDetail(record);
+            // A duplicate with a detail file of its own brings its history along: its file
+            // name moves to the front of the record, and the fold is saved under it.
+            if (hasOwnDetailFile(later, record)) LoadDetail(later);
             FoldRecord(later, record);
             if (!current) SaveDetail(record);
             ReleaseChain(later);

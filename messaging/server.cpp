@@ -145,9 +145,13 @@ void mergeAcceptedBlocks(Node* list, const std::vector<std::string>& names, cons
 void processMessage(const char* path) {
     HourglassCursor hourglass;
     std::string text;
-    if (ReadWholeText(path, kModeRead, text) != 1) {
-        AppendToLog(std::string("Message could not be read whole, moved to error: ") + path + "\r\n");
-        moveToErrorDirectory(path);
+    int status = ReadWholeText(path, kModeRead, text);
+    if (status == -1) return;  // taken away since the pick: nothing is left to keep
+    if (status != 1) {
+        // Kept, but out of the queue, so that it neither blocks the inbox nor vanishes.
+        bool moved = moveToErrorDirectory(path);
+        AppendToLog(std::string("Message could not be read whole, ") + (moved ? "moved to error: " : "left in place: ") +
+                    path + "\r\n");
         return;
     }
     std::vector<std::string> names = AcceptedBlockNames();
@@ -174,17 +178,17 @@ bool answerQuestion(Node* block) {
         return SendLockNotice(asker, "viesti", lock->value ? lock->value : "") == 1;
     bool current = record == App().CurrentRecord;
     // The current record is sent as it stands in memory, unsaved edits and all.
-    if (!current) LoadDetail(record);
+    bool loaded = !current && LoadDetail(record) == 1;
     bool sent = SendRecord(record, asker, "viesti") == 1;
-    if (sent) AppendToList(&static_cast<Atom*>(record)->children, NewItem(lockKey.c_str(), asker));
-    if (current) {
-        if (sent) SaveDetailKeepLoaded(record);
-    } else if (sent) {
-        SaveDetail(record);
-    } else {
-        DropDetail(record);
+    if (!sent) {
+        // Only what was loaded here goes again: groups held in memory without a file stay.
+        if (loaded) DropDetail(record);
+        return false;
     }
-    return sent;
+    AppendToList(&static_cast<Atom*>(record)->children, NewItem(lockKey.c_str(), asker));
+    if (current) SaveDetailKeepLoaded(record);
+    else SaveDetail(record);
+    return true;
 }
 
 bool answerRequest(int kind, Node* block) {

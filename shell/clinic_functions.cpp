@@ -40,7 +40,12 @@ void mergeDuplicates(EntryCall&) { MergeDuplicateRecords(); }
 const bool g_filled = [] {
     ShellHookTable& hooks = ShellHooks();
     hooks.saveRecordDetails = [](Node* record) { SaveDetail(record); };
-    hooks.loadRecordDetails = [](Node* record) { LoadDetail(record); };
+    // List and form titles carry the new current record's identity line from now on, not
+    // only after the Info window's next paint.
+    hooks.loadRecordDetails = [](Node* record) {
+        LoadDetail(record);
+        UpdateCaptionSuffix();
+    };
     hooks.recordSummary = &PatientSummary;
     hooks.groupSummary = &GroupMeans;
     hooks.buildGroupList = &BuildGroupChoiceList;

@@ -66,12 +66,14 @@ int readOptions(const std::vector<std::string>& args, StationOptions& options) {
     return !options.dir.empty() && !options.name.empty() && !options.inbox.empty();
 }
 
-// The groups a station keeps between runs.
+// Everything a station holds between runs: its records and settings, and the requests and
+// data merged from messages whose files are gone (a request waiting for a later tick among
+// them). Only the headers of processed messages are left out.
 int saveStation() {
     FileHandle* file = OpenFile("station.txt", kModeReplace, 4096);
     if (!file) return 0;
-    for (const char* group : {"remotedatabase", "asiakas"})
-        if (Mole* mole = TopGroup(group)) WriteNode(file, mole, 0, 0);
+    for (Node* top = App().DefinitionRoot; top; top = top->next)
+        if (top->type == kTypeMole && std::string(NodeName(top)) != "viesti") WriteNode(file, top, 0, 0);
     return CloseFileChecked(file);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
+#include "core/file_layer_fault.h"
 #include "core/latin1.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
@@ -87,6 +88,33 @@ TEST_F(CustomerRecordsTest, ADetailFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(SaveDetail(record), 0);
     EXPECT_EQ(readFile("asiakas/rikki"), std::string("\x01\x02\x03 not a definition", 20));
     EXPECT_NE(logText().find("asiakas\\rikki could not be read"), std::string::npos) << logText();
+}
+
+TEST_F(CustomerRecordsTest, ASaveThatFailsKeepsTheOldFileAndTheGroupsInMemory) {
+    struct Case { const char* what; unsigned fault; };
+    const Case cases[] = {
+        {"the disk fills while writing", kFaultWrite},
+        {"the new file cannot be put in place", kFaultRename},
+    };
+    for (const Case& c : cases) {
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        load("asiakas { henkilötunnus = 1, datatextfile = asiakas\\vanha, kipu { alue = selkä } }");
+        Node* record = customer("1");
+        ASSERT_EQ(SaveDetail(record), 1) << c.what;
+        const std::string saved = readFile("asiakas/vanha");
+        ASSERT_EQ(LoadDetail(record), 1) << c.what;
+        SetChildValue(AtomsOf(LastChildMole(record, "kipu")), "alue", "niska");
+        SetFileFault(1, c.fault);
+        EXPECT_EQ(SaveDetail(record), 0) << c.what;
+        ClearFileFault();
+        EXPECT_EQ(readFile("asiakas/vanha"), saved) << c.what << ": the old file stays whole";
+        Mole* pain = LastChildMole(record, "kipu");
+        ASSERT_NE(pain, nullptr) << c.what << ": the unsaved groups stay in memory";
+        EXPECT_STREQ(ChildValue(AtomsOf(pain), "alue"), "niska") << c.what;
+    }
+    load("asiakas { henkilötunnus = 2, datatextfile = puuttuva\\x, kipu { alue = selkä } }");
+    EXPECT_EQ(SaveDetail(customer("2")), 0) << "a detail file whose directory is missing";
+    EXPECT_NE(LastChildMole(customer("2"), "kipu"), nullptr);
 }
 
 TEST_F(CustomerRecordsTest, DetailNamesOutsideTheWorkingDirectoryAreTreatedAsAbsent) {

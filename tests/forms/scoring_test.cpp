@@ -45,7 +45,9 @@ TEST(ScoreNumberTest, CountsOnlyPlainDecimalNumbers) {
     for (const Case& c : cases) {
         double value = 0;
         EXPECT_EQ(IsScoreNumber(c.text, &value), c.number) << c.text;
-        if (c.number) EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
     EXPECT_FALSE(IsScoreNumber(nullptr));
 }
