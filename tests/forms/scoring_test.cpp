@@ -114,5 +114,53 @@ TEST_F(ScoringTest, GroupSummarySumsMatchingPatientsAndGivesTheirMeans) {
     EXPECT_EQ(moleBoxes, 2) << "one box per merged patient group";
 }
 
+TEST_F(ScoringTest, GroupSummaryDropsOnlyTheDetailsItLoaded) {
+    load("asiakas { henkilötunnus = 1, ryhmä = R, oswestrykysely { k1 = 2 } }"
+         "asiakas { henkilötunnus = 2, ryhmä = R, datatextfile = asiakas\\saapunut, oswestrykysely { k1 = 4 } }"
+         "asiakas { henkilötunnus = 3, oswestrykysely { k1 = 5 } }");
+    Node* stored = FindCustomer("1");
+    ASSERT_EQ(SaveDetail(stored), 1);
+    const std::string file = ChildValue(stored, "datatextfile");
+    Node* list = BuildGroupChoiceList();
+    Node* unknown = GroupChoiceAt(list, 2);
+    ASSERT_NE(unknown, nullptr);
+    ASSERT_EQ(ChildValue(unknown, L1("ryhmä").c_str()), std::string("TUNTEMATON"));
+
+    ASSERT_EQ(GroupSummary(GroupChoiceAt(list, 1)), 1);
+    std::string text = readFile("ryhma.txt");
+    EXPECT_NE(text.find("k1=\"6.0000\""), std::string::npos) << "the stored and the received patient are merged\n" << text;
+    EXPECT_EQ(LastChildMole(stored, "oswestrykysely"), nullptr) << "loaded for the merge, dropped again";
+    EXPECT_EQ(readFile(file.substr(0, 7) + "/" + file.substr(8)).empty(), false);
+    EXPECT_NE(LastChildMole(FindCustomer("2"), "oswestrykysely"), nullptr)
+        << "groups with no file behind them are kept";
+
+    // The choice TUNTEMATON stands for the records that lack the value.
+    ASSERT_EQ(GroupSummary(unknown), 1);
+    text = readFile("ryhma.txt");
+    EXPECT_NE(text.find("k1=\"5.0000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("n-luku=\"1.0\""), std::string::npos) << text;
+    ReleaseGroupChoiceList(list);
+}
+
+TEST_F(ScoringTest, ABlockOfItsOwnIsAnnouncedAndGetsAnEmptyGroup) {
+    // The reader groups every block of a record into a group, so such a block is made here.
+    load("asiakas { henkilötunnus = 010101-123A }");
+    Node* source = FindCustomer("010101-123A");
+    Atom* block = NewBlock("kuva");
+    AppendToList(&block->children, NewItem("x", "7"));
+    AppendToList(&static_cast<Atom*>(source)->children, block);
+    Atom* summary = NewBlock(L1("ryhmäyhteenveto").c_str());
+    AppendToList(&App().DefinitionRoot, summary);  // released with the tree
+
+    MergeIntoSummary(source, summary);
+    ASSERT_EQ(test::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(test::ShownMessageBoxes()[0].text, L1("Lisää Atom"));
+    EXPECT_EQ(test::ShownMessageBoxes()[0].caption, "kuva");
+    Mole* group = LastChildMole(summary, "kuva");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(AtomsOf(group), nullptr) << "nothing is merged into it";
+    EXPECT_EQ(LastChildMole(summary, "summa-arvo"), nullptr);
+}
+
 }  // namespace
 }  // namespace taskora

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "core/app_context.h"
+#include "core/file_layer.h"
 #include "core/latin1.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
 #include "forms/customer_records.h"
+#include "forms/record_files.h"
 #include "forms/record_tree.h"
 #include "messaging/merge_duplicates.h"
 #include "messaging/message_files.h"
@@ -113,15 +116,79 @@ TEST_F(ServerTest, AQuestionThatCannotBeAnsweredStaysForALaterTick) {
     ServerStep("palvelin", "inbox");
     ASSERT_NE(AtomsOf(TopGroup(L1("kysymys").c_str())), nullptr) << "no such record yet: the request stays";
 
-    load("asiakas { henkilötunnus = 6 }");
+    // A record just received: its groups are in memory only, with no detail file yet.
+    load("asiakas { henkilötunnus = 6, datatextfile = asiakas\\uusi, kipu { alue = selkä } }");
     std::filesystem::remove_all(m_dir + "/viesti");  // the answer cannot be written
     AnswerRequests(App().DefinitionRoot);
     EXPECT_EQ(ChildItem(FindCustomer("6"), "lukittu"), nullptr) << "not checked out without an answer";
     EXPECT_NE(AtomsOf(TopGroup(L1("kysymys").c_str())), nullptr);
+    EXPECT_NE(LastChildMole(FindCustomer("6"), "kipu"), nullptr) << "groups that were not loaded here stay";
 
     std::filesystem::create_directory(m_dir + "/viesti");
     AnswerRequests(App().DefinitionRoot);
     EXPECT_STREQ(ChildValue(FindCustomer("6"), "lukittu"), "asema1");
+    EXPECT_NE(outbox().find("selkä"), std::string::npos) << "the record is sent with its groups";
+    std::string saved;
+    ASSERT_EQ(ReadWholeText("asiakas/uusi", kModeScrambledRead, saved), 1);
+    EXPECT_NE(ToUtf8(saved).find("selkä"), std::string::npos) << "and saved with them";
+}
+
+TEST_F(ServerTest, AQuestionForTheCurrentRecordSendsItAsItIsInMemory) {
+    load("asiakas { henkilötunnus = 1, datatextfile = asiakas\\oma, kipu { alue = selkä } }");
+    Node* record = FindCustomer("1");
+    ASSERT_EQ(SaveDetail(record), 1);
+    ASSERT_EQ(LoadDetail(record), 1);
+    App().CurrentRecord = record;
+    SetChildValue(AtomsOf(LastChildMole(record, "kipu")), "alue", "niska");  // not saved yet
+    message("q", "palvelin", 1, 10, "kysymys {\r\n henkilötunnus = 1\r\n kysyjä = asema1\r\n}\r\n");
+    ServerStep("palvelin", "inbox");
+    App().CurrentRecord = nullptr;
+
+    EXPECT_NE(outbox().find("niska"), std::string::npos) << "the unsaved edit is sent";
+    EXPECT_STREQ(ChildValue(record, "lukittu"), "asema1");
+    Mole* pain = LastChildMole(record, "kipu");
+    ASSERT_NE(pain, nullptr) << "its groups stay loaded under the open windows";
+    EXPECT_STREQ(ChildValue(AtomsOf(pain), "alue"), "niska");
+    std::string text;
+    ASSERT_EQ(ReadWholeText("asiakas/oma", kModeScrambledRead, text), 1);
+    EXPECT_NE(text.find("niska"), std::string::npos) << "and are saved";
+    EXPECT_NE(text.find("lukittu"), std::string::npos);
+}
+
+TEST_F(ServerTest, MessagesComeFromTheNetworkDirectoriesTooAndOthersStayWhereTheyAre) {
+    std::filesystem::create_directory(m_dir + "/verkko");
+    load("remotedatabase { server = palvelin, client = asema1, verkko = verkko }");
+    message("muille", "toinen", 9, 1, "asiakas { henkilötunnus = 2 }\r\n");
+    std::rename(path("inbox/muille").c_str(), path("verkko/muille").c_str());
+    message("oma", "palvelin", 1, 10, "asiakas { henkilötunnus = 3 }\r\n");
+    std::rename(path("inbox/oma").c_str(), path("verkko/oma").c_str());
+    message("vieras", "toinen", 9, 1, "asiakas { henkilötunnus = 4 }\r\n");
+
+    EXPECT_EQ(ServerStep("palvelin", "inbox"), 3);
+    EXPECT_NE(FindCustomer("3"), nullptr) << "the message in the network directory is taken";
+    EXPECT_FALSE(exists("verkko/oma"));
+    ServerStep("palvelin", "inbox");
+    EXPECT_TRUE(exists("verkko/muille")) << "messages for other stations are never deleted";
+    EXPECT_TRUE(exists("inbox/vieras"));
+    EXPECT_EQ(FindCustomer("2"), nullptr);
+    EXPECT_EQ(FindCustomer("4"), nullptr);
+}
+
+TEST_F(ServerTest, AMessageNotReadWholeIsMovedToErrorAndTheQueueGoesOn) {
+    message("a", "palvelin", 5, 10, "asiakas { henkilötunnus = 1 }\r\n");
+    message("b", "palvelin", 1, 10, "asiakas { henkilötunnus = 2 }\r\n");
+    const std::string bytes = readFile("inbox/a");
+    SetWholeReadFault(1);
+    ServerStep("palvelin", "inbox");
+    SetWholeReadFault(0);
+    EXPECT_FALSE(exists("inbox/a")) << "out of the queue";
+    EXPECT_EQ(readFile("error/a"), bytes) << "kept whole in error";
+    EXPECT_EQ(FindCustomer("1"), nullptr) << "nothing of it is merged";
+    EXPECT_NE(logText().find("could not be read whole, moved to error"), std::string::npos) << logText();
+
+    ServerStep("palvelin", "inbox");
+    EXPECT_NE(FindCustomer("2"), nullptr) << "the next message is taken";
+    EXPECT_FALSE(exists("inbox/b"));
 }
 
 TEST_F(ServerTest, RefreshAndFetchAreAnsweredFromNtserver) {
