@@ -65,4 +65,36 @@ station "$work/client2" --name asema2 --inbox ../server/viesti --ticks 2
 grep -q "Maija" "$work/client2/station.txt" && fail "the second client got the checked-out record"
 grep -q "lukittu" "$work/client2/station.txt" && fail "the lock notice was kept as data"
 
+# A question for a customer the server does not have yet waits in the server's tree; a
+# server stopped between ticks keeps it, and answers it once the customer arrives.
+mkdir -p "$work/client3"
+latin1 "$work/client3/station.txt" <<'TXT'
+remotedatabase {
+ server = palvelin
+ client = asema3
+ verkko = ..\requests
+}
+asiakas {
+ henkilötunnus = 020202-222B
+ datatextfile = asiakas\uusi
+}
+TXT
+station "$work/client3" --name asema3 --inbox ../server/viesti --ask 020202-222B
+station "$work/server" --name palvelin --inbox ../requests
+station "$work/server" --name palvelin --inbox ../requests
+grep -q "020202-222B" "$work/server/station.txt" || fail "the server lost the question it could not answer yet"
+latin1 "$work/requests/uusi" <<'TXT'
+viesti {
+ lähettäjä = asema3
+ vastaanottaja = palvelin
+}
+
+asiakas {
+ henkilötunnus = 020202-222B
+ etunimi = Uusi
+}
+TXT
+station "$work/server" --name palvelin --inbox ../requests
+grep -l "vastaanottaja = asema3" "$work"/server/viesti/* >/dev/null 2>&1 || fail "the waiting question was not answered"
+
 echo "two stations: 1 passed, 0 failed"
