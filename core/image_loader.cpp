@@ -87,9 +87,7 @@ bool ImageLoader::buildList(Node** slot, uint32_t offset) {
         uint64_t& seen = m_visited[offset >> 6];
         if (seen & bit) return false;
         seen |= bit;
-        const TypeDescriptor* d = nodes::descriptorOf(read16(m_bytes + offset + 2));
-        if (!d) return false;
-        Node* node = d->fixUp(*this, offset);  // checks that the record fits
+        Node* node = nodes::FixUpRecord(*this, read16(m_bytes + offset + 2), offset);  // checks that it fits
         if (!node) return false;
         *slot = node;
         slot = &node->next;

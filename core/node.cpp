@@ -84,9 +84,11 @@ using CopyWork = nodes::WorkStack<CopyItem>;
 
 using WriteWork = nodes::WorkStack<const Node*>;
 
-// The node's type becomes 0, its lists and image go to work (the image after the lists),
-// and an owned node gives back its texts and its block at once.
-void releaseAlone(Node* node, const TypeLayout& layout, ReleaseWork& work) {
+// The node's type becomes 0 and an owned node gives back its texts and its block. When it
+// holds lists or an image, next is pushed first and they go on top of it (the image under
+// its lists, whose nodes may lie in it), and null is the node to go on with; a node that
+// holds neither goes on with next at once.
+Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
     node->type = 0;
     Node* lists[6];
     int listCount = 0;
@@ -95,23 +97,26 @@ void releaseAlone(Node* node, const TypeLayout& layout, ReleaseWork& work) {
         const PairField& f = layout.pairs[i];
         void*& slot = PointerOf(node, f);
         if (f.kind == PairKind::kList || f.kind == PairKind::kRunTimeList) {
-            lists[listCount++] = static_cast<Node*>(slot);
+            if (slot) lists[listCount++] = static_cast<Node*>(slot);
             slot = nullptr;
         } else if (f.kind == PairKind::kRunTimeImage) {
             image = static_cast<ImageBuffer*>(slot);
             slot = nullptr;
         }
     }
-    if (image) work.push({nullptr, image});
-    for (int i = listCount - 1; i >= 0; --i)
-        if (lists[i]) work.push({lists[i], nullptr});
     // A node with owned = 0 lies in an image buffer, which its owner releases whole.
-    if (node->owned != 1) return;
-    for (int i = 0; i < layout.pairCount; ++i) {
-        const PairField& f = layout.pairs[i];
-        if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
+    if (node->owned == 1) {
+        for (int i = 0; i < layout.pairCount; ++i) {
+            const PairField& f = layout.pairs[i];
+            if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
+        }
+        Release(node);
     }
-    Release(node);
+    if (listCount == 0 && !image) return next;
+    if (next) work.push({next, nullptr});
+    if (image) work.push({nullptr, image});
+    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i], nullptr});
+    return nullptr;
 }
 
 void releaseAll(ReleaseWork& work) {
@@ -120,13 +125,13 @@ void releaseAll(ReleaseWork& work) {
             ReleaseImageBuffer(item.image);
             continue;
         }
-        Node* node = item.list;
-        const TypeLayout* layout = LayoutOf(node->type);
-        if (!layout) continue;  // a node without descriptor ends its list, left alone
-        Node* next = node->next;
-        node->next = nullptr;
-        if (next) work.push({next, nullptr});
-        releaseAlone(node, *layout, work);
+        for (Node* node = item.list; node;) {
+            const TypeLayout* layout = LayoutOf(node->type);
+            if (!layout) break;  // a node without descriptor ends its list, left alone
+            Node* next = node->next;
+            node->next = nullptr;
+            node = releaseAlone(node, *layout, next, work);
+        }
     }
 }
 
@@ -274,7 +279,7 @@ Node* ReleaseByLayout(Node* node) {
     const TypeLayout* layout = LayoutOf(node->type);
     if (!layout) return nullptr;
     ReleaseWork work;
-    releaseAlone(node, *layout, work);
+    releaseAlone(node, *layout, nullptr, work);
     releaseAll(work);
     return nullptr;
 }

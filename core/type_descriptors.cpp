@@ -71,6 +71,9 @@ constexpr TypeLayout typed(uint16_t size, std::initializer_list<PairField> pairs
     return t;
 }
 
+}  // namespace
+
+// Declared extern in the header, so it is the one table of the program.
 constexpr TypeLayout kLayouts[kNodeTypeCount] = {
     reserved(0, 16, {}),
     typed<FileListEntry>(32,
@@ -144,6 +147,8 @@ constexpr TypeLayout kLayouts[kNodeTypeCount] = {
 #undef MEM
 #pragma GCC diagnostic pop
 
+namespace {
+
 template <int Code>
 Node* createOf(MemTag tag) {
     return CreateByLayout(kLayouts[Code], tag);
@@ -212,8 +217,11 @@ constexpr std::array<TypeDescriptor, sizeof...(Code)> makeDescriptors(std::index
 const std::array<TypeDescriptor, kNodeTypeCount> kDescriptors =
     makeDescriptors(std::make_index_sequence<kNodeTypeCount>());
 
-const TypeLayout* LayoutOf(int type) {
-    return type >= 0 && type < kNodeTypeCount ? &kLayouts[type] : nullptr;
+Node* FixUpRecord(ImageLoader& loader, int code, uint32_t offset) {
+    // The definition tree is nearly all Atoms: theirs is built here without a call.
+    if (code == kTypeAtom) return fixUpOf<kTypeAtom>(loader, offset);
+    const TypeDescriptor* d = descriptorOf(code);
+    return d ? d->fixUp(loader, offset) : nullptr;
 }
 
 }  // namespace taskora::nodes

@@ -46,8 +46,12 @@ struct TypeLayout {
     PlainField plains[12];
 };
 
+// The layouts, indexed by code.
+extern const TypeLayout kLayouts[kNodeTypeCount];
 // The table entry of a code, or null outside 0-30.
-const TypeLayout* LayoutOf(int type);
+inline const TypeLayout* LayoutOf(int type) {
+    return unsigned(type) < unsigned(kNodeTypeCount) ? &kLayouts[type] : nullptr;
+}
 
 // The descriptor table itself, indexed by code (DescriptorOf checks the range).
 extern const std::array<TypeDescriptor, kNodeTypeCount> kDescriptors;
@@ -107,5 +111,7 @@ Node* ReleaseByLayout(Node* node);
 Node* CopyByLayout(const Node* node, MemTag tag);
 void MeasureByLayout(Node* node);
 int WriteByLayout(ImageSink& sink, const Node* node);
+// The fix-up of the record of code stored at offset; null for a code without descriptor.
+Node* FixUpRecord(ImageLoader& loader, int code, uint32_t offset);
 
 }  // namespace taskora::nodes
