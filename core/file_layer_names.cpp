@@ -20,13 +20,17 @@ namespace {
 const char kNameCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 // Seeded with the time and the process id, so two stations (or two runs in the same
-// second) starting together draw different names.
+// second) starting together draw different names. A forked process seeds afresh: it would
+// otherwise draw the very names of its parent.
 std::mt19937& generator() {
-    static std::mt19937 engine = [] {
+    static std::mt19937 engine;
+    static pid_t seededFor = 0;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
         auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        std::seed_seq seed{uint32_t(now), uint32_t(uint64_t(now) >> 32), uint32_t(::getpid())};
-        return std::mt19937(seed);
-    }();
+        std::seed_seq seed{uint32_t(now), uint32_t(uint64_t(now) >> 32), uint32_t(seededFor)};
+        engine.seed(seed);
+    }
     return engine;
 }
 

@@ -47,12 +47,12 @@ size_t parseConversion(const char* text, Conversion& conversion) {
 }
 
 template <class T>
-void appendPrinted(std::string& out, const std::string& spec, T value) {
-    int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+void appendPrinted(std::string& out, const std::string& directive, T value) {
+    int length = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (length <= 0) return;
     size_t at = out.size();
     out.resize(at + size_t(length) + 1);
-    std::snprintf(&out[at], size_t(length) + 1, spec.c_str(), value);
+    std::snprintf(&out[at], size_t(length) + 1, directive.c_str(), value);
     out.resize(at + size_t(length));
 }
 
@@ -66,13 +66,13 @@ bool printInteger(std::string& out, const Conversion& c, long long v) {
         return true;
     }
     // Each length is printed with its own type, so a value wraps as printf would wrap it.
-    std::string spec = base + (l == "q" ? "ll" : l) + c.type;
-    if (l.empty()) isSigned ? appendPrinted(out, spec, int(v)) : appendPrinted(out, spec, unsigned(v));
-    else if (l == "hh") isSigned ? appendPrinted(out, spec, int(static_cast<signed char>(v))) : appendPrinted(out, spec, unsigned(static_cast<unsigned char>(v)));
-    else if (l == "h") isSigned ? appendPrinted(out, spec, int(short(v))) : appendPrinted(out, spec, unsigned(static_cast<unsigned short>(v)));
-    else if (l == "l") isSigned ? appendPrinted(out, spec, long(v)) : appendPrinted(out, spec, static_cast<unsigned long>(v));
-    else if (l == "ll" || l == "q" || l == "j") isSigned ? appendPrinted(out, spec, v) : appendPrinted(out, spec, static_cast<unsigned long long>(v));
-    else if (l == "z" || l == "t") isSigned ? appendPrinted(out, spec, long(v)) : appendPrinted(out, spec, static_cast<unsigned long>(v));
+    std::string directive = base + (l == "q" ? "ll" : l) + c.type;
+    if (l.empty()) isSigned ? appendPrinted(out, directive, int(v)) : appendPrinted(out, directive, unsigned(v));
+    else if (l == "hh") isSigned ? appendPrinted(out, directive, int(static_cast<signed char>(v))) : appendPrinted(out, directive, unsigned(static_cast<unsigned char>(v)));
+    else if (l == "h") isSigned ? appendPrinted(out, directive, int(short(v))) : appendPrinted(out, directive, unsigned(static_cast<unsigned short>(v)));
+    else if (l == "l") isSigned ? appendPrinted(out, directive, long(v)) : appendPrinted(out, directive, static_cast<unsigned long>(v));
+    else if (l == "ll" || l == "q" || l == "j") isSigned ? appendPrinted(out, directive, v) : appendPrinted(out, directive, static_cast<unsigned long long>(v));
+    else if (l == "z" || l == "t") isSigned ? appendPrinted(out, directive, long(v)) : appendPrinted(out, directive, static_cast<unsigned long>(v));
     else return false;
     return true;
 }

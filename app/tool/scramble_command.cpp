@@ -7,6 +7,8 @@
 #include "core/latin1.h"
 #include "core/scrambler.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace taskora::tool {
@@ -52,6 +54,10 @@ int convert(const std::vector<std::string>& args, const char* command, bool scra
     for (int i = 0; i < 3; ++i) key[i] = ToLatin1(parsed.keys[i]);
     SetScramblerKeys(key[0].c_str(), key[1].c_str(), key[2].c_str());
     std::string name = ToLatin1(parsed.name);
+    // The file layer reads a read error as the end of the file; only a regular file whose
+    // every byte arrived is converted, so a short copy is never reported as done.
+    struct stat info;
+    if (::stat(parsed.in.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("cannot read " + parsed.in);
     FileHandle* in = OpenNativeFile(parsed.in, scramble ? kModeRead : kModeScrambledRead, 4096, name.c_str());
     if (!in) return fail("cannot read " + parsed.in);
     FileHandle* out = OpenNativeFile(parsed.out, scramble ? kModeScrambledReplace : kModeReplace, 4096, name.c_str());
@@ -60,8 +66,18 @@ int convert(const std::vector<std::string>& args, const char* command, bool scra
         return fail("cannot write " + parsed.out);
     }
     char block[4096];
-    while (uint32_t count = ReadFile(in, block, sizeof block)) WriteFile(out, block, count);
+    uint64_t copied = 0;
+    while (uint32_t count = ReadFile(in, block, sizeof block)) {
+        WriteFile(out, block, count);
+        copied += count;
+    }
     CloseFile(in);
+    if (copied != uint64_t(info.st_size)) {
+        // Not put in place: the temporary stays behind and OUT keeps what it held.
+        out->ok = 0;
+        CloseFile(out);
+        return fail("could not read all of " + parsed.in + "; " + parsed.out + " is left as it was");
+    }
     if (!CloseFileChecked(out)) return fail("writing " + parsed.out + " failed; the file is left as it was");
     return kDone;
 }

@@ -1,73 +1,35 @@
-// The parse and names commands of the built taskora-tool, run as a user runs them.
+// The parse, names, scramble, descramble and message commands of the built taskora-tool,
+// run as a user runs them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
+
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using taskora::test::ReadBytes;
+using taskora::test::RunTool;
+using taskora::test::ToolRun;
 
-// The build's tool: under TASKORA_BINARY_DIR, or beside this test's own build directory.
-std::string toolPath() {
-    if (const char* binaryDir = std::getenv("TASKORA_BINARY_DIR")) return std::string(binaryDir) + "/app/taskora-tool";
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (self.parent_path().parent_path() / "app" / "taskora-tool").string();
-}
-
-class ParseToolTest : public ::testing::Test {
+class ParseToolTest : public taskora::test::ScratchDirTest {
 protected:
     void SetUp() override {
-        m_tool = toolPath();
-        if (!std::filesystem::exists(m_tool)) GTEST_SKIP() << "taskora-tool is not built: " << m_tool;
-        m_dir = std::filesystem::temp_directory_path() /
-                ("parse_tool_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override {
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
+        ScratchDirTest::SetUp();
+        if (!std::filesystem::exists(taskora::test::ToolPath()))
+            GTEST_SKIP() << "taskora-tool is not built: " << taskora::test::ToolPath();
     }
 
     std::string file(const std::string& name, const std::string& contents) {
-        std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
+        writeFile(name, contents);
+        return path(name);
     }
-    static std::string contentsOf(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    ToolRun run(const std::vector<std::string>& args) {
-        std::string command = "'" + m_tool + "'";
-        for (const std::string& arg : args) command += " '" + arg + "'";
-        std::string outPath = (m_dir / "stdout").string(), errPath = (m_dir / "stderr").string();
-        command += " >'" + outPath + "' 2>'" + errPath + "'";
-        ToolRun result;
-        int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = contentsOf(outPath);
-        result.err = contentsOf(errPath);
-        return result;
-    }
-
-    std::string m_tool;
-    std::filesystem::path m_dir;
+    static std::string contentsOf(const std::string& path) { return ReadBytes(path); }
+    static ToolRun run(const std::vector<std::string>& args) { return RunTool(args); }
 };
 
 TEST_F(ParseToolTest, ParsePrintsTheMergedTree) {
@@ -87,7 +49,7 @@ TEST_F(ParseToolTest, ParsePrintsTheMergedTree) {
     };
     for (const Case& c : cases) {
         ToolRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, 0) << c.args.back() << r.err;
+        EXPECT_EQ(r.status, 0) << c.args.back() << r.err;
         EXPECT_EQ(r.out, c.out) << c.args.back();
     }
 }
@@ -106,17 +68,17 @@ TEST_F(ParseToolTest, ScrambledFilesAreKeyedByTheirNames) {
         {"copy.txt", {"--name", "environ"}, {"--name", "environ"}},
     };
     for (const Case& c : cases) {
-        std::string scrambled = (m_dir / c.scrambledName).string();
+        std::string scrambled = path(c.scrambledName);
         std::vector<std::string> scramble = {"scramble"};
         scramble.insert(scramble.end(), c.scrambleKey.begin(), c.scrambleKey.end());
         scramble.insert(scramble.end(), {plain, scrambled});
-        ASSERT_EQ(run(scramble).exitCode, 0) << c.scrambledName;
+        ASSERT_EQ(run(scramble).status, 0) << c.scrambledName;
         ASSERT_NE(contentsOf(scrambled), text);
         std::vector<std::string> parse = {"parse", "--scrambled"};
         parse.insert(parse.end(), c.parseKey.begin(), c.parseKey.end());
         parse.push_back(scrambled);
         ToolRun r = run(parse);
-        EXPECT_EQ(r.exitCode, 0) << c.scrambledName << r.err;
+        EXPECT_EQ(r.status, 0) << c.scrambledName << r.err;
         EXPECT_EQ(r.out, text) << c.scrambledName;
     }
 }
@@ -124,14 +86,14 @@ TEST_F(ParseToolTest, ScrambledFilesAreKeyedByTheirNames) {
 TEST_F(ParseToolTest, NamesPrintsTheNameTableInOrderOfFirstAppearance) {
     std::string path = file("environ.txt", "sovellus {\n teksti = \"x\"\n nimi = \"A\"\n}\ndispositio { nimi = \"B\" }\n");
     ToolRun r = run({"names", path});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1 sovellus\n2 teksti\n3 nimi\n4 dispositio\n");
 }
 
 TEST_F(ParseToolTest, FailuresAndWrongUsage) {
     std::string good = file("hyva.txt", "a { b = 1 }\n");
     std::string tooLong = file("pitka.txt", "iso {\n" + std::string(70000, 'x') + "\n}\n");
-    std::string missing = (m_dir / "puuttuu.txt").string();
+    std::string missing = path("puuttuu.txt");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -150,15 +112,92 @@ TEST_F(ParseToolTest, FailuresAndWrongUsage) {
         {{"parse", "--bogus", good}, 2, "usage"},
         {{"parse", "--name", "environ", good}, 2, "usage"},  // a key only for scrambled files
         {{"names"}, 2, "usage"},
+        {{"scramble", good}, 2, "usage"},
+        {{"descramble", "--name", "environ", good}, 2, "usage"},
+        {{"scramble", "--bogus", good, path("out")}, 2, "usage"},
+        {{"scramble", "--name", "environ", missing, path("out")}, 1, "puuttuu.txt"},
+        {{"scramble", "--name", "environ", good, path("no/such/dir/out")}, 1, "no/such/dir/out"},
+        {{"message"}, 2, "usage"},
+        {{"message", "abc"}, 2, "usage"},
+        {{"message", "1", "2"}, 2, "usage"},
+        {{"message", "--catalogue"}, 2, "usage"},
+        {{"message", "--catalogue", missing, "100"}, 1, "puuttuu.txt"},
     };
     for (const Case& c : cases) {
         ToolRun r = run(c.args);
         std::string what = c.args.size() > 1 ? c.args[1] : c.args[0];
-        EXPECT_EQ(r.exitCode, c.exitCode) << what;
+        EXPECT_EQ(r.status, c.exitCode) << what;
         EXPECT_NE(r.err.find(c.errorWord), std::string::npos) << what << ": " << r.err;
         if (c.exitCode) {
             EXPECT_EQ(r.out, "") << what;
         }
+    }
+}
+
+// Scrambling and descrambling are inverses keyed by the installation name: the scrambled
+// bytes differ with the name, and each reads back only under its own.
+TEST_F(ParseToolTest, DescrambleGivesBackWhatScrambleWasGiven) {
+    std::string text = "sovellus {\r\n nimi=\"A\"\r\n}\r\n" + std::string(5000, 'x') + "\xe4\r\n";
+    std::string plain = file("plain.txt", text);
+    struct Case {
+        const char* name;
+        const char* readAs;  // the name descramble is given
+        bool same;
+    };
+    const Case cases[] = {
+        {"environ", "environ", true},
+        {"abc", "abc", true},
+        {"environ", "viron", true},   // only the last five characters key the file
+        {"environ", "datafile", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " read as " + c.readAs);
+        ASSERT_EQ(run({"scramble", "--name", c.name, plain, path("s")}).status, 0);
+        EXPECT_NE(contentsOf(path("s")), text);
+        EXPECT_EQ(contentsOf(path("s")).size(), text.size());
+        ToolRun r = run({"descramble", "--name", c.readAs, path("s"), path("back")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(contentsOf(path("back")) == text, c.same);
+    }
+}
+
+// Only a file read to its end is converted: anything else is a failure that leaves OUT as it
+// was, never an empty file reported as done.
+TEST_F(ParseToolTest, ScramblingWhatCannotBeReadWholeLeavesTheOutputAlone) {
+    std::filesystem::create_directory(path("dir"));
+    writeFile("out", "kept");
+    for (const char* command : {"scramble", "descramble"}) {
+        SCOPED_TRACE(command);
+        ToolRun r = run({command, "--name", "environ", path("dir"), path("out")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("dir"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile("out"), "kept");
+    }
+}
+
+// The text of an entry as the program fetches it, printed in the terminal's UTF-8.
+TEST_F(ParseToolTest, MessagePrintsOneCatalogueEntry) {
+    const char* source = std::getenv("TASKORA_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "TASKORA_SOURCE_DIR is not set";
+    std::string finnish = std::string(source) + "/installation/error100.fi";
+    std::string english = std::string(source) + "/installation/error100.dat";
+    std::string own = file("own.dat", "1=\"yksi\"\r\n2=\"\"\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"message", "--catalogue", finnish, "32074"}, 0, "Minkähän ihmeen sovelluksen SINÄ olet käynnistänyt\n"},
+        {{"message", "--catalogue", english, "1004"}, 0, "%6ld address 0x%lx size %ld bytes\n"},
+        {{"message", "--catalogue", english, "32080"}, 0, "If you really want to quit,\\n  choose YES\n"},
+        {{"message", "--catalogue", own, "2"}, 0, "\n"},
+        {{"message", "--catalogue", own, "999"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.back();
     }
 }
 

@@ -1,44 +1,30 @@
 #include "core/error_log.h"
 
 #include "core/message_catalogue.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace taskora {
 namespace {
 
-std::string readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadBytes;
 
-class ErrorLogTest : public ::testing::Test {
+class ErrorLogTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/taskora-error-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        std::ofstream("error100.dat", std::ios::binary) << "1001=\"%-16s %5ld ms\\r\\n\"\r\n32075=\"Setup-tietoja ei ole l\xf6ytynyt\"\r\n";
+        ScratchDirTest::SetUp();
+        writeFile("error100.dat", "1001=\"%-16s %5ld ms\\r\\n\"\r\n32075=\"Setup-tietoja ei ole l\xf6ytynyt\"\r\n");
         SetCataloguePath(m_dir + "/error100.dat");
     }
     void TearDown() override {
-        UseErrorLog("");
         SetCataloguePath("");
-        std::filesystem::current_path(m_oldDir);
-        std::filesystem::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
-    std::string m_dir;
-    std::filesystem::path m_oldDir;
 };
 
 TEST_F(ErrorLogTest, EveryRunStartsItsOwnEmptyLogInTheErrorDirectory) {
@@ -56,13 +42,13 @@ TEST_F(ErrorLogTest, EveryRunStartsItsOwnEmptyLogInTheErrorDirectory) {
         EXPECT_EQ(log.filename().string().size(), 12u) << path;
         EXPECT_EQ(log.extension(), ".txt");
     }
-    EXPECT_EQ(readRaw(first), "first run");
-    EXPECT_EQ(readRaw(second), "");
+    EXPECT_EQ(ReadBytes(first), "first run");
+    EXPECT_EQ(ReadBytes(second), "");
     // The log stays the same file when the working directory changes.
     std::filesystem::current_path("/");
     AppendToLog("second run");
     std::filesystem::current_path(m_dir);
-    EXPECT_EQ(readRaw(second), "second run");
+    EXPECT_EQ(ReadBytes(second), "second run");
 }
 
 TEST_F(ErrorLogTest, WithoutTheErrorDirectoryAppendsDoNothing) {
@@ -96,7 +82,7 @@ TEST_F(ErrorLogTest, LinesAreAppendedInTextMode) {
     for (const Case& c : cases) {
         std::filesystem::resize_file("log.txt", 0);
         AppendToLog(c.text);
-        EXPECT_EQ(readRaw("log.txt"), c.stored) << c.text.substr(0, 20);
+        EXPECT_EQ(ReadBytes("log.txt"), c.stored) << c.text.substr(0, 20);
     }
     AppendToLog(static_cast<const char*>(nullptr));
 }
@@ -106,7 +92,7 @@ TEST_F(ErrorLogTest, MessagesGoToTheLogWithALineEnd) {
     AppendMessageToLog(32075);
     AppendMessageToLog(1001);
     AppendMessageToLog(999);  // not in the catalogue: only the line end
-    EXPECT_EQ(readRaw("log.txt"), "Setup-tietoja ei ole l\xf6ytynyt\r\r\n"
+    EXPECT_EQ(ReadBytes("log.txt"), "Setup-tietoja ei ole l\xf6ytynyt\r\r\n"
                                   "%-16s %5ld ms\\r\\n\r\r\n"
                                   "\r\r\n");
 }

@@ -5,6 +5,7 @@
 #include "core/error_log.h"
 #include "core/file_layer_fault.h"
 #include "core/memory_manager.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,38 +13,21 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace taskora {
 namespace {
 
-std::string readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-class FileLayerFaultTest : public ::testing::Test {
+// The error log is off: its lines would go through the same fault hook.
+class FileLayerFaultTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/taskora-file-fault-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
+        ScratchDirTest::SetUp();
         UseErrorLog("");
     }
     void TearDown() override {
         ClearFileFault();
-        std::filesystem::current_path(m_oldDir);
-        std::filesystem::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
 
     // Three and a half buffers of new contents over "old", through the given mode.
@@ -54,8 +38,6 @@ protected:
         return CloseFileChecked(file);
     }
 
-    std::string m_dir;
-    std::filesystem::path m_oldDir;
     const std::string m_new = std::string(3584, 'n');
 };
 
@@ -83,15 +65,15 @@ TEST_F(FileLayerFaultTest, AFailureBeforeTheRenameKeepsTheOldFileAndLeavesTheTem
         SCOPED_TRACE(c.what);
         std::filesystem::remove("kysely.ERR");
         bool overExisting = c.mode != kModeWriteNew;
-        if (overExisting) writeRaw("kysely.dat", "old");
+        if (overExisting) writeFile("kysely.dat", "old");
         else std::filesystem::remove("kysely.dat");
         SetFileFault(c.countdown, c.kinds, c.sticky);
         EXPECT_EQ(writeOver(c.mode), c.checked);
         ClearFileFault();
         if (c.replaced) {
-            EXPECT_EQ(readRaw("kysely.dat"), m_new);
+            EXPECT_EQ(readFile("kysely.dat"), m_new);
         } else if (overExisting) {
-            EXPECT_EQ(readRaw("kysely.dat"), "old");
+            EXPECT_EQ(readFile("kysely.dat"), "old");
         } else {
             EXPECT_FALSE(exists("kysely.dat"));
         }
@@ -100,7 +82,7 @@ TEST_F(FileLayerFaultTest, AFailureBeforeTheRenameKeepsTheOldFileAndLeavesTheTem
 }
 
 TEST_F(FileLayerFaultTest, AFileSizeLimitMidWriteKeepsTheOldFile) {
-    writeRaw("kysely.dat", "old");
+    writeFile("kysely.dat", "old");
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -112,7 +94,7 @@ TEST_F(FileLayerFaultTest, AFileSizeLimitMidWriteKeepsTheOldFile) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(readRaw("kysely.dat"), "old");
+    EXPECT_EQ(readFile("kysely.dat"), "old");
     EXPECT_EQ(std::filesystem::file_size("kysely.ERR"), 2000u);
 }
 
@@ -149,7 +131,7 @@ TEST_F(FileLayerFaultTest, APartlyWrittenLockIsDeleted) {
     ClearFileFault();
     EXPECT_FALSE(exists("ryhma.lck"));
     EXPECT_EQ(CreateLock("ryhma", "vastaanottaja"), 1);
-    EXPECT_EQ(readRaw("ryhma.lck"), "vastaanottaja");
+    EXPECT_EQ(readFile("ryhma.lck"), "vastaanottaja");
 }
 
 }  // namespace

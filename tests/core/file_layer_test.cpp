@@ -2,51 +2,29 @@
 
 #include "core/error_log.h"
 #include "core/scrambler.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace taskora {
 namespace {
 
-std::string readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-// Every test runs in a fresh directory of its own, which is also the working directory.
-class FileLayerTest : public ::testing::Test {
+// Every test runs in a fresh directory of its own, which is also the working directory,
+// with the error log in it.
+class FileLayerTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/taskora-file-layer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
+        ScratchDirTest::SetUp();
         ResetScramblerKeys();
-        UseErrorLog(m_dir + "/log.txt");
-    }
-    void TearDown() override {
-        UseErrorLog("");
-        std::filesystem::current_path(m_oldDir);
-        std::filesystem::remove_all(m_dir);
     }
 
     // Writes data through the layer; yields the CloseFileChecked result, -1 when the open failed.
@@ -66,9 +44,6 @@ protected:
         CloseFile(file);
         return text;
     }
-
-    std::string m_dir;
-    std::filesystem::path m_oldDir;
 };
 
 TEST_F(FileLayerTest, WriteModesPutTheirFilesInPlaceAsTheModeSays) {
@@ -95,16 +70,16 @@ TEST_F(FileLayerTest, WriteModesPutTheirFilesInPlaceAsTheModeSays) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.before ? " over a file" : " on no file"));
         std::filesystem::remove("abc.txt");
         std::filesystem::remove("abc.ERR");
-        if (c.before) writeRaw("abc.txt", c.before);
+        if (c.before) writeFile("abc.txt", c.before);
         int result = writeThrough("abc.txt", c.mode, "one\ntwo");
         EXPECT_EQ(result, c.opened ? c.checked : -1);
         EXPECT_EQ(exists("abc.txt"), c.after != nullptr);
         if (c.after) {
-            EXPECT_EQ(readRaw("abc.txt"), c.after);
+            EXPECT_EQ(readFile("abc.txt"), c.after);
         }
         EXPECT_EQ(exists("abc.ERR"), c.temporary != nullptr);
         if (c.temporary) {
-            EXPECT_EQ(readRaw("abc.ERR"), c.temporary);
+            EXPECT_EQ(readFile("abc.ERR"), c.temporary);
         }
     }
 }
@@ -116,7 +91,7 @@ TEST_F(FileLayerTest, ScrambledModesStoreScrambledBytesThatReadBack) {
         SCOPED_TRACE(mode);
         std::filesystem::remove("environ");
         ASSERT_EQ(writeThrough("environ", mode, data), 1);
-        std::string raw = readRaw("environ");
+        std::string raw = readFile("environ");
         ASSERT_EQ(raw.size(), data.size());
         EXPECT_NE(raw, data);
         EXPECT_EQ(readThrough("environ", kModeScrambledRead), data);
@@ -161,16 +136,16 @@ TEST_F(FileLayerTest, TemporaryNameCutsOnlyTheFileNameAtItsFirstPoint) {
     EXPECT_FALSE(exists("x.ERR"));
     WriteText(file, "new");
     EXPECT_EQ(CloseFileChecked(file), 1);
-    EXPECT_EQ(readRaw("x.y/f"), "new");
+    EXPECT_EQ(readFile("x.y/f"), "new");
     EXPECT_FALSE(exists("x.y/f.ERR"));
 
     // A file named like its own temporary is not emptied by opening the temporary.
-    writeRaw("abc.err", "old");
+    writeFile("abc.err", "old");
     EXPECT_EQ(writeThrough("ABC.ERR", kModeWriteNew, "new"), 0);
-    EXPECT_EQ(readRaw("abc.err"), "old");
-    EXPECT_EQ(readRaw("ABC.ERR.ERR"), "new");
+    EXPECT_EQ(readFile("abc.err"), "old");
+    EXPECT_EQ(readFile("ABC.ERR.ERR"), "new");
     EXPECT_EQ(writeThrough("abc.ERR", kModeReplace, "newer"), 1);
-    EXPECT_EQ(readRaw("abc.err"), "newer");
+    EXPECT_EQ(readFile("abc.err"), "newer");
     EXPECT_FALSE(exists("ABC.ERR.ERR"));
 }
 
@@ -186,7 +161,7 @@ TEST_F(FileLayerTest, KeyTextIsTheLastFiveCharactersOrTheWholeShortName) {
     for (const Case& c : cases) EXPECT_EQ(KeyTextOf(c.name), c.key) << c.name;
     FileHandle* file = OpenFile("environ", kModeScrambledRead, 1024);
     EXPECT_EQ(file, nullptr);
-    writeRaw("environ", "x");
+    writeFile("environ", "x");
     file = OpenFile("environ", kModeScrambledRead, 1024);
     ASSERT_NE(file, nullptr);
     EXPECT_STREQ(file->KeyText, "viron");
@@ -243,12 +218,12 @@ TEST_F(FileLayerTest, LineModesGiveOneLinePerCallInPiecesOfTheRoomLessOne) {
 }
 
 TEST_F(FileLayerTest, ReadsAndWritesOutsideTheirModesDoNothing) {
-    writeRaw("abc.txt", "old");
+    writeFile("abc.txt", "old");
     FileHandle* reader = OpenFile("abc.txt", kModeRead, 1024);
     ASSERT_NE(reader, nullptr);
     WriteFile(reader, "new", 3);
     EXPECT_EQ(CloseFileChecked(reader), 1);
-    EXPECT_EQ(readRaw("abc.txt"), "old");
+    EXPECT_EQ(readFile("abc.txt"), "old");
 
     FileHandle* writer = OpenFile("abc.txt", kModeWrite, 1024);
     ASSERT_NE(writer, nullptr);
@@ -258,7 +233,7 @@ TEST_F(FileLayerTest, ReadsAndWritesOutsideTheirModesDoNothing) {
     EXPECT_EQ(SeekFile(writer, 0), 0);
     WriteFile(writer, nullptr, 5);
     CloseFile(writer);
-    EXPECT_EQ(readRaw("abc.txt"), "");
+    EXPECT_EQ(readFile("abc.txt"), "");
 
     EXPECT_EQ(OpenFile(nullptr, kModeRead, 1024), nullptr);
     EXPECT_EQ(OpenFile("abc.txt", 0, 1024), nullptr);
@@ -285,13 +260,13 @@ TEST_F(FileLayerTest, AFullBufferIsWrittenAtOnce) {
 TEST_F(FileLayerTest, FailedOpenIsLoggedWithTheNameItTried) {
     EXPECT_EQ(OpenFile("nowhere\\abc.txt", kModeReplace, 1024), nullptr);
     EXPECT_EQ(OpenFile("missing.txt", kModeRead, 1024), nullptr);
-    EXPECT_EQ(readRaw("log.txt"),
+    EXPECT_EQ(readFile("log.txt"),
               "You can't open file nowhere\\abc.ERR\r\r\n"
               "You can't open file missing.txt\r\r\n");
 }
 
 TEST_F(FileLayerTest, FileSizeAndReadWholeFile) {
-    writeRaw("five.txt", "12345");
+    writeFile("five.txt", "12345");
     std::filesystem::create_directory("dir");
     EXPECT_EQ(FileSize("five.txt"), 5);
     EXPECT_EQ(FileSize("dir"), -1);
@@ -315,7 +290,7 @@ TEST_F(FileLayerTest, FileSizeAndReadWholeFile) {
         }
     }
     // 64,000 bytes is the largest accepted.
-    writeRaw("big", std::string(64000, 'b'));
+    writeFile("big", std::string(64000, 'b'));
     EXPECT_EQ(ReadWholeFile("big", target.data(), 64000), 1);
 }
 
@@ -330,7 +305,7 @@ TEST_F(FileLayerTest, UniqueNamesAreFreshNamesOfEightCharacters) {
         EXPECT_EQ(text.substr(0, 6), "error\\");
         EXPECT_EQ(text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz", 6), 14u) << text;
         EXPECT_TRUE(names.insert(text).second) << text;
-        writeRaw("error/" + text.substr(6), "");
+        writeFile("error/" + text.substr(6), "");
     }
     char name[512];
     ASSERT_EQ(UniqueName("error\\", name), 1);
@@ -341,25 +316,60 @@ TEST_F(FileLayerTest, UniqueNamesAreFreshNamesOfEightCharacters) {
     EXPECT_EQ(UniqueName("error", small, sizeof small), 0);
 }
 
+// Each station is a process of its own: one started (or forked) beside another must not
+// draw the other's names.
+TEST_F(FileLayerTest, ProcessesStartedTogetherDrawDifferentNames) {
+    char first[512];
+    ASSERT_EQ(UniqueName("", first), 1);  // this process has drawn before its children start
+    std::vector<std::string> drawn;
+    for (int i = 0; i < 2; ++i) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            char name[512] = "";
+            UniqueName("", name);
+            ssize_t written = write(fds[1], name, std::strlen(name));
+            _exit(written > 0 ? 0 : 1);
+        }
+        close(fds[1]);
+        char name[64];
+        ssize_t count = read(fds[0], name, sizeof name);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(status, 0);
+        drawn.emplace_back(name, count > 0 ? size_t(count) : 0);
+    }
+    char next[512];
+    ASSERT_EQ(UniqueName("", next), 1);
+    EXPECT_EQ(drawn[0].size(), 8u);
+    EXPECT_NE(drawn[0], drawn[1]);
+    EXPECT_NE(drawn[0], next);
+    EXPECT_NE(drawn[1], next);
+}
+
 TEST_F(FileLayerTest, LocksAreExclusiveAndHoldTheirText) {
     EXPECT_EQ(CreateLock("viesti\\asiakas", "lukko"), 0);  // no such directory
     std::filesystem::create_directory("viesti");
     EXPECT_EQ(CreateLock("viesti\\asiakas", "vastaanottaja"), 1);
-    EXPECT_EQ(readRaw("viesti/asiakas.lck"), "vastaanottaja");
+    EXPECT_EQ(readFile("viesti/asiakas.lck"), "vastaanottaja");
     EXPECT_EQ(LockExists("viesti\\asiakas"), 1);
     EXPECT_EQ(CreateLock("viesti\\asiakas", "lukko"), 0);
-    EXPECT_EQ(readRaw("viesti/asiakas.lck"), "vastaanottaja");
+    EXPECT_EQ(readFile("viesti/asiakas.lck"), "vastaanottaja");
     EXPECT_EQ(RemoveLock("viesti\\asiakas"), 1);
     EXPECT_EQ(LockExists("viesti\\asiakas"), 0);
     EXPECT_EQ(RemoveLock("viesti\\asiakas"), 0);
     EXPECT_EQ(CreateLock("viesti\\asiakas", "lukko"), 1);
     // A lock another station wrote in capitals is the same lock.
-    writeRaw("viesti/RYHMA.LCK", "x");
+    writeFile("viesti/RYHMA.LCK", "x");
     EXPECT_EQ(CreateLock("viesti\\ryhma", "lukko"), 0);
     EXPECT_EQ(RemoveLock("viesti\\ryhma"), 1);
     EXPECT_FALSE(exists("viesti/RYHMA.LCK"));
     // Taking a held lock is the normal case, not an error.
-    EXPECT_EQ(readRaw("log.txt"), "");
+    EXPECT_EQ(readFile("log.txt"), "");
 }
 
 TEST_F(FileLayerTest, NewFilesFollowTheUmask) {

@@ -2,30 +2,20 @@
 
 #include "core/error_log.h"
 #include "core/latin1.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace taskora {
 namespace {
-
-std::string readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The source tree: from the environment ctest sets, else from where this file was compiled.
 std::string sourceDir() {
@@ -35,21 +25,13 @@ std::string sourceDir() {
     return here.substr(0, here.rfind("/tests/core/"));
 }
 
-class MessageCatalogueTest : public ::testing::Test {
+class MessageCatalogueTest : public test::ScratchDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/taskora-catalogue-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        UseErrorLog(m_dir + "/log.txt");
-    }
     void TearDown() override {
-        UseErrorLog("");
         SetCataloguePath("");
         SetCatalogueDirectory("");
-        std::filesystem::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
-    std::string m_dir;
 };
 
 // The entries of a catalogue as its lines say, independent of the lookup.
@@ -86,7 +68,7 @@ TEST_F(MessageCatalogueTest, BothInstalledCataloguesResolveEveryNumberToItsOwnEn
     for (const char* name : {"error100.dat", "error100.fi"}) {
         SCOPED_TRACE(name);
         std::string path = sourceDir() + "/installation/" + name;
-        std::string catalogue = readRaw(path);
+        std::string catalogue = test::ReadBytes(path);
         ASSERT_FALSE(catalogue.empty()) << path;
         EXPECT_EQ(catalogue.find('\n'), catalogue.find("\r\n") + 1) << "CR LF line ends";
         std::vector<int> order;
@@ -121,6 +103,54 @@ TEST_F(MessageCatalogueTest, InstalledCataloguesCarryTheProgramsTexts) {
         {1059, "Try to find setup information ", "Try to find setup information "},
         {32074, "Minkähän ihmeen sovelluksen SINÄ olet käynnistänyt", nullptr},
         {32080, "Jos haluat todella lopettaa,\\n  niin valitse YES", nullptr},
+        // Every other text the program fetches by number.
+        {101, "Keskeytä", nullptr},
+        {102, "Tulosta", nullptr},
+        {103, "Apua", nullptr},
+        {104, "Lopeta", nullptr},
+        {105, "Muuta", nullptr},
+        {106, "Uusi", nullptr},
+        {107, "Tuhoa", nullptr},
+        {108, "Hae", nullptr},
+        {109, "Lajittele", nullptr},
+        {110, "Selvä", nullptr},
+        {1000, "%-16s %5ld ms prof %4ld ms\\r\\n", "%-16s %5ld ms prof %4ld ms\\r\\n"},
+        {1001, "%-16s %5ld ms\\r\\n", "%-16s %5ld ms\\r\\n"},
+        {1002, "%5ld Jat %16s f. %s t. %9ld\\r\\n", "%5ld Jat %16s f. %s t. %9ld\\r\\n"},
+        {1003, "%5ld Mol %16s f. %s t. %9ld\\r\\n", "%5ld Mol %16s f. %s t. %9ld\\r\\n"},
+        {1005, "%6ld freememory %ld bytes", "%6ld freememory %ld bytes"},
+        {1007, "%s <%s\\r\\ndel %s\\r\\ndel %s.lck\\r\\n", "%s <%s\\r\\ndel %s\\r\\ndel %s.lck\\r\\n"},
+        {1008, "%s portissa %s", nullptr},
+        {1009, "ATOM %s = %s", nullptr},
+        {1010, "Com virhe %s\\nCode %d", nullptr},
+        {1011, "COM1 error %d", "COM1 error %d"},
+        {1014, "COM4 error %d", "COM4 error %d"},
+        {1018, "COM8 error %d", "COM8 error %d"},
+        {1019, "delete %s.lck\\r\\n", "delete %s.lck\\r\\n"},
+        {1020, "ERROR DEFAULT koodi = %d arvo = %f\\n", nullptr},
+        {1022, "koko aineisto = %ld\\r\\n", nullptr},
+        {1023, "koodi = %d arvo = %f", nullptr},
+        {1024, "molekyyli size %ld VIRHE\\r\\n", "molecyle size %ld ERROR\\r\\n"},
+        {1026, "Ohjelmalla ei ole tietoa,\\nmitä dataa %s tarkoittaa !", nullptr},
+        {1027, "Pahus ATOMI\\r\\n", nullptr},
+        {1028, "put %s %s\\r\\n", "put %s %s\\r\\n"},
+        {1029, "put %s.lck %s.lck\\r\\n", "put %s.lck %s.lck\\r\\n"},
+        {1030, "rivillä %d", nullptr},
+        {1031, "taso %2d OUTO OUTO OUTO OUTO\\r\\n", "level %2d Weird Weird\\r\\n"},
+        {1032, "Teksti-ikkuna %d", nullptr},
+        {1034, "Tulostetaan '%s'", nullptr},
+        {1035, "Tulostetaan kuvapalanen numero %d", nullptr},
+        {1036, "type VIRHE 1.\\r\\n", nullptr},
+        {1037, "Valemole %s %ld file %s time %ld\\r\\n", "Fakemole %s %ld file %s time %ld\\r\\n"},
+        {1038, "Valemole jatko %ld\\r\\n", nullptr},
+        {1041, "xxx Valemole %s %ld file %s time %ld\\r\\n", nullptr},
+        {1042, "xxx Valemole jatko %ld\\r\\n", nullptr},
+        {1043, "\\nCN_EVENT %x %x %d %d\\n", nullptr},
+        {32052, "Unknown Application Environment", "Unknown Application Environment"},
+        {32075, "Setup-tietoja ei ole löytynyt", nullptr},
+        {32077, "Haluatko todella lopettaa ohjelman!", nullptr},
+        {32078, "Ohjelman lopetus", nullptr},
+        {32079, "Hetkinen", nullptr},
     };
     for (const Case& c : cases) {
         SetCataloguePath(sourceDir() + "/installation/error100.fi");
@@ -158,7 +188,7 @@ TEST_F(MessageCatalogueTest, LookupTakesTheFirstOccurrenceOfTheDigits) {
         EXPECT_EQ(MessageTextIn(c.catalogue.data(), c.catalogue.size(), c.number, text, sizeof text), c.found);
         EXPECT_EQ(std::string(text), c.text);
         // The same through the file.
-        writeRaw(m_dir + "/error100.dat", c.catalogue);
+        writeFile("error100.dat", c.catalogue);
         SetCatalogueDirectory(m_dir);
         EXPECT_EQ(MessageText(c.number, text, sizeof text), c.found);
         EXPECT_EQ(std::string(text), c.text);
@@ -166,7 +196,7 @@ TEST_F(MessageCatalogueTest, LookupTakesTheFirstOccurrenceOfTheDigits) {
 }
 
 TEST_F(MessageCatalogueTest, TextIsCutToTheTargetAndAMissingFileGivesNothing) {
-    writeRaw(m_dir + "/error100.dat", "1=\"abcdefgh\"");
+    writeFile("error100.dat", "1=\"abcdefgh\"");
     SetCatalogueDirectory(m_dir + "/");
     EXPECT_EQ(CataloguePath(), m_dir + "/error100.dat");
     char small[5] = "zzzz";
@@ -234,7 +264,7 @@ TEST_F(MessageCatalogueTest, FormatTextAcceptsOnlyArgumentsThatFitItsConversions
 }
 
 TEST_F(MessageCatalogueTest, AMistranslatedFormatIsLoggedAndComesOutEmpty) {
-    writeRaw(m_dir + "/error100.dat", "1010=\"Com virhe %s\\nCode %d\"\r\n1011=\"COM1 virhe %s\"\r\n");
+    writeFile("error100.dat", "1010=\"Com virhe %s\\nCode %d\"\r\n1011=\"COM1 virhe %s\"\r\n");
     SetCatalogueDirectory(m_dir);
     char text[512];
     EXPECT_EQ(FormatMessageText(1010, text, sizeof text, {"COM2", -3}), 1);
@@ -243,7 +273,7 @@ TEST_F(MessageCatalogueTest, AMistranslatedFormatIsLoggedAndComesOutEmpty) {
     EXPECT_STREQ(text, "");
     EXPECT_EQ(FormatMessageText(1011, {-3}), "");
     EXPECT_EQ(FormatMessageText(1012, text, sizeof text, {-3}), 0);
-    std::string log = readRaw(m_dir + "/log.txt");
+    std::string log = readFile("log.txt");
     EXPECT_NE(log.find("Message 1011 does not fit its arguments: \"COM1 virhe %s\""), std::string::npos) << log;
     EXPECT_EQ(log.find("1010"), std::string::npos);
 }

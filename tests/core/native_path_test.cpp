@@ -3,44 +3,23 @@
 #include "core/error_log.h"
 #include "core/file_layer.h"
 #include "core/latin1.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace taskora {
 namespace {
 
-std::string readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-class NativePathTest : public ::testing::Test {
+class NativePathTest : public test::ScratchDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/taskora-native-path-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        UseErrorLog("");
-    }
     void TearDown() override {
         SetFloppyDirectory("");
-        std::filesystem::current_path(m_oldDir);
-        std::filesystem::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
-    std::string m_dir;
-    std::filesystem::path m_oldDir;
 };
 
 TEST_F(NativePathTest, DefinitionFilePathsBecomeNativePaths) {
@@ -75,14 +54,14 @@ TEST_F(NativePathTest, FilesOnDriveAAreWrittenToTheFloppyDirectory) {
     ASSERT_NE(file, nullptr);
     WriteText(file, "viesti");
     EXPECT_EQ(CloseFileChecked(file), 1);
-    EXPECT_EQ(readRaw("stick/VIESTI/x.msg"), "viesti");
+    EXPECT_EQ(readFile("stick/VIESTI/x.msg"), "viesti");
     EXPECT_EQ(FileSize("a:VIESTI\\X.MSG"), 6);
 }
 
 TEST_F(NativePathTest, ExistingNamesAreFoundWhateverTheirLetterCase) {
     std::filesystem::create_directories("Data/Asiakas");
-    writeRaw("Data/Asiakas/Virtanen.TXT", "tiedot");
-    writeRaw(ToUtf8(L1("Käyttäjät.txt")), "k");
+    writeFile("Data/Asiakas/Virtanen.TXT", "tiedot");
+    writeFile(ToUtf8(L1("Käyttäjät.txt")), "k");
     struct Case {
         std::string given;
         std::string resolved;
@@ -107,7 +86,7 @@ TEST_F(NativePathTest, ExistingNamesAreFoundWhateverTheirLetterCase) {
     ASSERT_NE(file, nullptr);
     WriteText(file, "uudet");
     EXPECT_EQ(CloseFileChecked(file), 1);
-    EXPECT_EQ(readRaw("Data/Asiakas/Virtanen.TXT"), "uudet");
+    EXPECT_EQ(readFile("Data/Asiakas/Virtanen.TXT"), "uudet");
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator("Data/Asiakas")) files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
@@ -122,7 +101,8 @@ TEST_F(NativePathTest, Latin1NamesAreUtf8OnDiskAndBackInListings) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path("käyttäjät.txt")));
     EXPECT_EQ(FileSize(name.c_str()), 1);
     std::string listed;
-    for (auto& entry : std::filesystem::directory_iterator(".")) listed = LatinPath(entry.path().filename().string());
+    for (auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename() != "log.txt") listed = LatinPath(entry.path().filename().string());
     EXPECT_EQ(listed, name);
 }
 

@@ -3,50 +3,36 @@
 #include "core/error_log.h"
 #include "core/memory_manager.h"
 #include "core/message_catalogue.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace taskora {
 namespace {
 
-std::string readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A clock that moves one millisecond each time it is read, so every figure is known.
 uint32_t g_now = 0;
 uint32_t steppingClock() { return ++g_now; }
 
-class TraceTest : public ::testing::Test {
+class TraceTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/taskora-trace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        std::ofstream(m_dir + "/error100.dat", std::ios::binary)
-            << "1000=\"%-16s %5ld ms prof %4ld ms\\r\\n\"\r\n1001=\"%-16s %5ld ms\\r\\n\"\r\n";
+        ScratchDirTest::SetUp();
+        writeFile("error100.dat", "1000=\"%-16s %5ld ms prof %4ld ms\\r\\n\"\r\n1001=\"%-16s %5ld ms\\r\\n\"\r\n");
         SetCataloguePath(m_dir + "/error100.dat");
-        UseErrorLog(m_dir + "/log.txt");
         g_now = 0;
         SetTraceClock(&steppingClock);
     }
     void TearDown() override {
         SetTraceClock(nullptr);
-        UseErrorLog("");
         SetCataloguePath("");
-        std::filesystem::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
-    std::string log() { return readRaw(m_dir + "/log.txt"); }
-    std::string m_dir;
+    std::string log() { return logText(); }
 };
 
 // Lines go through the log's text mode (LF stored as CR LF); the catalogue's \r\n stay
