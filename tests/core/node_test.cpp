@@ -10,6 +10,7 @@
 
 #include "core/app_context.h"
 #include "core/memory_manager.h"
+#include "core/text_helpers.h"
 #include "core/type_descriptors.h"
 
 namespace taskora {
@@ -359,11 +360,135 @@ TEST_F(NodeTest, GenericOperationsStopAtAnUnknownCode) {
     EXPECT_EQ(copy->next, nullptr);
     ReleaseChain(copy);
 
+    // A stray node heading a block's children ends that list only: the block is still copied.
+    Atom* block = atom(4, "block", stray);
+    auto* blockCopy = static_cast<Atom*>(CopyChain(block));
+    ASSERT_NE(blockCopy, nullptr);
+    EXPECT_STREQ(blockCopy->value, "block");
+    EXPECT_EQ(blockCopy->children, nullptr);
+    ReleaseChain(blockCopy);
+    block->children = nullptr;
+    ReleaseChain(block);
+
     ReleaseChain(first);
     EXPECT_EQ(stray->type, 31);  // left alone
     stray->type = kTypeAtom;
     ReleaseChain(stray);
     expectAllReleased();
+}
+
+// A drill block keeps its words as a chain of nextWord lists, each holding the rest of the
+// block, and a block nested in a block holds its children the same way: such chains are one
+// node deeper per node, and every generic operation must walk them without recursing.
+TEST_F(NodeTest, LongContinuationChainsGoThroughEveryOperation) {
+    struct Case {
+        const char* what;
+        int16_t type;
+        uint16_t listAt;  // image position of the pair that holds the rest of the chain
+        Node* (*make)(int i);
+    };
+    const Case cases[] = {
+        {"drill words", kTypeNcWord, 34,
+         [](int i) -> Node* {
+             auto* w = static_cast<NcWord*>(CreateNode(kTypeNcWord, 3001));
+             w->letter = i % 1000 ? int16_t('X' + i % 2) : int16_t('(');
+             w->value = i * 0.5;
+             if (i % 1000 == 0) w->text = DuplicateString(("word " + std::to_string(i)).c_str(), 3002);
+             return w;
+         }},
+        {"nested blocks", kTypeAtom, 34,
+         [](int i) -> Node* { return atom(NameId(1 + i % 50), i % 1000 ? nullptr : "level"); }},
+    };
+    constexpr int kChain = 200000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const nodes::TypeLayout& layout = *nodes::LayoutOf(c.type);
+        const nodes::PairField* rest = nullptr;
+        for (int i = 0; i < layout.pairCount; ++i)
+            if (layout.pairs[i].imageAt == c.listAt) rest = &layout.pairs[i];
+        ASSERT_NE(rest, nullptr);
+        auto chain = [&](int length) {
+            Node* head = nullptr;
+            void** slot = reinterpret_cast<void**>(&head);
+            for (int i = 0; i < length; ++i) {
+                Node* n = c.make(i);
+                *slot = n;
+                slot = &nodes::PointerOf(n, *rest);
+            }
+            return head;
+        };
+        // Walks a chain of the source's shape beside another, comparing record by record.
+        auto expectSameChain = [&](const Node* a, const Node* b, int length) {
+            int count = 0;
+            for (; a && b; ++count) {
+                ASSERT_EQ(a->type, b->type) << count;
+                for (int i = 0; i < layout.plainCount; ++i) {
+                    const nodes::PlainField& p = layout.plains[i];
+                    ASSERT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(a) + p.memAt,
+                                          reinterpret_cast<const uint8_t*>(b) + p.memAt, p.width), 0) << count;
+                }
+                const auto* ta = static_cast<const char*>(nodes::PointerOf(a, layout.pairs[0]));
+                const auto* tb = static_cast<const char*>(nodes::PointerOf(b, layout.pairs[0]));
+                ASSERT_EQ(ta == nullptr, tb == nullptr) << count;
+                if (ta) ASSERT_STREQ(ta, tb) << count;
+                a = static_cast<const Node*>(nodes::PointerOf(a, *rest));
+                b = static_cast<const Node*>(nodes::PointerOf(b, *rest));
+            }
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(count, length);
+        };
+
+        Node* source = chain(kChain);
+        Bytes bytes = image(source);  // measure and write
+        // Read back by hand: each record's list offset leads to the next record.
+        uint32_t at = kBanner, expectedAt = kBanner;
+        int records = 0;
+        auto get32 = [&](uint32_t pos) {
+            return uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8 | uint32_t(bytes[pos + 2]) << 16 |
+                   uint32_t(bytes[pos + 3]) << 24;
+        };
+        for (const Node* n = source; n; n = static_cast<const Node*>(nodes::PointerOf(n, *rest)), ++records) {
+            ASSERT_EQ(at, expectedAt) << records;
+            ASSERT_EQ(n->imageOffset, at) << records;
+            ASSERT_EQ(bytes[at + 2], uint8_t(c.type)) << records;
+            const char* text = static_cast<const char*>(nodes::PointerOf(n, layout.pairs[0]));
+            expectedAt = at + layout.imageSize + (text ? StoredTextSize(uint32_t(std::strlen(text))) : 0);
+            at = get32(at + c.listAt + 4);
+        }
+        EXPECT_EQ(at, 0u);
+        EXPECT_EQ(records, kChain);
+        EXPECT_EQ(expectedAt, bytes.size());
+
+        Node* copy = CopyChain(source);
+        expectSameChain(source, copy, kChain);
+        EXPECT_EQ(image(copy), bytes);
+        EXPECT_EQ(ReleaseChain(copy), nullptr);
+        EXPECT_EQ(ReleaseChain(source), nullptr);
+        expectAllReleased();
+
+        // An image holds at most 64,000 bytes: load the longest plain chain that fits.
+        const int fits = int((kMaxImageSize - kBanner) / layout.imageSize);
+        Node* plain = nullptr;
+        {
+            void** slot = reinterpret_cast<void**>(&plain);
+            for (int i = 1; i <= fits; ++i) {
+                Node* n = c.make(i * 1000 + 1);  // none of these has a text
+                *slot = n;
+                slot = &nodes::PointerOf(n, *rest);
+            }
+        }
+        Bytes small = image(plain);
+        ASSERT_LE(small.size(), kMaxImageSize);
+        ImageBuffer* img = buffer(small);
+        int status = -1;
+        Node* loaded = LoadImageChain(img, kBanner, &status);
+        ASSERT_EQ(status, 1);
+        expectSameChain(plain, loaded, fits);
+        EXPECT_EQ(ReleaseChain(loaded), nullptr);
+        ReleaseImageBuffer(img);
+        ReleaseChain(plain);
+        expectAllReleased();
+    }
 }
 
 TEST_F(NodeTest, PacketBufferKeepsWholeBuffers) {
