@@ -6,6 +6,7 @@
 #include "core/memory_manager.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/tree_queries.h"
 
 namespace taskora {
 
@@ -70,10 +71,7 @@ Atom* ChildItem(Node* block, const char* name) {
     return nullptr;
 }
 
-const char* ChildValue(Node* block, const char* name) {
-    Atom* item = ChildItem(block, name);
-    return item ? item->value : nullptr;
-}
+const char* ChildValue(Node* block, const char* name) { return ValueIn(block, name); }
 
 Mole* LastChildMole(Node* block, const char* name) {
     NameId id = Intern(name);
@@ -85,14 +83,7 @@ Mole* LastChildMole(Node* block, const char* name) {
     return found;
 }
 
-Mole* TopGroup(const char* name) {
-    NameId id = Intern(name);
-    for (Node* node = App().DefinitionRoot; node; node = node->next) {
-        Mole* mole = NodeAs<Mole>(node);
-        if (mole && mole->name == id) return mole;
-    }
-    return nullptr;
-}
+Mole* TopGroup(const char* name) { return FindMole(Intern(name), App().DefinitionRoot); }
 
 Mole* LastTopGroup(const char* name) {
     NameId id = Intern(name);

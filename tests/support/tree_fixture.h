@@ -1,5 +1,5 @@
-// A fresh working directory and an empty definition tree for each test of the parts that
-// work on the main tree (customer records, scoring, the server).
+// A fresh working directory and an empty definition tree for each test of the code that
+// works on the main tree (customer records, scoring, the server).
 #pragma once
 
 #include <string>
