@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "core/memory_manager.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "tests/support/scratch_dir.h"
 
 namespace taskora {
 namespace {
@@ -46,26 +46,22 @@ std::string describe(Node* list) {
     return text;
 }
 
-class DefinitionReaderTest : public ::testing::Test {
+class DefinitionReaderTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
+        ScratchDirTest::SetUp();
         ResetAppContext();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("reader_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
     }
     void TearDown() override {
         App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
         ResetNameTableForTests();
-        std::filesystem::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
 
-    std::string writeFile(const std::string& name, const std::string& contents) {
-        std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
+    // Writes a file into the test's directory and yields its path.
+    std::string fileWith(const std::string& name, const std::string& contents) {
+        writeFile(name, contents);
+        return path(name);
     }
 
     // The raw list of the last pass, released after describing it.
@@ -75,8 +71,6 @@ protected:
         ReleaseChain(list);
         return picture;
     }
-
-    std::filesystem::path m_dir;
 };
 
 TEST_F(DefinitionReaderTest, GrammarTable) {
@@ -201,7 +195,7 @@ TEST_F(DefinitionReaderTest, EverythingReadIsGivenBackWhenReleased) {
         ReleaseChain(MergeIntoTree(list, nullptr));
         EXPECT_EQ(unitsInUse(), before) << text;
     }
-    std::string path = writeFile("leak.txt", "a = 1\n}\nb { c = 2 }\n");
+    std::string path = fileWith("leak.txt", "a = 1\n}\nb { c = 2 }\n");
     ReleaseChain(ReadDefinitionListNative(path));
     uint64_t before = unitsInUse();
     ReleaseChain(ReadDefinitionListNative(path));
@@ -236,7 +230,7 @@ TEST_F(DefinitionReaderTest, RunningOutOfMemoryIsReportedNotHidden) {
     std::string big;
     for (int i = 0; i < 300; ++i) big += "kohde { numero = \"" + std::to_string(i) + "\" }\r\n";
     for (const std::string& contents : {text, big}) {
-        std::string path = writeFile("muisti.txt", contents);
+        std::string path = fileWith("muisti.txt", contents);
         ASSERT_EQ(LoadDefinitionFileNative(path, 0, 0), 1);
         std::vector<std::string> whole = itemsOf(App().DefinitionRoot);
         App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
@@ -305,9 +299,9 @@ TEST_F(DefinitionReaderTest, LoadDefinitionFileReportsWhetherTheWholeFileWasRead
         {"a short block, then one longer than a piece", "a { b = 1 }\r\n" + block, true, 0, "a[b=1]"},
     };
     for (const Case& c : cases) {
-        std::string path = (m_dir / "case.txt").string();
+        std::string path = this->path("case.txt");
         std::filesystem::remove(path);
-        if (c.exists) writeFile("case.txt", c.contents);
+        if (c.exists) fileWith("case.txt", c.contents);
         EXPECT_EQ(LoadDefinitionFileNative(path, 0, 0), c.result) << c.what;
         EXPECT_EQ(describe(App().DefinitionRoot), c.expected) << c.what;
         App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
@@ -338,7 +332,7 @@ TEST_F(DefinitionReaderTest, LongFilesAreReadInPiecesCutAfterTopLevelBlocks) {
         {"about 340 KB", large, 1000},
     };
     for (const Case& c : cases) {
-        std::string path = writeFile("big.txt", c.contents);
+        std::string path = fileWith("big.txt", c.contents);
         EXPECT_EQ(LoadDefinitionFileNative(path, 0, 0), 1) << c.what;
         Mole* mole = static_cast<Mole*>(App().DefinitionRoot);
         ASSERT_NE(mole, nullptr);
@@ -354,7 +348,7 @@ TEST_F(DefinitionReaderTest, LongFilesAreReadInPiecesCutAfterTopLevelBlocks) {
 
 TEST_F(DefinitionReaderTest, QuotedItemBesideAPieceCutIsKept) {
     std::string contents = blockOf(0, 60000) + "\"avain\" = \"arvo\"\r\n" + blockOf(1, 10000);
-    ASSERT_EQ(LoadDefinitionFileNative(writeFile("q.txt", contents), 0, 0), 1);
+    ASSERT_EQ(LoadDefinitionFileNative(fileWith("q.txt", contents), 0, 0), 1);
     Node* item = App().DefinitionRoot ? App().DefinitionRoot->next : nullptr;
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->type, kTypeAtom);
@@ -384,14 +378,12 @@ TEST_F(DefinitionReaderTest, ScrambledFilesReadLikePlainOnes) {
     std::string big;
     for (int i = 0; i < 100; ++i) big += blockOf(i, 1500);
     for (const std::string& contents : {text, big}) {
-        std::string path = (m_dir / "environ").string();
+        std::string path = this->path("environ");
         FileHandle* out = OpenNativeFile(path, kModeScrambledWrite, 4096);
         ASSERT_NE(out, nullptr);
         WriteFile(out, contents.data(), uint32_t(contents.size()));
         ASSERT_EQ(CloseFileChecked(out), 1);
-        std::ifstream raw(path, std::ios::binary);
-        std::string stored((std::istreambuf_iterator<char>(raw)), {});
-        ASSERT_NE(stored, contents);
+        ASSERT_NE(test::ReadBytes(path), contents);
 
         ASSERT_EQ(LoadDefinitionFileNative(path, 1, 1), 1);
         Node* plain = MergeIntoTree(ReadDefinitionTextList(contents.data(), contents.size(), 1), nullptr);
@@ -417,9 +409,9 @@ TEST_F(DefinitionReaderTest, ReadDefinitionListYieldsTheLastPass) {
         {"a = 1\n" + std::string(64000, '\n'), true, ""},
     };
     for (const Case& c : cases) {
-        std::string path = (m_dir / "doc.txt").string();
+        std::string path = this->path("doc.txt");
         std::filesystem::remove(path);
-        if (c.exists) writeFile("doc.txt", c.contents);
+        if (c.exists) fileWith("doc.txt", c.contents);
         Node* list = ReadDefinitionListNative(path);
         EXPECT_EQ(describe(list), c.expected) << c.contents.substr(0, 20);
         ReleaseChain(list);

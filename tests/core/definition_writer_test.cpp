@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/app_context.h"
@@ -17,29 +15,23 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
+#include "tests/support/scratch_dir.h"
 
 namespace taskora {
 namespace {
 
-class DefinitionWriterTest : public ::testing::Test {
+class DefinitionWriterTest : public test::ScratchDirTest {
 protected:
     void SetUp() override {
+        ScratchDirTest::SetUp();
         ResetAppContext();
-        m_oldDir = std::filesystem::current_path();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("writer_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        std::filesystem::current_path(m_dir);
     }
     void TearDown() override {
         ClearFileFault();
         ReleaseChain(m_tree);
         App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
         ResetNameTableForTests();
-        std::filesystem::current_path(m_oldDir);
-        std::filesystem::remove_all(m_dir);
+        ScratchDirTest::TearDown();
     }
 
     // Reads text into a tree of its own, grouped into Moles.
@@ -48,13 +40,8 @@ protected:
         m_tree = MergeIntoTree(ReadDefinitionTextList(text.data(), text.size(), origin), nullptr);
         return m_tree;
     }
-    static std::string contentsOf(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void put(const std::string& path, const std::string& contents) {
-        std::ofstream(path, std::ios::binary) << contents;
-    }
+    std::string contentsOf(const std::string& name) const { return readFile(name); }
+    void put(const std::string& name, const std::string& contents) const { writeFile(name, contents); }
 
     // A value holding a double quote, which no definition text can give.
     static void setValue(Atom* item, const char* value) {
@@ -63,7 +50,6 @@ protected:
     }
 
     Node* m_tree = nullptr;
-    std::filesystem::path m_oldDir, m_dir;
 };
 
 TEST_F(DefinitionWriterTest, DefinitionTextTable) {

@@ -11,6 +11,7 @@
 #include "core/definition_reader.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "tests/support/scratch_dir.h"
 
 namespace taskora {
 namespace {
@@ -203,19 +204,14 @@ TEST_F(MergeTest, SameTreesAsTheFilingRuleWrittenPlainly) {
 }
 
 TEST_F(MergeTest, BlocksJoinTheStoredAtomsOfAMoleInsteadOfHidingThem) {
-    std::filesystem::path oldDir = std::filesystem::current_path();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("merge_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    test::ScratchDir dir("merge");
     std::filesystem::create_directories(dir / "data");
-    std::filesystem::current_path(dir);
     Node* tree = MergeIntoTree(listOf("a { n = 1 }\n a { n = 2 }\n"), nullptr);
     ASSERT_EQ(SaveTree(nullptr, tree), 1);
     ASSERT_EQ(static_cast<Mole*>(tree)->atoms, nullptr);  // now only in its store file
     tree = MergeIntoTree(listOf("a { n = 3 }\n"), tree);
     EXPECT_EQ(describe(tree), "a[n=1|n=2|n=3]");
     ReleaseChain(tree);
-    std::filesystem::current_path(oldDir);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
