@@ -96,6 +96,16 @@ struct ListBuilder {
     Node* last = nullptr;
 };
 
+// In value mode a token is the value; otherwise it is a new name, which drops any value.
+void takeToken(PendingItem& pending, const Token& token) {
+    if (pending.valueMode) {
+        pending.value = token;
+        return;
+    }
+    pending.value = {};
+    pending.name = token;
+}
+
 // Names and values are texts: a zero byte inside a quoted one ends it there.
 void cutAtZero(Token& token) {
     if (token.length) token.length = strnlen(token.text, token.length);
@@ -257,12 +267,7 @@ Node* ReadList(ReaderState& state) {
         }
         switch (c) {
         case '"':
-            if (pending.valueMode) {
-                pending.value = readQuoted(state);
-            } else {
-                pending.value = {};
-                pending.name = readQuoted(state);
-            }
+            takeToken(pending, readQuoted(state));
             break;
         case '{':
         case '(':
@@ -291,12 +296,7 @@ Node* ReadList(ReaderState& state) {
             ++state.position;
             break;
         default:
-            if (pending.valueMode) {
-                pending.value = readWord(state);
-            } else {
-                pending.value = {};
-                pending.name = readWord(state);
-            }
+            takeToken(pending, readWord(state));
             break;
         }
     }
