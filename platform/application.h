@@ -30,7 +30,8 @@ WindowHandle MainWindow();
 void SetAccelerators(const AcceleratorTable* table);
 
 // Runs the message loop until QuitMessageLoop or the main window is destroyed; returns the
-// exit code given to QuitMessageLoop (0 when the main window went).
+// exit code given to QuitMessageLoop (0 when the main window went, also when it went
+// before the loop was started).
 int RunMessageLoop();
 void QuitMessageLoop(int exitCode = 0);
 

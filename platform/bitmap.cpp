@@ -51,6 +51,12 @@ BitmapInfoHeader ReadBitmapInfoHeader(const unsigned char* b) {
 }
 
 Bitmap CreateDIBitmap(const BitmapInfoHeader& h, const unsigned char* colourTable, const unsigned char* bits, size_t bitsSize) {
+    const size_t fullTable = h.biBitCount <= 8 ? size_t{1} << h.biBitCount : 0;
+    return CreateDIBitmap(h, colourTable, fullTable, bits, bitsSize);
+}
+
+Bitmap CreateDIBitmap(const BitmapInfoHeader& h, const unsigned char* colourTable, size_t colourCount,
+                      const unsigned char* bits, size_t bitsSize) {
     const int bitCount = h.biBitCount;
     if (h.biCompression != 0 || !bits || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)) return {};
     if (bitCount != 24 && !colourTable) return {};
@@ -73,8 +79,12 @@ Bitmap CreateDIBitmap(const BitmapInfoHeader& h, const unsigned char* colourTabl
                 if (bitCount == 8) index = line[x];
                 else if (bitCount == 4) index = (line[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
                 else index = (line[x / 8] >> (7 - x % 8)) & 1;
-                const unsigned char* q = colourTable + 4 * index;
-                c = RGB(q[2], q[1], q[0]);
+                if (index < colourCount) {
+                    const unsigned char* q = colourTable + 4 * index;
+                    c = RGB(q[2], q[1], q[0]);
+                } else {
+                    c = kBlack;
+                }
             }
             out.setPixel(static_cast<int>(x), y, c);
         }
@@ -86,8 +96,9 @@ Bitmap ParseXpm(const char* const* lines, int lineCount) {
     if (!lines || lineCount < 1 || !lines[0]) return {};
     int width = 0, height = 0, colours = 0, perPixel = 0;
     if (std::sscanf(lines[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4) return {};
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || colours <= 0 || perPixel < 1 ||
-        perPixel > 4 || lineCount < 1 + colours + height)
+    // The colour count is bounded by the lines first, so that the sum below cannot overflow.
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || colours <= 0 || colours >= lineCount ||
+        perPixel < 1 || perPixel > 4 || lineCount - 1 - colours < height)
         return {};
     std::map<std::string, Color> palette;
     for (int i = 0; i < colours; ++i) {

@@ -63,6 +63,10 @@ BitmapInfoHeader ReadBitmapInfoHeader(const unsigned char* bytes40);
 // beyond what a Bitmap holds or bitsSize is too short.
 Bitmap CreateDIBitmap(const BitmapInfoHeader& header, const unsigned char* colourTable, const unsigned char* bits,
                       size_t bitsSize);
+// The same for a colour table of colourCount entries, as a file with biClrUsed below
+// 2^bitCount stores it: pixels whose index lies beyond the table are black.
+Bitmap CreateDIBitmap(const BitmapInfoHeader& header, const unsigned char* colourTable, size_t colourCount,
+                      const unsigned char* bits, size_t bitsSize);
 
 // Reads an XPM image text (the form the program's pictures are kept in). Colours are
 // "#RRGGBB" or "None" (drawn white). Returns an empty bitmap for a text it cannot read.

@@ -35,6 +35,8 @@ struct State {
     bool headless = false;
     bool ownsApplication = false;
     WindowHandle mainWindow = kNoWindow;
+    bool mainWindowEnded = false;  // destroyed while no loop ran
+    int loopDepth = 0;             // RunMessageLoop calls under way
     const AcceleratorTable* accelerators = nullptr;
     std::deque<Posted> queue;
     Dispatcher* dispatcher = nullptr;
@@ -136,7 +138,18 @@ int StartPlatform(bool headless) {
 bool PlatformStarted() { return state().dispatcher != nullptr; }
 bool IsHeadless() { return state().headless; }
 
-void SetMainWindow(WindowHandle window) { state().mainWindow = window; }
+void SetMainWindow(WindowHandle window) {
+    state().mainWindow = window;
+    state().mainWindowEnded = false;
+}
+
+void MainWindowEnded() {
+    state().mainWindow = kNoWindow;
+    // Remembered when no loop runs, because a quit asked then would be lost: a main window
+    // that closed during its own set-up must not leave the program in a loop for ever.
+    if (state().loopDepth == 0) state().mainWindowEnded = true;
+    QuitMessageLoop(0);
+}
 WindowHandle MainWindow() { return IsWindow(state().mainWindow) ? state().mainWindow : kNoWindow; }
 
 void SetAccelerators(const AcceleratorTable* table) { state().accelerators = table; }
@@ -144,7 +157,14 @@ const AcceleratorTable* ApplicationAccelerators() { return state().accelerators;
 
 int RunMessageLoop() {
     if (!StartPlatform()) return -1;
-    return QApplication::exec();
+    if (state().mainWindowEnded) {
+        state().mainWindowEnded = false;
+        return 0;
+    }
+    ++state().loopDepth;
+    int code = QApplication::exec();
+    --state().loopDepth;
+    return code;
 }
 
 void QuitMessageLoop(int exitCode) {

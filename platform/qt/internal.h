@@ -64,6 +64,8 @@ QColor toQColor(Color c);
 WindowImpl* ImplOf(WindowHandle window);
 WindowHandle NewHandle(Window* window);
 void ForgetHandle(WindowHandle window);
+// The main window was destroyed: the message loop ends (at once, or when it is next run).
+void MainWindowEnded();
 WindowHandle HandleOfWidget(const QWidget* widget);  // the window a widget belongs to
 Window* ObjectOf(WindowHandle window);
 std::vector<WindowHandle> LiveWindows();

@@ -19,7 +19,7 @@ std::unique_ptr<DeviceContext> MakeImageContext(QImage* image, int technology, i
 namespace {
 
 constexpr int kResolution = 300;
-constexpr int SP_ERROR = -1, SP_APPABORT = -2;
+constexpr int SP_ERROR = -1;  // the spooler's general failure
 
 class QtPrintJob : public PrintJob {
 public:

@@ -61,6 +61,7 @@ void StartTestPlatform() { StartPlatform(true); }
 
 void Reset() {
     Scripts() = ScriptState{};
+    SetMainWindow(MainWindow());  // a main window that went in the test before ends no later loop
     for (WindowHandle h : LiveWindows())
         if (WindowImpl* impl = ImplOf(h)) impl->recording.reset();
 }

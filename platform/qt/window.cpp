@@ -259,6 +259,8 @@ long SendMessage(WindowHandle h, uint32_t message, uintptr_t wParam, intptr_t lP
 int DestroyWindow(WindowHandle h) {
     WindowImpl* impl = ImplOf(h);
     if (!impl) return 0;
+    // Asked while the window still counts as one: MainWindow() answers only for live windows.
+    const bool wasMain = h == MainWindow();
     std::vector<WindowHandle> children;
     for (const auto& [child, w] : registry().windows)
         if (w->impl() && !w->impl()->destroyed && w->impl()->parent == h) children.push_back(child);
@@ -279,10 +281,7 @@ int DestroyWindow(WindowHandle h) {
         gone->outer->hide();
         gone->outer->deleteLater();
     }
-    if (h == MainWindow()) {
-        SetMainWindow(kNoWindow);
-        QuitMessageLoop(0);
-    }
+    if (wasMain) MainWindowEnded();
     scheduleDelete(w);
     return 1;
 }

@@ -69,5 +69,33 @@ TEST(DibTest, TheHeaderIsReadLittleEndian) {
     EXPECT_EQ(h.biBitCount, 8);
 }
 
+// A file's colour table may stop short of 2^bitCount entries (biClrUsed); indices beyond it
+// read nothing outside the table and come out black.
+TEST(DibTest, IndicesBeyondAShortColourTableAreBlack) {
+    struct Case {
+        const char* what;
+        int bits;
+        std::vector<unsigned char> row;  // one row, padded to 4 bytes
+        size_t colours;                  // entries in the table
+        std::vector<Color> expected;
+    };
+    const Case cases[] = {
+        {"8 bits, two colours", 8, {0, 1, 200, 0}, 2, {RGB(1, 2, 3), RGB(4, 5, 6), kBlack}},
+        {"4 bits, one colour", 4, {0x01, 0xF0, 0, 0}, 1, {RGB(1, 2, 3), kBlack, kBlack}},
+        {"1 bit, no colours", 1, {0x80, 0, 0, 0}, 0, {kBlack, kBlack, kBlack}},
+    };
+    for (const Case& c : cases) {
+        // Exactly the entries given, on the heap, so that a read past them is caught.
+        std::vector<unsigned char> table;
+        const unsigned char entries[2][4] = {{3, 2, 1, 0}, {6, 5, 4, 0}};
+        for (size_t i = 0; i < c.colours; ++i) table.insert(table.end(), entries[i], entries[i] + 4);
+        std::vector<unsigned char> bits = c.row;
+        Bitmap b = CreateDIBitmap(headerOf(3, 1, c.bits), table.empty() ? entries[0] : table.data(), c.colours,
+                                  bits.data(), bits.size());
+        ASSERT_EQ(b.width(), 3) << c.what;
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(b.pixel(x, 0), c.expected[x]) << c.what << " " << x;
+    }
+}
+
 }  // namespace
 }  // namespace taskora

@@ -172,7 +172,9 @@ TEST_F(DrawingTest, TextExtentsGrowWithTheText) {
     for (const char* text : {"", "i", "ii", "iiW", "iiW k\xe4ynnist\xe4"}) {
         Size s = dc->GetTextExtent(text);
         EXPECT_GE(s.cx, previous) << text;
-        if (*text) EXPECT_GT(s.cx, previous) << text;
+        if (*text) {
+            EXPECT_GT(s.cx, previous) << text;
+        }
         previous = s.cx;
     }
 }

@@ -69,7 +69,9 @@ TEST(LzExpandTest, CompressedBytesExpandToTheOriginal) {
         std::string out;
         ASSERT_EQ(ExpandBytes(packed, out), 1) << plain.size();
         EXPECT_EQ(out, plain);
-        if (plain == text) EXPECT_LT(packed.size(), plain.size() / 3);
+        if (plain == text) {
+            EXPECT_LT(packed.size(), plain.size() / 3);
+        }
     }
 }
 

@@ -273,5 +273,54 @@ TEST_F(MessagesTest, SystemCommandMaximisesAndCanCloseMayRefuse) {
     EXPECT_FALSE(IsWindow(h));
 }
 
+// The loop ends with the main window however it goes; the helper asks for a quit with
+// its own code one message later, so a loop that ignored the main window ends with 99.
+TEST_F(MessagesTest, DestroyingTheMainWindowEndsTheMessageLoop) {
+    class Helper : public Window {
+    public:
+        long handle(const Message& m) override {
+            if (m.message == WM_USER + 1) {
+                DestroyWindow(static_cast<WindowHandle>(m.wParam));
+                PostMessage(m.window, WM_USER + 2);
+            }
+            if (m.message == WM_USER + 2) QuitMessageLoop(99);
+            return defaultHandle(m);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool destroyMain;    // false: an ordinary window goes and the loop carries on
+        bool beforeTheLoop;  // destroyed before RunMessageLoop is called
+        int expected;
+    };
+    const Case cases[] = {
+        {"main window destroyed in the loop", true, false, 0},
+        {"main window destroyed before the loop", true, true, 0},
+        {"another window destroyed", false, false, 99},
+    };
+    for (const Case& c : cases) {
+        auto* main = new Window(ClassNamed("MainOne"));
+        auto* other = new Window(ClassNamed("OtherOne"));
+        auto* helper = new Helper;
+        ASSERT_EQ(main->create(nullptr, "Main"), 1);
+        ASSERT_EQ(other->create(nullptr, "Other"), 1);
+        ASSERT_EQ(helper->create(nullptr, "Helper"), 1);
+        WindowHandle mainHandle = main->hwnd(), otherHandle = other->hwnd(), helperHandle = helper->hwnd();
+        SetMainWindow(mainHandle);
+        WindowHandle victim = c.destroyMain ? mainHandle : otherHandle;
+        if (c.beforeTheLoop) {
+            DestroyWindow(victim);
+            PostMessage(helperHandle, WM_USER + 2);
+        } else {
+            PostMessage(helperHandle, WM_USER + 1, victim);
+        }
+        EXPECT_EQ(RunMessageLoop(), c.expected) << c.what;
+        EXPECT_EQ(MainWindow(), c.destroyMain ? kNoWindow : mainHandle) << c.what;
+        SetMainWindow(kNoWindow);
+        for (WindowHandle h : {mainHandle, otherHandle, helperHandle}) DestroyWindow(h);
+        RunUntilIdle();
+    }
+}
+
 }  // namespace
 }  // namespace taskora::test

@@ -45,7 +45,9 @@ TEST(ResourcesTest, MenuCommandsAreTheOnesTheWindowsAnswer) {
         auto menu = LoadMenu(c.name);
         ASSERT_NE(menu, nullptr);
         std::vector<uint32_t> commands = menu->commands();
-        if (c.count) EXPECT_EQ(commands.size(), c.count);
+        if (c.count) {
+            EXPECT_EQ(commands.size(), c.count);
+        }
         EXPECT_EQ(*std::min_element(commands.begin(), commands.end()), c.first);
         EXPECT_EQ(*std::max_element(commands.begin(), commands.end()), c.last);
         std::vector<uint32_t> sorted = commands;
@@ -119,6 +121,8 @@ TEST(ResourcesTest, XpmReaderRefusesBrokenTexts) {
         {{"2 x 2 1", "a c #FF0000", "b c None", "ab"}},    // no size
         {{"99999 1 1 1", "a c #FF0000", "a"}},             // far too wide
         {{"2 1 1 1", "a c #GG0000", "aa"}},                // not a colour
+        {{"1 1 2147483647 1", "a c #FF0000", "a"}},        // a colour count that overflows the line sum
+        {{"1 1 3 1", "a c #FF0000", "a"}},                 // more colours than lines
         {{}},
     };
     for (const Case& c : broken) EXPECT_TRUE(ParseXpm(c.lines.data(), static_cast<int>(c.lines.size())).isEmpty());
