@@ -12,6 +12,7 @@
 #include "core/node.h"
 #include "core/tree_queries.h"
 #include "forms/customer_records.h"
+#include "forms/record_files.h"
 #include "forms/record_tree.h"
 #include "messaging/message_files.h"
 #include "tests/support/tree_fixture.h"
@@ -88,6 +89,22 @@ TEST_F(CustomerRecordsTest, ADetailFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(SaveDetail(record), 0);
     EXPECT_EQ(readFile("asiakas/rikki"), std::string("\x01\x02\x03 not a definition", 20));
     EXPECT_NE(logText().find("asiakas\\rikki could not be read"), std::string::npos) << logText();
+
+    // A good file that fails to read is treated alike: the record stays as it was.
+    load("asiakas { henkilötunnus = 3, datatextfile = asiakas\\ehja, kipu { alue = selkä } }");
+    Node* other = customer("3");
+    ASSERT_EQ(SaveDetail(other), 1);
+    const std::string saved = readFile("asiakas/ehja");
+    SetChildValue(other, "uusi", "arvo");
+    SetWholeReadFault(1);
+    EXPECT_EQ(LoadDetail(other), 0);
+    SetWholeReadFault(0);
+    EXPECT_NE(ChildItem(other, "uusi"), nullptr);
+    EXPECT_EQ(SaveDetail(other), 0);
+    EXPECT_EQ(readFile("asiakas/ehja"), saved);
+    ASSERT_EQ(LoadDetail(other), 1) << "once it reads again, it is loaded";
+    EXPECT_NE(LastChildMole(other, "kipu"), nullptr);
+    EXPECT_EQ(SaveDetail(other), 1);
 }
 
 TEST_F(CustomerRecordsTest, ASaveThatFailsKeepsTheOldFileAndTheGroupsInMemory) {
