@@ -242,10 +242,13 @@ FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize) {
     return openHandle(opened, target, given, logName, mode, bufferSize);
 }
 
+std::string NativeTemporaryPath(const std::string& nativePath) {
+    return distinctTemporary(ResolveNativePath(TemporaryName(nativePath)), ResolveNativePath(nativePath));
+}
+
 FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t bufferSize, const char* keyName) {
     std::string target = ResolveNativePath(nativePath);
-    std::string opened = target;
-    if (usesTemporary(mode)) opened = distinctTemporary(ResolveNativePath(TemporaryName(nativePath)), target);
+    std::string opened = usesTemporary(mode) ? NativeTemporaryPath(nativePath) : target;
     std::string given = keyName ? std::string(keyName) : LatinPath(nativePath);
     return openHandle(opened, target, given, LatinPath(opened), mode, bufferSize);
 }

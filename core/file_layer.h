@@ -133,6 +133,9 @@ int LockExists(const char* name);
 
 // The temporary name modes 4, 6, 11 and 13 write to, as a Latin-1 path.
 std::string TemporaryName(const std::string& name);
+// The native file OpenNativeFile writes a native path's temporary to (found without regard
+// to case, and distinct from the path itself).
+std::string NativeTemporaryPath(const std::string& nativePath);
 
 // The KeyText of a given name (backslashes and slashes key alike, as '\').
 std::string KeyTextOf(const std::string& givenName);

@@ -173,6 +173,18 @@ TEST_F(ParseToolTest, ScramblingWhatCannotBeReadWholeLeavesTheOutputAlone) {
         EXPECT_NE(r.err.find("dir"), std::string::npos) << r.err;
         EXPECT_EQ(readFile("out"), "kept");
     }
+    // A leftover temporary converted under the name it stands in for: it is OUT's own
+    // temporary, which writing OUT would empty before it is read.
+    writeFile("environ.ERR", "scrambled bytes");
+    ToolRun r = run({"descramble", "--name", "environ", path("environ.ERR"), path("environ.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("environ.ERR"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile("environ.ERR"), "scrambled bytes");
+    EXPECT_FALSE(exists("environ.txt"));
+    // Under another name it converts as any file does.
+    EXPECT_EQ(run({"descramble", "--name", "environ", path("environ.ERR"), path("copy.txt")}).status, 0);
+    EXPECT_EQ(readFile("environ.ERR"), "scrambled bytes");
+    EXPECT_EQ(readFile("copy.txt").size(), std::string("scrambled bytes").size());
 }
 
 // The text of an entry as the program fetches it, printed in the terminal's UTF-8.
