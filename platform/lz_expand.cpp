@@ -1,8 +1,9 @@
 #include "platform/lz_expand.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "platform/whole_file.h"
 
 namespace taskora {
 namespace {
@@ -128,33 +129,15 @@ std::string CompressBytes(std::string_view plain, char missingChar) {
 }
 
 int ExpandFile(const std::string& compressedPath, const std::string& targetPath) {
-    std::ifstream in(compressedPath, std::ios::binary);
-    if (!in) return 0;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string data = buffer.str();
+    std::string data;
+    if (ReadFileBytes(compressedPath, data) != 1) return 0;
     std::string expanded;
     if (isSzdd(data)) {
         if (!ExpandBytes(data, expanded)) return 0;
     } else {
         expanded = data;
     }
-    std::string temporary = targetPath + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return 0;
-        out.write(expanded.data(), static_cast<std::streamsize>(expanded.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return 0;
-        }
-    }
-    if (std::rename(temporary.c_str(), targetPath.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    return WriteFileReplacing(targetPath, expanded);
 }
 
 }  // namespace taskora

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
 #include "core/native_path.h"
 #include "core/scrambler.h"
+#include "platform/whole_file.h"
 
 namespace taskora {
 namespace {
@@ -50,15 +50,10 @@ std::unique_ptr<Profile>& userProfileSlot() {
 int Profile::load(const std::string& path) {
     m_path = path;
     m_sections.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? -1 : 0;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    parse(text.str());
-    return 1;
+    std::string text;
+    int status = ReadFileBytes(path, text);
+    if (status == 1) parse(text);
+    return status;
 }
 
 void Profile::parse(const std::string& text) {
@@ -108,23 +103,7 @@ int Profile::save(const std::string& path) const {
     std::string target = path.empty() ? m_path : path;
     if (target.empty()) return 0;
     makeParentDirectories(target);
-    // Written beside and renamed, so that a failed write leaves the old profile whole.
-    std::string temporary = target + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return 0;
-        out << text();
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return 0;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    return WriteFileReplacing(target, text(), ".new");
 }
 
 Profile::Section* Profile::findSection(const std::string& name) {

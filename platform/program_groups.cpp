@@ -10,6 +10,7 @@
 
 #include "core/latin1.h"
 #include "core/native_path.h"
+#include "platform/whole_file.h"
 
 namespace taskora {
 namespace {
@@ -65,22 +66,7 @@ std::string escaped(const std::string& utf8) {
 int writeWhole(const std::string& path, const std::string& text) {
     size_t slash = path.find_last_of('/');
     makeDirectories(path.substr(0, slash));
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return 0;
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return 0;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    return WriteFileReplacing(path, text);
 }
 
 bool exists(const std::string& path) {

@@ -5,8 +5,6 @@
 #include <QTextDocument>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "core/native_path.h"
 #include "platform/application.h"
@@ -16,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/message_box.h"
 #include "platform/qt/internal.h"
+#include "platform/whole_file.h"
 #include "platform/text_window.h"
 
 namespace taskora {
@@ -70,11 +69,9 @@ long TextFileWindow::handle(const Message& m) {
 
 int TextFileWindow::open(const std::string& path) {
     m_path = path;
-    std::ifstream in(ResolvePath(path), std::ios::binary);
-    if (!in) return 0;
-    std::stringstream text;
-    text << in.rdbuf();
-    setText(text.str());
+    std::string text;
+    if (ReadFileBytes(ResolvePath(path), text) != 1) return 0;
+    setText(text);
     if (m_edit) m_edit->setModified(false);
     return 1;
 }
@@ -96,22 +93,7 @@ int TextFileWindow::saveAs(const std::string& path) {
 
 int TextFileWindow::save() {
     if (m_path.empty()) return 0;
-    std::string target = ResolvePath(m_path);
-    std::string temporary = target + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return 0;
-        out << text();
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return 0;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return 0;
-    }
+    if (!WriteFileReplacing(ResolvePath(m_path), text())) return 0;
     if (m_edit) m_edit->setModified(false);
     return 1;
 }

@@ -42,13 +42,6 @@ public:
     Scroller* scroller = nullptr;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(ControlsTest, ButtonAndEditTellTheirParent) {
     auto* parent = new Parent;
     ASSERT_EQ(parent->create(nullptr, "Lomake", 0, 0, 400, 300), 1);
@@ -100,10 +93,10 @@ TEST_F(ControlsTest, TextFileWindowEditsSearchesAndSavesWithCrLf) {
     EXPECT_EQ(w->replaceAll("rivi", "kohta"), 2);
     EXPECT_TRUE(w->isModified());
     EXPECT_EQ(w->save(), 1);
-    EXPECT_EQ(readFile(path), "Ensimm\xe4inen kohta\r\nToinen kohta\r\nkolmas RIVI\r\n");
+    EXPECT_EQ(ReadBytes(path), "Ensimm\xe4inen kohta\r\nToinen kohta\r\nkolmas RIVI\r\n");
     EXPECT_FALSE(w->isModified());
     EXPECT_EQ(w->print(dir() + "/muistio.pdf"), 1);
-    EXPECT_EQ(readFile(dir() + "/muistio.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadBytes(dir() + "/muistio.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(w->print(), 0);  // headless: no printer to print on
     // A file that cannot be written keeps the window and its text.
     w->setText("muutettu");
@@ -116,7 +109,7 @@ TEST_F(ControlsTest, TextFileWindowEditsSearchesAndSavesWithCrLf) {
     CloseWindow(h);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(ShownMessageBoxes().size(), 2u);
-    EXPECT_EQ(readFile(path), "Ensimm\xe4inen kohta\r\nToinen kohta\r\nkolmas RIVI\r\n");
+    EXPECT_EQ(ReadBytes(path), "Ensimm\xe4inen kohta\r\nToinen kohta\r\nkolmas RIVI\r\n");
 }
 
 TEST_F(ControlsTest, FileDialogAnswersAsScripted) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/lz_expand.h"
+#include "tests/support/scratch_dir.h"
 
 namespace taskora {
 namespace {
@@ -75,24 +76,10 @@ TEST(LzExpandTest, CompressedBytesExpandToTheOriginal) {
     }
 }
 
-class LzFileTest : public ::testing::Test {
+class LzFileTest : public test::ScratchDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/taskora-lz-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    void write(const std::string& name, const std::string& data) {
-        std::ofstream(m_dir + "/" + name, std::ios::binary) << data;
-    }
-    std::string read(const std::string& name) {
-        std::ifstream in(m_dir + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string m_dir;
+    void write(const std::string& name, const std::string& data) { writeFile(name, data); }
+    std::string read(const std::string& name) { return readFile(name); }
 };
 
 TEST_F(LzFileTest, FilesExpandAndAFailureLeavesNoTarget) {

@@ -13,13 +13,6 @@ namespace {
 
 using PrinterTest = PlatformTest;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(PrinterTest, ProfileEntriesNameThePrinters) {
     struct Case {
         const char* value;
@@ -68,7 +61,7 @@ TEST_F(PrinterTest, APdfJobPrintsEveryPageAtPrinterResolution) {
     job->dc().TextOut(100, 100, "Sivu 2");
     EXPECT_EQ(job->EndDoc(), 1);
     EXPECT_EQ(job->pagesSent(), 2);
-    std::string pdf = readFile(dir() + "/sivu.pdf");
+    std::string pdf = ReadBytes(dir() + "/sivu.pdf");
     ASSERT_GT(pdf.size(), 100u);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 2"), std::string::npos);

@@ -23,12 +23,7 @@ protected:
         ::unsetenv("XDG_CONFIG_HOME");
         PlatformTest::TearDown();
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string read(const std::string& path) { return ReadBytes(path); }
 };
 
 TEST_F(ProgramGroupsTest, TheInstallersCommandsMakeAMenuGroupWithItsItems) {

@@ -1,6 +1,7 @@
 // The machine: the program's own file, the clocks and starting a program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
