@@ -1,7 +1,7 @@
 // The communications driver the serial windows talk to: ports COM1 ... COM8, opened by
 // name, set from a DCB, read and written through queues, with receive and event
 // notifications posted to a window as WM_COMMNOTIFY. Each COMn is a device file named by
-// the profile ([ports] COMn.device=...; /dev/ttyS<n-1> by default).
+// the profile ([portdevices] COMn=...; /dev/ttyS<n-1> by default).
 #pragma once
 
 #include <cstdint>

@@ -186,7 +186,10 @@ int SetCommState(const DCB* dcb) {
     if (dcb->Parity > SPACEPARITY || dcb->StopBits > TWOSTOPBITS) return IE_DEFAULT;
     QSerialPort* s = p->serial.get();
     if (!s->setBaudRate(static_cast<qint32>(dcb->BaudRate))) return IE_BAUDRATE;
-    if (!s->setDataBits(static_cast<QSerialPort::DataBits>(dcb->ByteSize))) return IE_BYTESIZE;
+    if (!s->setDataBits(static_cast<QSerialPort::DataBits>(dcb->ByteSize))) {
+        if (p->dcb.BaudRate) s->setBaudRate(static_cast<qint32>(p->dcb.BaudRate));  // the previous state stays
+        return IE_BYTESIZE;
+    }
     s->setParity(parityOf(dcb->Parity));
     s->setStopBits(dcb->StopBits == TWOSTOPBITS ? QSerialPort::TwoStop
                    : dcb->StopBits == ONE5STOPBITS ? QSerialPort::OneAndHalfStop

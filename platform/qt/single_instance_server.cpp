@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ Registration& reg() {
 void serveOne() {
     int client = ::accept4(reg().fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) return;
+    // A caller that connects and then says nothing must not hold the message loop.
+    timeval wait{1, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char buffer[32] = {};
     ssize_t n = ::read(client, buffer, sizeof buffer - 1);
     ::close(client);

@@ -151,6 +151,7 @@ TEST_F(MessageBoxTest, UnscriptedHeadlessBoxesAnswerTheDefaultButtonAndAreLogged
     log << in.rdbuf();
     EXPECT_NE(log.str().find("Ohjelman lopetus"), std::string::npos);
     EXPECT_NE(log.str().find("Lopetus"), std::string::npos);
+    EXPECT_NE(log.str().find(" -> 7\r\n"), std::string::npos) << log.str();  // one CR LF line per box, with its answer
 }
 
 }  // namespace
