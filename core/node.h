@@ -245,16 +245,21 @@ Node* CreateNode(int type, MemTag tag);
 // A PacketBuffer with both texts allocated at their full capacity, empty; null on failure.
 PacketBuffer* CreatePacketBuffer(MemTag tag);
 
+// The chain operations below (and the loader) walk siblings in a loop and keep the lists
+// still to do on a work stack of their own, never recursing: a tree as deep as it is long,
+// like a drill block's chain of nextWord lists, costs them no call stack.
+
 // Releases every node of list: its type becomes 0 and its lists go (a Mole or Contmole also
 // releases its Atoms, its spent continuations and then its image buffer); an owned node
 // also gives back its texts and its block. Stops at a node without descriptor. Yields null.
 Node* ReleaseChain(Node* list);
 
-// A copy of node alone (next still the source's), texts and lists copied too; null when
-// memory runs out (nothing half-made is left) or the code is unknown.
+// A copy of node alone (next still the source's), texts and lists copied too (lists with
+// CopyChain); null when memory runs out (nothing half-made is left) or the code is unknown.
 Node* CopyNode(const Node* node, MemTag tag);
-// An independent copy of list, tag 1. Stops at a node without descriptor. Null for a null
-// list, or when any copy fails (what was copied is released).
+// An independent copy of list, tag 1. Stops at a node without descriptor, in every list of
+// the tree (that list's copy ends there). Null for a null list, or when memory runs out
+// (what was copied is released).
 Node* CopyChain(const Node* list);
 
 // Lays list out from App().ImageCursor: each node's record, then its texts, then its lists,
@@ -276,7 +281,9 @@ ImageBuffer* ReleaseImageBuffer(ImageBuffer* image);
 // offsets below firstOffset or past the end, unknown codes, records or texts running past
 // the end, texts over 32,000 characters and any node offset met twice (cycles) make the
 // whole image damaged. status (optional) is 1 for a sound image, 0 for a damaged one (or
-// when memory ran out), which yields null with nothing built. Run-time pairs come back cleared; nodes have owned = 0.
+// when memory ran out), which yields null with nothing built. Run-time pairs come back
+// cleared; nodes have owned = 0. One pass checks and builds; the nodes go into an arena of
+// the image, its first block sized from the image, so a store file costs one allocation or two.
 Node* LoadImageChain(ImageBuffer* image, uint32_t firstOffset, int* status = nullptr);
 
 }  // namespace taskora

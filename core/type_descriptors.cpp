@@ -201,7 +201,7 @@ Node* fixUpOf(ImageLoader& loader, uint32_t offset) {
         (loadPlain<kLayouts[Code].plains[I]>(bytes, record), ...);
     }(std::make_index_sequence<kLayouts[Code].plainCount>());
     bool sound = [&]<size_t... I>(std::index_sequence<I...>) {
-        return (loadPair<kLayouts[Code].pairs[I]>(loader, node, record) & ... & true);
+        return (loadPair<kLayouts[Code].pairs[I]>(loader, node, record) && ...);
     }(std::make_index_sequence<kLayouts[Code].pairCount>());
     return sound ? node : nullptr;
 }

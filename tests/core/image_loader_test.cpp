@@ -103,7 +103,9 @@ protected:
                     const void* py = nodes::PointerOf(y, f);
                     if (f.kind == nodes::PairKind::kText) {
                         ASSERT_EQ(px == nullptr, py == nullptr) << count;
-                        if (px) ASSERT_STREQ(static_cast<const char*>(px), static_cast<const char*>(py)) << count;
+                        if (px) {
+                            ASSERT_STREQ(static_cast<const char*>(px), static_cast<const char*>(py)) << count;
+                        }
                     } else if (f.kind == nodes::PairKind::kList) {
                         ASSERT_EQ(px == nullptr, py == nullptr) << count;
                         work.emplace_back(static_cast<const Node*>(px), static_cast<const Node*>(py));

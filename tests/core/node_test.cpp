@@ -430,7 +430,9 @@ TEST_F(NodeTest, LongContinuationChainsGoThroughEveryOperation) {
                 const auto* ta = static_cast<const char*>(nodes::PointerOf(a, layout.pairs[0]));
                 const auto* tb = static_cast<const char*>(nodes::PointerOf(b, layout.pairs[0]));
                 ASSERT_EQ(ta == nullptr, tb == nullptr) << count;
-                if (ta) ASSERT_STREQ(ta, tb) << count;
+                if (ta) {
+                    ASSERT_STREQ(ta, tb) << count;
+                }
                 a = static_cast<const Node*>(nodes::PointerOf(a, *rest));
                 b = static_cast<const Node*>(nodes::PointerOf(b, *rest));
             }
