@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,6 +40,17 @@ void makeParentDirectories(const std::string& path) {
         std::string dir = path.substr(0, i);
         ::mkdir(dir.c_str(), 0755);
     }
+}
+
+// Whether section, key and value write out as the one line they must read back as: a line
+// break, a '=' in the key or a ']' in the section name would make other entries of them.
+bool writable(const std::string& section, const std::string& key, const std::string& value) {
+    auto breaks = [](const std::string& t) { return t.find_first_of("\r\n") != std::string::npos; };
+    if (trim(section).empty() || trim(key).empty()) return false;
+    if (breaks(section) || breaks(key) || breaks(value)) return false;
+    if (section.find(']') != std::string::npos || key.find('=') != std::string::npos) return false;
+    const char first = trim(key)[0];
+    return first != '[' && first != ';';
 }
 
 std::unique_ptr<Profile>& userProfileSlot() {
@@ -136,7 +149,7 @@ std::string Profile::get(const std::string& section, const std::string& key,
 }
 
 void Profile::set(const std::string& section, const std::string& key, const std::string& value) {
-    if (trim(section).empty() || trim(key).empty()) return;
+    if (!writable(section, key, value)) return;
     Section* s = findSection(section);
     if (!s) {
         m_sections.push_back({section, {}});
@@ -222,11 +235,14 @@ int GetProfileInt(const char* section, const char* key, int def) {
     std::string value = p.get(section, key);
     char* end = nullptr;
     long v = std::strtol(value.c_str(), &end, 10);
-    return end == value.c_str() ? def : static_cast<int>(v);
+    if (end == value.c_str()) return def;
+    // A number past an int's range is held at its end rather than wrapped round.
+    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
 int WriteProfileString(const char* section, const char* key, const char* value) {
     if (!section || !key) return 0;
+    if (value && !writable(section, key, value)) return 0;
     Profile& p = UserProfile();
     if (value)
         p.set(section, key, value);

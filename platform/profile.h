@@ -26,7 +26,8 @@ public:
     // The value, or def when the key is absent.
     std::string get(const std::string& section, const std::string& key,
                     const std::string& def = {}) const;
-    // Adds or replaces a value; an empty section name is ignored.
+    // Adds or replaces a value. Ignored when it would not read back as one entry: an empty
+    // section or key, a line break anywhere, '=' in the key, ']' in the section name.
     void set(const std::string& section, const std::string& key, const std::string& value);
     void remove(const std::string& section, const std::string& key);
     // The keys of a section in file order (their own spelling).
@@ -70,7 +71,8 @@ int GetProfileString(const char* section, const char* key, const char* def, char
 // The number at the start of the value, or def when absent or not a number.
 int GetProfileInt(const char* section, const char* key, int def);
 
-// Sets the value in the user's profile and writes the file. 1 ok, 0 failed.
+// Sets the value (null: removes the key) in the user's profile and writes the file. 1 ok,
+// 0 failed or refused (see Profile::set).
 int WriteProfileString(const char* section, const char* key, const char* value);
 
 // The three key texts of the file layer's Scrambler as the profile sets them ([scrambler]

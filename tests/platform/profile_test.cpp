@@ -1,6 +1,7 @@
 // The profile (WIN.INI) and what it configures: ports, drive A:, the Scrambler's keys.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -61,6 +62,34 @@ TEST_F(ProfileTest, ChangesAreWrittenAndReadBack) {
     EXPECT_EQ(again.keys("ports").size(), 1u);
 }
 
+// A write that would come back as other entries (a value with a line break could add a
+// drive or a port) is refused, and what the profile held stays.
+TEST_F(ProfileTest, WritesThatWouldNotReadBackAsOneEntryAreRefused) {
+    ASSERT_EQ(WriteProfileString("drives", "A", "/media/levy"), 1);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ports", "COM1:", "9600\n[drives]\nA=/tmp"},
+        {"ports", "COM1:", "9600\r"},
+        {"ports", "COM=1:", "9600"},
+        {"ports", "[drives", "x"},
+        {"ports", ";COM1:", "x"},
+        {"ports]\n[drives", "A", "/tmp"},
+        {"", "A", "/tmp"},
+        {"drives", " ", "/tmp"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WriteProfileString(c.section, c.key, c.value), 0) << c.key;
+    ReloadUserProfile();
+    EXPECT_EQ(UserProfile().get("drives", "A"), "/media/levy");
+    EXPECT_FALSE(UserProfile().has("ports", "COM=1:"));
+    Profile p;
+    p.set("ports", "COM5:", "1200\nCOM6:=300");
+    EXPECT_TRUE(p.keys("ports").empty());
+}
+
 TEST_F(ProfileTest, ANewInstallationGetsTheUsualEntries) {
     // The fixture points TASKORA_PROFILE at a file that does not exist yet.
     char buffer[64];
@@ -77,6 +106,8 @@ TEST_F(ProfileTest, ANewInstallationGetsTheUsualEntries) {
     EXPECT_EQ(UserProfile().get("Windows", "Device"), "PDF,pdf,FILE:");
     EXPECT_EQ(GetProfileInt("ports", "COM1:", -1), 9600);
     EXPECT_EQ(GetProfileInt("windows", "device", -1), -1);
+    ASSERT_EQ(WriteProfileString("ports", "COM9:", "99999999999,n,8,1"), 1);
+    EXPECT_EQ(GetProfileInt("ports", "COM9:", -1), INT_MAX);
 }
 
 TEST_F(ProfileTest, PortsAndDriveAMapAsConfigured) {
