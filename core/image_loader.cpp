@@ -117,7 +117,8 @@ Node* ImageLoader::load(uint32_t offset, bool* ok) {
 Node* LoadImageChain(ImageBuffer* image, uint32_t firstOffset, int* status) {
     bool ok = false;
     Node* list = nullptr;
-    if (image && image->bytes && (firstOffset == 0 || firstOffset < image->size)) {
+    // The bitmap of met offsets covers the largest image CreateImageBuffer makes.
+    if (image && image->bytes && image->size <= kMaxImageSize && (firstOffset == 0 || firstOffset < image->size)) {
         ImageLoader loader(*image, firstOffset);
         list = loader.load(firstOffset, &ok);
     }

@@ -594,6 +594,10 @@ TEST_F(NodeTest, ImageBuffersHoldUpTo64000Bytes) {
     int status = -1;
     EXPECT_EQ(LoadImageChain(img, 0, &status), nullptr);  // offset 0: the empty list
     EXPECT_EQ(status, 1);
+    img->size = kMaxImageSize + 1;  // a buffer claiming more than any read gives is refused
+    EXPECT_EQ(LoadImageChain(img, 24, &status), nullptr);
+    EXPECT_EQ(status, 0);
+    img->size = kMaxImageSize;
     EXPECT_EQ(ReleaseImageBuffer(img), nullptr);
     EXPECT_EQ(LoadImageChain(nullptr, 24, &status), nullptr);
     EXPECT_EQ(status, 0);
