@@ -31,6 +31,7 @@ public:
     const Brush& brush() const { return m_brush; }
     const Font& font() const { return m_font; }
 
+    // Drawing state; each setter returns the value before (TRANSPARENT / OPAQUE, R2_*).
     Color SetTextColor(Color color);
     Color SetBkColor(Color color);
     int SetBkMode(int mode);

@@ -17,12 +17,15 @@ public:
     // other commands go to the active child; the rest as Window::defaultHandle.
     long defaultHandle(const Message& message) override;
 
+    // The Window commands: side by side, overlapping from the top left, minimised children
+    // in a row along the bottom.
     void tileChildren();
     void cascadeChildren();
     void arrangeIcons();
     // Asks every child's canClose(); when all agree, destroys them all and returns true.
     bool closeChildren();
 
+    // The child that has the focus (0: none); every child in the order they were made.
     WindowHandle activeChild() const;
     std::vector<WindowHandle> children() const;
 

@@ -130,10 +130,14 @@ int DestroyWindow(WindowHandle window);
 // Asks the window to close (WM_CLOSE), as the user's close button does.
 void CloseWindow(WindowHandle window);
 
+// Shows, hides, minimises or maximises by an SW_* command; 1 done, 0 not a window. The
+// queries answer false for a window that is gone.
 int ShowWindow(WindowHandle window, int showCommand);
 bool IsIconic(WindowHandle window);
 bool IsZoomed(WindowHandle window);
 bool IsWindowVisible(WindowHandle window);
+// Moves and sizes the outer rectangle (as create() takes it); WM_SIZE follows when the client
+// size changes. 1 done, 0 not a window.
 int MoveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint = true);
 // The client area (0, 0, width, height).
 Rect GetClientRect(WindowHandle window);
