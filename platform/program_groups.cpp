@@ -43,6 +43,21 @@ std::string slug(const std::string& latin1) {
     return out;
 }
 
+// A name inside the menu file's XML: markup characters would break the file.
+std::string xmlText(const std::string& utf8) {
+    std::string out;
+    for (char c : utf8) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
 std::string groupFiles(const std::string& group) { return "taskora-" + slug(group); }
 std::string menuFile(const std::string& group) { return MenuMergeDirectory() + "/" + groupFiles(group) + ".menu"; }
 std::string directoryFile(const std::string& group) {
@@ -130,7 +145,7 @@ int CreateProgramGroup(const std::string& name) {
     std::string menu =
         "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-        "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + utf8 + "</Name>\n"
+        "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + xmlText(utf8) + "</Name>\n"
         "    <Directory>" + groupFiles(name) + ".directory</Directory>\n"
         "    <Include><Category>" + category(name) + "</Category></Include>\n  </Menu>\n</Menu>\n";
     std::string directory = "[Desktop Entry]\nType=Directory\nName=" + escaped(utf8) + "\n";

@@ -61,6 +61,9 @@ TEST_F(ProgramGroupsTest, CommandsThatCannotBeDoneFail) {
     for (const char* c : cases) EXPECT_EQ(ExecuteProgmanCommand(c), 0) << c;
     EXPECT_EQ(ExecuteProgmanCommand("[CreateGroup(\"Ryhm\xe4\")][ShowGroup(\"Ryhm\xe4\",1)]"), 1);
     EXPECT_NE(read(dir() + "/data/desktop-directories/taskora-ryhm.directory").find("Name=Ryhm\xc3\xa4"), std::string::npos);
+    // Markup in a group's name stays text in the menu file.
+    EXPECT_EQ(ExecuteProgmanCommand("[CreateGroup(\"A&B <Oy>\")]"), 1);
+    EXPECT_NE(read(MenuMergeDirectory() + "/taskora-a-b-oy.menu").find("<Name>A&amp;B &lt;Oy&gt;</Name>"), std::string::npos);
 }
 
 }  // namespace
