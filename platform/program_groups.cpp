@@ -43,6 +43,19 @@ std::string slug(const std::string& latin1) {
     return out;
 }
 
+// The program of an Exec line: quoted when it holds a blank or another character the
+// desktop would read as syntax, and '%' doubled, so that a path with blanks still starts.
+std::string execProgram(const std::string& utf8Path) {
+    std::string out;
+    for (char c : utf8Path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        out += c;
+        if (c == '%') out += '%';
+    }
+    if (utf8Path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos) out = '"' + out + '"';
+    return out;
+}
+
 // A name inside the menu file's XML: markup characters would break the file.
 std::string xmlText(const std::string& utf8) {
     std::string out;
@@ -163,7 +176,7 @@ int AddProgramItem(const ProgramItem& item) {
         command = command.substr(0, blank);
     }
     std::string text = "[Desktop Entry]\nType=Application\nName=" + escaped(ToUtf8(item.title)) + "\n" +
-                       "Exec=" + escaped(ResolvePath(command) + ToUtf8(arguments)) + "\n";
+                       "Exec=" + escaped(execProgram(ResolvePath(command)) + ToUtf8(arguments)) + "\n";
     if (!item.workingDirectory.empty()) text += "Path=" + escaped(ResolvePath(item.workingDirectory)) + "\n";
     text += "Icon=" + (item.iconPath.empty() ? std::string("application-x-executable") : escaped(ResolvePath(item.iconPath))) + "\n";
     text += "Categories=" + category(g_currentGroup) + ";\nTerminal=false\n";

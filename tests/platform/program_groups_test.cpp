@@ -53,6 +53,32 @@ TEST_F(ProgramGroupsTest, TheInstallersCommandsMakeAMenuGroupWithItsItems) {
     EXPECT_EQ(ExecuteProgmanCommand("[DeleteGroup(\"Pemako Oy\")]"), 0);  // already gone
 }
 
+// The desktop reads an Exec line as a small shell syntax: a program whose path holds such
+// characters is quoted and a '%' doubled, so that the entry still starts it.
+TEST_F(ProgramGroupsTest, ProgramPathsAreQuotedForTheDesktop) {
+    ASSERT_EQ(ExecuteProgmanCommand("[CreateGroup(\"Polut\")]"), 1);
+    const std::string w = dir();
+    struct Case {
+        const char* title;
+        std::string program;  // as the installer writes it
+        std::string exec;     // the line in the desktop entry
+    };
+    const Case cases[] = {
+        {"TAVALLINEN", w + "\\TASKORA.EXE", "Exec=" + w + "/TASKORA.EXE\n"},
+        {"PROSENTTI", w + "\\100%\\TASKORA.EXE", "Exec=" + w + "/100%%/TASKORA.EXE\n"},
+        {"JA", w + "\\A&B\\TASKORA.EXE", "Exec=\"" + w + "/A&B/TASKORA.EXE\"\n"},
+        {"DOLLARI", w + "\\R$\\TASKORA.EXE", "Exec=\"" + w + "/R\\\\$/TASKORA.EXE\"\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ExecuteProgmanCommand("[AddItem(" + c.program + "," + c.title + ",,1,-1,-1,)]"), 1) << c.title;
+        std::string slug = c.title;
+        for (char& ch : slug) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::string entry = read(DesktopEntryDirectory() + "/taskora-polut--" + slug + ".desktop");
+        EXPECT_NE(entry.find(c.exec), std::string::npos) << c.title << "\n" << entry;
+    }
+    EXPECT_EQ(ExecuteProgmanCommand("[DeleteGroup(\"Polut\")]"), 1);  // no group stays current for the next test
+}
+
 TEST_F(ProgramGroupsTest, CommandsThatCannotBeDoneFail) {
     const char* cases[] = {
         "", "CreateGroup(x)", "[Frobnicate(x)]", "[CreateGroup(\"x\"", "[AddItem(a,b)]",  // no group yet
