@@ -120,7 +120,12 @@ void KillWindowTimers(WindowHandle window) {
     for (uintptr_t id : ids) KillTimer(window, id);
 }
 
-void FireTimerNow(uintptr_t id) { tick(id); }
+void FireTimerNow(uintptr_t id) {
+    // Window timers are kept under their window too; tests name a timer by its id alone.
+    if (timers().count(id)) return tick(id);
+    for (const auto& [key, e] : timers())
+        if (e->id == id) return tick(key);
+}
 
 std::vector<uintptr_t> TimerIds() {
     std::vector<uintptr_t> out;

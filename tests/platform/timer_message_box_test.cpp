@@ -2,8 +2,7 @@
 // tick lets the next tick in.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "core/error_log.h"
 #include "platform/message_box.h"
@@ -49,9 +48,14 @@ TEST_F(TimerTest, WindowTimersPostWmTimerAndEndWithTheirWindow) {
     EXPECT_EQ(SetTimer(w->hwnd(), 7, 5), 7u);
     EXPECT_TRUE(RunUntil([&] { return w->ids.size() >= 2; }));
     EXPECT_EQ(w->ids[0], 7u);
+    // A slow window timer's tick brought forward by the test support.
+    EXPECT_EQ(SetTimer(w->hwnd(), 8, 100000), 8u);
+    FireTimer(8);
+    RunUntilIdle();
+    EXPECT_NE(std::find(w->ids.begin(), w->ids.end(), 8u), w->ids.end());
     size_t before = ActiveTimers().size();
     DestroyWindow(w->hwnd());
-    EXPECT_EQ(ActiveTimers().size(), before - 1);
+    EXPECT_EQ(ActiveTimers().size(), before - 2);
     EXPECT_EQ(SetTimer(12345, 1, 5), 0u);  // not a window
 }
 
@@ -146,12 +150,10 @@ TEST_F(MessageBoxTest, UnscriptedHeadlessBoxesAnswerTheDefaultButtonAndAreLogged
     };
     for (const Case& c : cases) EXPECT_EQ(MessageBox(kNoWindow, "Ohjelman lopetus", "Lopetus", c.style), c.expected);
     UseErrorLog("");
-    std::ifstream in(dir() + "/log.txt");
-    std::stringstream log;
-    log << in.rdbuf();
-    EXPECT_NE(log.str().find("Ohjelman lopetus"), std::string::npos);
-    EXPECT_NE(log.str().find("Lopetus"), std::string::npos);
-    EXPECT_NE(log.str().find(" -> 7\r\n"), std::string::npos) << log.str();  // one CR LF line per box, with its answer
+    const std::string log = logText();
+    EXPECT_NE(log.find("Ohjelman lopetus"), std::string::npos);
+    EXPECT_NE(log.find("Lopetus"), std::string::npos);
+    EXPECT_NE(log.find(" -> 7\r\n"), std::string::npos) << log;  // one CR LF line per box, with its answer
 }
 
 }  // namespace
