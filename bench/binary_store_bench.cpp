@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +54,13 @@ const Fixture& fixture() {
         Fixture f;
         char pattern[] = "/tmp/taskora-store-bench-XXXXXX";
         if (!::mkdtemp(pattern)) return f;
+        // The store files stay for every run of the benchmarks and go when the program ends.
+        static std::string directory = pattern;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::current_path("/tmp", error);
+            std::filesystem::remove_all(directory, error);
+        });
         std::filesystem::current_path(pattern);
         std::filesystem::create_directory("data");
         std::string text = customerText();

@@ -14,27 +14,7 @@ constexpr uint32_t kMaxTextLength = 32000;  // the longest text the engine keeps
 
 }  // namespace
 
-Node* ReleaseNcProgram(Node* program) {
-    while (program) {
-        Node* nextBlock = program->next;
-        program->next = nullptr;
-        NcWord* block = NodeAs<NcWord>(program);
-        // Any other node (never made here) goes as the node layer releases it.
-        Node* word = block ? block->nextWord : nullptr;
-        if (block) block->nextWord = nullptr;
-        ReleaseChain(program);
-        while (word) {
-            NcWord* w = NodeAs<NcWord>(word);
-            Node* rest = w ? w->nextWord : nullptr;
-            if (w) w->nextWord = nullptr;
-            word->next = nullptr;
-            ReleaseChain(word);
-            word = rest;
-        }
-        program = nextBlock;
-    }
-    return nullptr;
-}
+Node* ReleaseNcProgram(Node* program) { return ReleaseChain(program); }
 
 void ClearNcProgram() { App().NcProgram = ReleaseNcProgram(App().NcProgram); }
 
