@@ -13,6 +13,7 @@
 #include "messaging/backup_bundle.h"
 #include "messaging/floppy_transfer.h"
 #include "messaging/message_writers.h"
+#include "platform/cursor.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "shell/builtin_functions.h"
@@ -26,8 +27,14 @@ namespace {
 
 bool askBackup() { return AskYesNo(L1("Haluatko tehdä nyt varmuuskopion!").c_str(), "Varmuuskopio"); }
 
+// A bundle copies every file of a directory: the hourglass shows for its length.
+void bundle(const char* directory) {
+    HourglassCursor wait;
+    BundleDirectory(directory, "backup");
+}
+
 void backUp(const char* directory) {
-    if (askBackup()) BundleDirectory(directory, "backup");
+    if (askBackup()) bundle(directory);
 }
 
 void backUpCustomers(EntryCall&) { backUp("asiakas"); }
@@ -38,7 +45,7 @@ void backUpReservedWords(EntryCall&) { backUp("varattusana"); }
 void minimise(EntryCall& call, const char* directory) {
     const bool yes = askBackup();
     call.window.releaseCurrentRecord();
-    if (yes) BundleDirectory(directory, "backup");
+    if (yes) bundle(directory);
     if (Window* frame = call.window.frame()) SendMessage(frame->hwnd(), WM_SYSCOMMAND, SC_MINIMIZE);
     call.window.scroll().selection = 0;
     call.window.scroll().top = 0;
@@ -50,7 +57,9 @@ void minimiseSalesOrders(EntryCall& call) { minimise(call, "myyntitilaus"); }
 void minimiseReservedWords(EntryCall& call) { minimise(call, "varattusana"); }
 
 void readFloppy(EntryCall&) {
-    if (AskYesNo(L1("Onko korppu kynämikrolta A: asemassa!").c_str(), "Viestit korpulta")) MoveFiles("a:", "viesti");
+    if (!AskYesNo(L1("Onko korppu kynämikrolta A: asemassa!").c_str(), "Viestit korpulta")) return;
+    HourglassCursor wait;
+    MoveFiles("a:", "viesti");
 }
 
 bool isDirectory(const char* latin1Path) {
