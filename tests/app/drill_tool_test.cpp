@@ -8,6 +8,7 @@
 
 namespace {
 
+using taskora::test::ExpectExitCodes;
 using taskora::test::RunTool;
 using taskora::test::ToolPath;
 using taskora::test::ToolRun;
@@ -63,11 +64,7 @@ TEST_F(DrillTool, ScaleWritesTheProgramBack) {
 }
 
 TEST_F(DrillTool, UnreadableFilesAndWrongUsage) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-    };
-    const Case cases[] = {
+    ExpectExitCodes({
         {{"drill", "info", path("missing.drl")}, 1},
         {{"drill", "scale", path("missing.drl"), "--notation", "4", "--by", "divide100", path("o.drl")}, 1},
         {{"drill", "scale", path("small.drl"), "--by", "divide100", path("no/o.drl")}, 1},
@@ -78,15 +75,7 @@ TEST_F(DrillTool, UnreadableFilesAndWrongUsage) {
         {{"drill", "scale", path("small.drl"), "--by", "multiply3", path("o.drl")}, 2},
         {{"drill", "scale", path("small.drl"), path("o.drl")}, 2},
         {{"drill", "cut", path("small.drl")}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.back());
-        ToolRun r = RunTool(c.args);
-        EXPECT_EQ(r.status, c.status);
-        if (c.status == 1) {
-            EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
-        }
-    }
+    });
     EXPECT_FALSE(exists("o.drl"));
 }
 

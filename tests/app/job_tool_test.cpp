@@ -13,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using taskora::test::ExpectExitCodes;
 using taskora::test::RunTool;
 using taskora::test::ToolPath;
 using taskora::test::ToolRun;
@@ -122,11 +123,7 @@ TEST_F(JobTool, WriteReadsAllThenWritesOneFile) {
 }
 
 TEST_F(JobTool, UnreadableFilesAndWrongUsage) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-    };
-    const Case cases[] = {
+    ExpectExitCodes({
         {{"job", "info", path("missing.job")}, 1},
         {{"job", "csv", path("small.job"), path("missing.job")}, 1},
         {{"job", "dxf", path("missing.job"), path("x.dxf")}, 1},
@@ -136,15 +133,7 @@ TEST_F(JobTool, UnreadableFilesAndWrongUsage) {
         {{"job", "info"}, 2},
         {{"job", "dxf", path("small.job")}, 2},
         {{"job", "frobnicate", path("small.job")}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.back());
-        ToolRun r = RunTool(c.args);
-        EXPECT_EQ(r.status, c.status);
-        if (c.status == 1) {
-            EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
-        }
-    }
+    });
     EXPECT_FALSE(exists("x.dxf"));
 }
 

@@ -11,44 +11,13 @@
 #include "core/app_context.h"
 #include "core/memory_manager.h"
 #include "core/type_descriptors.h"
+#include "tests/support/node_image_fixture.h"
 
 namespace taskora {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr uint32_t kBanner = 24;
-
-class ImageLoaderTest : public ::testing::Test {
+class ImageLoaderTest : public test::NodeImageTest {
 protected:
-    void SetUp() override {
-        ResetMemoryManagerForTests();
-        ResetAppContext();
-    }
-    void TearDown() override {
-        ResetAppContext();
-        ResetMemoryManagerForTests();
-    }
-
-    static void expectAllReleased() {
-        for (const FreeBlockInfo& b : FreeBlocks()) EXPECT_EQ(b.units, kChunkUnits) << "chunk " << b.chunk;
-        EXPECT_EQ(FreeBlocks().size(), ChunkCount());
-    }
-
-    static Bytes image(Node* list) {
-        MemoryImageSink sink;
-        sink.bytes.assign(kBanner, 'B');
-        App().ImageCursor = kBanner;
-        MeasureChain(list);
-        EXPECT_EQ(WriteChain(sink, list), 1);
-        return sink.bytes;
-    }
-
-    static ImageBuffer* buffer(const Bytes& bytes) {
-        ImageBuffer* b = CreateImageBuffer(uint32_t(bytes.size()), 7301);
-        std::memcpy(b->bytes, bytes.data(), bytes.size());
-        return b;
-    }
-
     // A tree of every code, at most nodesLeft nodes: plain bytes, texts of many lengths and
     // nested lists drawn from rng.
     static Node* randomTree(std::mt19937& rng, int depth, int& nodesLeft) {

@@ -12,33 +12,12 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/tree_text.h"
 
 namespace taskora {
 namespace {
 
-// Items as name or name=value, blocks as name{...}, Moles as name[block|block] showing
-// each block's children; siblings separated by commas.
-std::string describe(Node* list) {
-    std::string text;
-    for (Node* node = list; node; node = node->next) {
-        if (!text.empty()) text += ',';
-        if (node->type == kTypeMole) {
-            Mole* mole = static_cast<Mole*>(node);
-            text += std::string(NameOf(mole->name)) + '[';
-            for (Node* atom = mole->atoms; atom; atom = atom->next) {
-                text += describe(static_cast<Atom*>(atom)->children);
-                if (atom->next) text += '|';
-            }
-            text += ']';
-            continue;
-        }
-        Atom* atom = static_cast<Atom*>(node);
-        text += NameOf(atom->name);
-        if (atom->value) text += '=' + std::string(atom->value);
-        if (atom->children) text += '{' + describe(atom->children) + '}';
-    }
-    return text;
-}
+std::string describe(Node* list) { return test::DescribeTree(list); }
 
 Node* listOf(const std::string& text) { return ReadDefinitionTextList(text.data(), text.size(), 0); }
 

@@ -12,30 +12,13 @@
 #include "core/memory_manager.h"
 #include "core/text_helpers.h"
 #include "core/type_descriptors.h"
+#include "tests/support/node_image_fixture.h"
 
 namespace taskora {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr uint32_t kBanner = 24;
-
-class NodeTest : public ::testing::Test {
+class NodeTest : public test::NodeImageTest {
 protected:
-    void SetUp() override {
-        ResetMemoryManagerForTests();
-        ResetAppContext();
-    }
-    void TearDown() override {
-        ResetAppContext();
-        ResetMemoryManagerForTests();
-    }
-
-    // Everything given back: every chunk obtained is one free block again.
-    static void expectAllReleased() {
-        for (const FreeBlockInfo& b : FreeBlocks()) EXPECT_EQ(b.units, kChunkUnits) << "chunk " << b.chunk;
-        EXPECT_EQ(FreeBlocks().size(), ChunkCount());
-    }
-
     static Atom* atom(NameId name, const char* value, Node* children = nullptr, Node* next = nullptr) {
         auto* a = static_cast<Atom*>(CreateNode(kTypeAtom, 1010));
         a->name = name;
@@ -43,23 +26,6 @@ protected:
         a->children = children;
         a->next = next;
         return a;
-    }
-
-    // The image of list after a banner, as the store lays it out.
-    static Bytes image(Node* list) {
-        MemoryImageSink sink;
-        sink.bytes.assign(kBanner, 'B');
-        App().ImageCursor = kBanner;
-        MeasureChain(list);
-        EXPECT_EQ(WriteChain(sink, list), 1);
-        EXPECT_EQ(sink.bytes.size(), App().ImageCursor);
-        return sink.bytes;
-    }
-
-    static ImageBuffer* buffer(const Bytes& bytes) {
-        ImageBuffer* b = CreateImageBuffer(uint32_t(bytes.size()), 7301);
-        std::memcpy(b->bytes, bytes.data(), bytes.size());
-        return b;
     }
 
     // The image offsets of every node reachable from list.

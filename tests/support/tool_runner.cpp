@@ -56,3 +56,18 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) 
 }
 
 }  // namespace taskora::test
+
+#include <gtest/gtest.h>
+
+namespace taskora::test {
+
+void ExpectExitCodes(const std::vector<ToolCase>& cases, const std::string& failureWord) {
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string() : c.args.back());
+        ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 1) EXPECT_NE(r.err.find(failureWord), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace taskora::test

@@ -19,3 +19,17 @@ std::string ToolPath();
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "");
 
 }  // namespace taskora::test
+
+namespace taskora::test {
+
+// One command line and the exit code it must give.
+struct ToolCase {
+    std::vector<std::string> args;
+    int status;
+};
+
+// Runs every case and checks its exit code; a failure (code 1) must also say why on
+// standard error, with a message holding failureWord.
+void ExpectExitCodes(const std::vector<ToolCase>& cases, const std::string& failureWord = "cannot");
+
+}  // namespace taskora::test
