@@ -343,6 +343,14 @@ int ReadDefinitionText(const char* text, size_t length, int16_t origin) {
     }) == 1;
 }
 
+int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
+                          const std::function<void(Node*)>& take) {
+    if (!text) return 0;
+    return runPasses(text, length, origin, [&take](Node* list) {
+        if (list) take(list);
+    }) == 1;
+}
+
 Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin, int* errorFlag) {
     Node* result = nullptr;
     int clean = text ? runPasses(text, length, origin, [&result](Node* list) {

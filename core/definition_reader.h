@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/text_helpers.h"
@@ -81,6 +82,10 @@ int ReadDefinitionText(const char* text, size_t length, int16_t origin);
 // (optional) receives 1 when something was malformed, cut or lost.
 Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin,
                              int* errorFlag = nullptr);
+// Parses a text and hands the list of every pass that made one to take, which owns it;
+// nothing is merged. Yields 1 when nothing was malformed, cut or lost.
+int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
+                          const std::function<void(Node*)>& take);
 
 // One pass: reads one list from state.position (recursing into blocks) and yields its
 // first Atom. state.nameBuffer must be set.

@@ -2,7 +2,6 @@
 
 #include "core/definition_reader.h"
 #include "core/file_layer.h"
-#include "core/memory_manager.h"
 #include "core/node.h"
 
 namespace taskora {
@@ -35,25 +34,9 @@ int ReadWholeText(const char* name, int mode, std::string& text) {
     return long(text.size()) == size ? 1 : 0;
 }
 
-int ForEachPass(const std::string& text, int16_t origin, const std::function<void(Node*)>& take) {
-    char* nameBuffer = static_cast<char*>(Allocate(uint32_t(kMaxTextLength + 1), kTagReaderBuffer));
-    if (!nameBuffer) return 0;
-    ReaderState state;
-    state.position = text.data();
-    state.end = text.data() + text.size();
-    state.origin = origin;
-    state.nameBuffer = nameBuffer;
-    while (!state.endOfText) {
-        Node* list = ReadList(state);
-        if (list) take(list);
-    }
-    Release(nameBuffer);
-    return state.error ? 0 : 1;
-}
-
 Node* ReadGroupedList(const std::string& text, int16_t origin) {
     Node* tree = nullptr;
-    ForEachPass(text, origin, [&tree](Node* list) { tree = MergeIntoTree(list, tree); });
+    ForEachDefinitionPass(text.data(), text.size(), origin, [&tree](Node* list) { tree = MergeIntoTree(list, tree); });
     return tree;
 }
 

@@ -20,10 +20,6 @@ int ReadWholeText(const char* name, int mode, std::string& text);
 // a read error at its start would. 0 switches it off.
 void SetWholeReadFault(int countdown);
 
-// Runs the reader's passes over text; every pass's list goes to take (which owns it).
-// Yields 1 when nothing was malformed.
-int ForEachPass(const std::string& text, int16_t origin, const std::function<void(Node*)>& take);
-
 // Every pass of text merged into one list of its own, same-named blocks grouped into Moles
 // as the main tree groups them. Null when nothing was read.
 Node* ReadGroupedList(const std::string& text, int16_t origin);

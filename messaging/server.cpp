@@ -155,7 +155,7 @@ void processMessage(const char* path) {
         return;
     }
     std::vector<std::string> names = AcceptedBlockNames();
-    ForEachPass(text, 0, [&](Node* list) { mergeAcceptedBlocks(list, names, path); });
+    ForEachDefinitionPass(text.data(), text.size(), 0, [&](Node* list) { mergeAcceptedBlocks(list, names, path); });
     AnswerRequests(App().DefinitionRoot);
     std::error_code error;
     std::filesystem::remove(ResolvePath(path), error);
