@@ -11,7 +11,7 @@ build=${TASKORA_BINARY_DIR:?TASKORA_BINARY_DIR names the build directory}
 tool=$build/app/taskora-tool
 
 for need in xvfb-run Xvfb xdotool; do
-  command -v "$need" >/dev/null || { echo "SKIP: $need is not installed (bash scripts/setup.sh installs it)"; exit 0; }
+  command -v "$need" >/dev/null || { echo "SKIP: $need is not installed (bash scripts/setup.sh installs it)"; exit 77; }
 done
 
 work=$(mktemp -d /tmp/taskora-e2e-XXXXXX)
