@@ -20,8 +20,8 @@ class DispoWindow;
 DispoWindow* OpenDisposition(Window* parent, const std::string& title, Node* data, Node* record,
                              const char* name, bool normalSize);
 
-// Private messages of the window.
-constexpr uint32_t kChosenRecord = WM_USER + 6;  // lParam: the record a list window chose
+// Private messages of the window, besides kChosenRecord (WM_USER + 6, the record a list
+// window chose, sent with SendChosenRecord).
 constexpr uint32_t kSetSelection = WM_USER + 7;  // lParam: the entry to highlight
 constexpr uint32_t kChosenGroup = WM_USER + 8;   // wParam: position of the picked group, from 1
 constexpr uint32_t kCmdCloseDisposition = 103;
@@ -33,6 +33,7 @@ public:
     DispoWindow(Node* data, const char* name);
     ~DispoWindow() override;
 
+    // Its own messages: kChosenRecord, kSetSelection, kChosenGroup.
     long handle(const Message& message) override;
     void paint(DeviceContext& dc, const Rect& invalid) override;
 
@@ -72,8 +73,13 @@ public:
 
 private:
     friend DispoWindow* OpenDisposition(Window*, const std::string&, Node*, Node*, const char*, bool);
-    void onKeyDown(uint32_t key);
-    void onButtonDown(int y);
+    bool onKeyDown(uint32_t key) override;
+    bool onMouseDown(MouseButton button, Point at, MouseKeys keys) override;
+    bool onDoubleClick(MouseButton button, Point at, MouseKeys keys) override;
+    bool onFocusGained() override;
+    bool onFocusLost() override;
+    bool onCommand(int id) override;
+    bool onDestroy() override;
     void onEscape();
     void onHelp();
     void onChosenGroup(int position);

@@ -250,11 +250,12 @@ bool MainFrame::runCommand(uint32_t command) {
     return false;
 }
 
-long MainFrame::handle(const Message& m) {
-    if (m.message == WM_COMMAND && runCommand(LOWORD(m.wParam))) return 0;
-    // The program ends with its frame.
-    if (m.message == WM_DESTROY) QuitMessageLoop(0);
-    return MdiFrame::handle(m);
+// What runCommand does not know goes on to the frame's Window commands and the active child.
+bool MainFrame::onCommand(int id) { return runCommand(static_cast<uint32_t>(id)); }
+
+bool MainFrame::onDestroy() {
+    QuitMessageLoop(0);  // the program ends with its frame
+    return false;
 }
 
 MainFrame* CreateMainFrame() {

@@ -262,7 +262,7 @@ class NoticeCounter : public Window {
 public:
     long handle(const Message& message) override {
         if (message.message == WM_USER + 6) ++notices;
-        return defaultHandle(message);
+        return Window::handle(message);
     }
     int notices = 0;
 };
