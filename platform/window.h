@@ -117,7 +117,6 @@ protected:
     virtual bool onFocusGained() { return false; }                             // WM_SETFOCUS
     virtual bool onFocusLost() { return false; }                               // WM_KILLFOCUS
     virtual bool onKeyDown(uint32_t virtualKey) { return false; }              // WM_KEYDOWN
-    virtual bool onKeyUp(uint32_t virtualKey) { return false; }                // WM_KEYUP
     // A Latin-1 character code, unsigned so that the letters above 127 never pass for
     // control characters.
     virtual bool onChar(unsigned char ch) { return false; }                    // WM_CHAR

@@ -154,7 +154,6 @@ bool Window::dispatchStandard(const Message& m) {
     case WM_SETFOCUS: return onFocusGained();
     case WM_KILLFOCUS: return onFocusLost();
     case WM_KEYDOWN: return onKeyDown(static_cast<uint32_t>(w));
-    case WM_KEYUP: return onKeyUp(static_cast<uint32_t>(w));
     case WM_CHAR: return onChar(static_cast<unsigned char>(w));
     case WM_MOUSEMOVE: return onMouseMove(pointOf(l), keysOf(w));
     case WM_LBUTTONDOWN: return onMouseDown(B::Left, pointOf(l), keysOf(w));

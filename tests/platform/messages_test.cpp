@@ -83,7 +83,6 @@ protected:
     bool onFocusGained() override { return note("focus gained"); }
     bool onFocusLost() override { return note("focus lost"); }
     bool onKeyDown(uint32_t vk) override { return note("key down " + n(vk)); }
-    bool onKeyUp(uint32_t vk) override { return note("key up " + n(vk)); }
     bool onChar(unsigned char ch) override { return note("char " + n(ch)); }
     bool onMouseDown(MouseButton b, Point at, MouseKeys k) override { return note("down " + mouse(b, at, k)); }
     bool onMouseUp(MouseButton b, Point at, MouseKeys k) override { return note("up " + mouse(b, at, k)); }
@@ -142,7 +141,6 @@ TEST_F(MessagesTest, StandardMessagesReachTheirTypedHandlersDecodedAndUnhandledO
         {"focus gained", WM_SETFOCUS, 0, 0, "focus gained"},
         {"focus lost", WM_KILLFOCUS, 0, 0, "focus lost"},
         {"key down", WM_KEYDOWN, VK_HOME, 1, "key down 36"},
-        {"key up", WM_KEYUP, VK_F1, 0xC0000001, "key up 112"},
         {"a letter above 127 stays above the control characters", WM_CHAR, 0xE4, 1, "char 228"},
         {"move left of the window, as under the capture", WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(-5, 7), "move -5,7 keys 4"},
         {"left down with Control", WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(40, 30), "down left 40,30 keys 9"},
@@ -161,6 +159,7 @@ TEST_F(MessagesTest, StandardMessagesReachTheirTypedHandlersDecodedAndUnhandledO
         {"line down on the own bar", WM_VSCROLL, SB_LINEDOWN, 0, "vscroll 1 at 0 from 0"},
         {"serial port", WM_COMMNOTIFY, 2, MAKELPARAM(CN_RECEIVE | CN_EVENT, 0), "comm 2 events 5"},
         {"moved", WM_MOVE, 0, 0, nullptr},
+        {"a key released", WM_KEYUP, VK_F1, 0xC0000001, nullptr},
         {"a system key", WM_SYSKEYDOWN, VK_F4, 1, nullptr},
         {"a private message the class does not take", WM_USER + 4, 1, 2, nullptr},
     };
@@ -199,8 +198,8 @@ TEST_F(MessagesTest, InputAndAcceleratorsArriveAtTheTypedHandlers) {
     SendKey(w->hwnd(), 'A', kShift);
     Click(w->hwnd(), {20, 10}, Button::Right);
     const std::vector<std::string> expected = {
-        "command " + std::to_string(CM_EDITFINDNEXT), "key up 114",  // the accelerator takes only the press
-        "key down 65", "char 65", "key up 65", "down right 20,10 keys 2", "up right 20,10 keys 2"};
+        "command " + std::to_string(CM_EDITFINDNEXT), "default",  // the accelerator takes only the press
+        "key down 65", "char 65", "default", "down right 20,10 keys 2", "up right 20,10 keys 2"};
     EXPECT_EQ(w->log, expected);
 }
 
