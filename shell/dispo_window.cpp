@@ -14,12 +14,12 @@
 #include "core/node.h"
 #include "core/trace.h"
 #include "core/tree_queries.h"
+#include "platform/cursor.h"
 #include "platform/dc.h"
 #include "platform/system.h"
 #include "shell/current_record.h"
 #include "shell/dispatcher.h"
 #include "shell/entry_tree.h"
-#include "platform/cursor.h"
 #include "shell/shell_hooks.h"
 
 namespace taskora {
@@ -71,8 +71,12 @@ DispoWindow::DispoWindow(Node* data, const char* name) : Window(dispoClass()), m
     }
 }
 
-DispoWindow::~DispoWindow() {
-    if (groupList && ShellHooks().releaseGroupList) groupList = ShellHooks().releaseGroupList(groupList);
+DispoWindow::~DispoWindow() { setGroupList(nullptr); }
+
+void DispoWindow::setGroupList(Node* list) {
+    if (m_groupList && ShellHooks().releaseGroupList) ShellHooks().releaseGroupList(m_groupList);
+    m_groupList = list;
+    m_chosenGroup = nullptr;
 }
 
 Atom* DispoWindow::disposition() const {
@@ -219,14 +223,14 @@ void DispoWindow::onHelp() {
     const char* file = ValueIn(disp, "docfile");
     if (!file || !ShellHooks().helpDocument) return;
     const char* caption = ValueIn(disp, "doccaption");
-    ShellHooks().helpDocument(frame(), caption ? caption : "Help", file);
+    ShellHooks().helpDocument(frame() ? frame()->hwnd() : kNoWindow, caption ? caption : "Help", file);
 }
 
 void DispoWindow::onChosenGroup(int position) {
     if (!ShellHooks().groupAt) return;
-    Node* group = ShellHooks().groupAt(groupList, position);
+    Node* group = ShellHooks().groupAt(m_groupList, position);
     if (!group) return;
-    chosenGroup = group;
+    m_chosenGroup = group;
     HourglassCursor wait;
     if (ShellHooks().runGroupSummary) ShellHooks().runGroupSummary(group);
 }

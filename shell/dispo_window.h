@@ -58,12 +58,17 @@ public:
     // The frame the window's children are opened in.
     Window* frame() const;
 
-    // Windows opened from this screen by the survey and NC functions.
-    WindowHandle mapWindow = kNoWindow;
-    WindowHandle ncWindow = kNoWindow;
+    // Whether the survey map ("Kartta") or the NC window was opened from this screen; the
+    // window itself is named by AppContext MapWindowHandle and NcWindowHandle.
+    bool openedMap() const { return m_openedMap; }
+    bool openedNc() const { return m_openedNc; }
+    void setOpenedMap() { m_openedMap = true; }
+    void setOpenedNc() { m_openedNc = true; }
     // Customer groups of the group menu, and the group picked there.
-    Node* groupList = nullptr;
-    Node* chosenGroup = nullptr;
+    Node* groupList() const { return m_groupList; }
+    Node* chosenGroup() const { return m_chosenGroup; }
+    // Takes a new list for the group menu (the former one is released); no group is picked.
+    void setGroupList(Node* list);
 
     // The last layout painted (tests read it).
     const DispoLayout& lastLayout() const { return m_layout; }
@@ -100,6 +105,10 @@ private:
     double m_pixelsPerMm = 2.5;
     bool m_highlightOn = false;
     bool m_exported = false;
+    bool m_openedMap = false;
+    bool m_openedNc = false;
+    Node* m_groupList = nullptr;
+    Node* m_chosenGroup = nullptr;
 };
 
 // Opens the disposition window as an MDI child of parent (the frame): trace "dispo", the
