@@ -8,14 +8,11 @@
 #include "output/link/packet_codec.h"
 #include "platform/application.h"
 #include "platform/profile.h"
+#include "tests/support/pty/pty_pair.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,57 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// socat joining two pseudo-terminals; both device names are read from its notices.
-class PtyPair {
-public:
-    ~PtyPair() { stop(); }
-    bool start() {
-        int err[2];
-        if (::pipe(err) != 0) return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(err[1], 2);
-            ::close(err[0]);
-            ::execlp("socat", "socat", "-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(err[1]);
-        m_err = err[0];
-        if (m_pid < 0) return false;
-        std::string text;
-        while (devices.size() < 2) {
-            pollfd wait{m_err, POLLIN, 0};
-            if (::poll(&wait, 1, 20000) <= 0) return false;
-            char buffer[512];
-            ssize_t got = ::read(m_err, buffer, sizeof buffer);
-            if (got <= 0) return false;
-            text.append(buffer, size_t(got));
-            devices.clear();
-            for (size_t at = text.find("PTY is "); at != std::string::npos; at = text.find("PTY is ", at + 1)) {
-                size_t end = text.find('\n', at);
-                if (end == std::string::npos) break;
-                devices.push_back(text.substr(at + 7, end - at - 7));
-            }
-        }
-        return true;
-    }
-    void stop() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-        if (m_err >= 0) ::close(m_err);
-        m_err = -1;
-    }
-    std::vector<std::string> devices;
-
-private:
-    pid_t m_pid = -1;
-    int m_err = -1;
-};
-
-bool haveSocat() { return std::system("command -v socat >/dev/null 2>&1") == 0; }
 
 void spit(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
@@ -134,7 +80,7 @@ struct Station {
 class ModemLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveSocat()) GTEST_SKIP() << "socat is not installed";
+        if (!test::HaveProgram("socat")) GTEST_SKIP() << "socat is not installed";
         ResetAppContext();
         m_scratchDir = std::make_unique<test::ScratchDir>("modem-link", false);
         m_scratch = m_scratchDir->path();
@@ -143,8 +89,8 @@ protected:
         UseErrorLog(m_scratch + "/log.txt");
         ASSERT_EQ(StartPlatform(true), 1);
         ASSERT_TRUE(m_pty.start()) << "socat did not make its pseudo-terminals";
-        UserProfile().set("portdevices", "COM7", m_pty.devices[0]);
-        UserProfile().set("portdevices", "COM8", m_pty.devices[1]);
+        UserProfile().set("portdevices", "COM7", m_pty.first());
+        UserProfile().set("portdevices", "COM8", m_pty.second());
         UserProfile().set("ports", "COM7:", "9600,n,8,1");
         UserProfile().set("ports", "COM8:", "9600,n,8,1");
     }
@@ -207,7 +153,7 @@ protected:
     Station a, b;
 
 private:
-    PtyPair m_pty;
+    test::PtyPair m_pty;
     std::unique_ptr<test::ScratchDir> m_scratchDir;
     std::string m_scratch;
 };
