@@ -83,24 +83,29 @@ int countCustomers() {
     return count;
 }
 
-void loadFromStore() { LoadDatabase(); }
-void loadFromText() { LoadDefinitionFile("customers.txt", 0, 0); }
+int loadFromStore() { return LoadDatabase(); }
+int loadFromText() { return LoadDefinitionFile("customers.txt", 0, 0); }
 
 // One restore of the tree and a walk over every customer (which reads the store files);
-// the release afterwards is not part of it. Yields the seconds it took.
-double timedRestore(void (*load)()) {
+// the release afterwards is not part of it. Yields the seconds it took, or -1 when the tree
+// did not load whole (a time for part of it would mislead).
+double timedRestore(int (*load)()) {
     auto start = std::chrono::steady_clock::now();
-    load();
+    const int whole = load();
     benchmark::DoNotOptimize(countCustomers());
     auto end = std::chrono::steady_clock::now();
     releaseTree();
-    return std::chrono::duration<double>(end - start).count();
+    return whole == 1 ? std::chrono::duration<double>(end - start).count() : -1;
 }
 
-void restoreCustomers(benchmark::State& state, void (*load)(), size_t bytes) {
+void restoreCustomers(benchmark::State& state, int (*load)(), size_t bytes) {
     const Fixture& f = fixture();
     if (!f.ready) return state.SkipWithError("the store could not be made");
-    for (auto _ : state) state.SetIterationTime(timedRestore(load));
+    for (auto _ : state) {
+        const double seconds = timedRestore(load);
+        if (seconds < 0) return state.SkipWithError("the tree did not load whole");
+        state.SetIterationTime(seconds);
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.SetItemsProcessed(int64_t(state.iterations()) * kCustomers);
 }
@@ -139,8 +144,10 @@ void BM_StoreSpeedupOverText(benchmark::State& state) {
     if (!f.ready) return state.SkipWithError("the store could not be made");
     double store = 0, text = 0;
     for (auto _ : state) {
-        store += timedRestore(&loadFromStore);
-        text += timedRestore(&loadFromText);
+        const double fromStore = timedRestore(&loadFromStore), fromText = timedRestore(&loadFromText);
+        if (fromStore < 0 || fromText < 0) return state.SkipWithError("the tree did not load whole");
+        store += fromStore;
+        text += fromText;
     }
     state.counters["store_ms"] = 1000 * store / double(state.iterations());
     state.counters["text_ms"] = 1000 * text / double(state.iterations());

@@ -68,9 +68,10 @@ void BM_ReaderAgainstRapidJson(benchmark::State& state) {
     double readerSeconds = 0, jsonSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        ReadDefinitionText(records.definitions.data(), records.definitions.size(), 0);
+        const int whole = ReadDefinitionText(records.definitions.data(), records.definitions.size(), 0);
         auto read = std::chrono::steady_clock::now();
         releaseTree();
+        if (whole != 1) return state.SkipWithError("the records did not read whole");
         readerSeconds += secondsOf(read - start);
         state.SetIterationTime(secondsOf(read - start));
 #ifdef TASKORA_HAVE_RAPIDJSON

@@ -40,6 +40,7 @@ struct AppContext {
     WindowHandle CommWindow = kNoWindow;   // the serial link window
     WindowHandle InfoWindow = kNoWindow;   // the Info window that shows CurrentRecord
     Node* AnswerTree = nullptr;          // answers of the running questionnaire
+    int16_t EnvironPartial = 0;  // 1: the working directory's environ did not read whole at the start
 };
 
 // The record of this run. Always present (a static record), cleared by ResetAppContext.

@@ -21,19 +21,19 @@ enum MessageFileTag : uint16_t { kTagFileListEntry = 5101 };
 // second character is used as it stands, any other is relative to the working directory;
 // trailing backslashes are removed. Names beginning with a point and subdirectories are
 // skipped; an unreadable directory adds nothing.
-Node* ListDirectory(Node* list, const char* directory);
+[[nodiscard]] Node* ListDirectory(Node* list, const char* directory);
 
 // Removes from list every lock file (a path ending in ".lck" or ".LCK") together with the
 // file it locks, and every temporary still being written (a path ending in ".ERR").
 // Removed entries are released; the others keep their order. Yields the new head.
-Node* DropLockedFiles(Node* list);
+[[nodiscard]] Node* DropLockedFiles(Node* list);
 
 // 1 when path is the temporary of a file still being written (it ends in ".ERR"), which no
 // reader of a shared directory may take.
 int IsTemporaryPath(const char* path);
 
 // ListDirectory followed by DropLockedFiles: the files of directory that may be read now.
-Node* ListReadableFiles(const char* directory);
+[[nodiscard]] Node* ListReadableFiles(const char* directory);
 
 // The Latin-1 path a FileListEntry holds, or null for any other node.
 const char* EntryPath(const Node* entry);

@@ -15,11 +15,11 @@ using NameId = uint32_t;
 enum RecordTreeTag : uint16_t { kTagRecordAtom = 3501, kTagRecordText = 3502, kTagRecordMole = 3503 };
 
 // A new item name = value (value null or empty: an item without value), or null.
-Atom* NewItem(const char* name, const char* value);
+[[nodiscard]] Atom* NewItem(const char* name, const char* value);
 // A new empty block of that name (an Atom that is to get children), or null.
-Atom* NewBlock(const char* name);
+[[nodiscard]] Atom* NewBlock(const char* name);
 // A new empty Mole of that name, made now (its madeTime), or null.
-Mole* NewMole(const char* name);
+[[nodiscard]] Mole* NewMole(const char* name);
 
 // The Mole of that name in list, made empty at the front of list when it is missing; *list
 // receives the new head. Null when it cannot be made.

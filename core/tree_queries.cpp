@@ -52,7 +52,7 @@ Atom* findBlock(Node* list, const char* key, Match matches) {
 Node* AtomsOf(Node* node) {
     Mole* mole = asMole(node);
     if (!mole) return nullptr;
-    if (!mole->atoms && mole->fileName) LoadJoinedAtoms(mole);
+    if (!mole->atoms && mole->fileName) return LoadJoinedAtoms(mole);
     return mole->atoms;
 }
 

@@ -9,10 +9,10 @@ namespace taskora {
 
 // Reads the regular file at path (native). 1 read; 0 no such file; -1 it exists but is no
 // regular file (a directory) or cannot be read. out is empty unless 1.
-int ReadFileBytes(const std::string& path, std::string& out);
+[[nodiscard]] int ReadFileBytes(const std::string& path, std::string& out);
 
 // Writes bytes as the file at path (native). 1 done; 0 failed, with the old file (if any)
 // untouched and the file beside removed.
-int WriteFileReplacing(const std::string& path, std::string_view bytes, const std::string& besideSuffix = ".tmp");
+[[nodiscard]] int WriteFileReplacing(const std::string& path, std::string_view bytes, const std::string& besideSuffix = ".tmp");
 
 }  // namespace taskora

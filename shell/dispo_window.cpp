@@ -95,7 +95,7 @@ void DispoWindow::loadDataTextFile(Atom* disposition) {
     if (!file || dataTextFiles().count(file)) return;
     bool writable = true;
     if (FileSize(file) >= 0) writable = LoadDefinitionFile(file, 1, 0) == 1;
-    else LoadDefinitionFile(file, 1, 0);  // the file layer logs the missing file
+    else (void)LoadDefinitionFile(file, 1, 0);  // only for the file layer's log of the missing file
     dataTextFiles()[file] = writable;
 }
 

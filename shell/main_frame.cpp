@@ -6,6 +6,7 @@
 #include "core/app_context.h"
 #include "core/definition_reader.h"
 #include "core/definition_writer.h"
+#include "core/error_log.h"
 #include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/message_catalogue.h"
@@ -43,6 +44,16 @@ WindowClass frameClass() {
 }
 
 bool is(const char* value, const char* text) { return value && std::strcmp(value, text) == 0; }
+
+// The working directory's environ, unless it did not read whole at the start: the part that
+// was read would replace it. A failed write keeps the old file; both are logged, as the
+// program ends without a word.
+void writeEnvironmentBack() {
+    if (App().EnvironPartial)
+        AppendToLog("environ did not read whole at the start and is not written back\r\n");
+    else if (WriteEnvironment() != 1)
+        AppendToLog("environ could not be written back; the old file stays\r\n");
+}
 
 struct CommandEntry {
     uint32_t command;
@@ -140,7 +151,7 @@ bool MainFrame::canClose() {
     // program running, as a No to the exit question does.
     if (!closeChildren()) return false;
     App().LinkActive = 0;
-    if (!WorkDirOnDriveA()) WriteEnvironment();
+    if (!WorkDirOnDriveA()) writeEnvironmentBack();
     return true;
 }
 
@@ -197,8 +208,10 @@ void MainFrame::exportCustomers() {
 
 void MainFrame::importCustomers() {
     std::string file;
-    if (askForCustomerFile("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston", file))
-        LoadDefinitionFileNative(ToUtf8(file), 0, 0);
+    // What was read stays in the tree; the beep tells that it is not the whole file.
+    if (askForCustomerFile("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston", file) &&
+        LoadDefinitionFileNative(ToUtf8(file), 0, 0) != 1)
+        MessageBeep(0);
 }
 
 bool MainFrame::runCommand(uint32_t command) {
@@ -239,7 +252,7 @@ bool MainFrame::runCommand(uint32_t command) {
              if (IsWindow(App().ModemWindow) && ShellHooks().closeModemWindow) ShellHooks().closeModemWindow(App().ModemWindow);
          }},
         {kCmdEditList, [](MainFrame& f) { f.openListCommand("muokkaus#lista"); }},
-        {kCmdResourceDump, [](MainFrame&) { WriteResourceDump(); }},
+        {kCmdResourceDump, [](MainFrame&) { if (WriteResourceDump() != 1) MessageBeep(0); }},
         {kCmdCopyright, [](MainFrame& f) { f.openHelp("COPYRIGHT", "doc\\right.txt"); }},
         {402, nullptr}, {403, nullptr}, {404, nullptr}, {405, nullptr}, {415, nullptr},
         {603, nullptr}, {853, nullptr}, {854, nullptr},

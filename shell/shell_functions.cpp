@@ -8,6 +8,7 @@
 #include "core/app_context.h"
 #include "core/definition_writer.h"
 #include "platform/file_dialog.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "shell/builtin_functions.h"
 #include "shell/current_record.h"
@@ -52,7 +53,9 @@ void exportAscii(EntryCall& call) {
     if (!OpenFileDialog(call.window.hwnd(), request, file)) return;
     // Written through a temporary that replaces the chosen file, so choosing an existing file
     // overwrites it as the user asked.
-    WriteCsvFile(file.c_str(), record);  // a native path in Latin-1, as the file layer takes it
+    // A native path in Latin-1, as the file layer takes it. The beep tells that the file was
+    // not written (the chosen file, if there was one, is left as it was).
+    if (WriteCsvFile(file.c_str(), record) != 1) MessageBeep(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/file_layer_fault.h"
 #include "core/latin1.h"
 #include "core/message_catalogue.h"
 #include "core/name_table.h"
@@ -155,6 +156,60 @@ TEST_F(MainFrameTest, ExitAsksUnlessQuickAndWritesBackOnlyTheWorkingEnviron) {
         EXPECT_EQ(written.find("dispositio"), std::string::npos) << "origin 0 stays out";
         EXPECT_EQ(written.find("fontweight"), std::string::npos) << "the base environ is never written";
     }
+}
+
+TEST_F(MainFrameTest, ExitKeepsTheOldEnvironWhenItDidNotReadWholeOrCannotBeWritten) {
+    struct Case {
+        const char* what;
+        int16_t partial;  // as the start left it
+        bool renameFails;
+        const char* logged;
+    } cases[] = {
+        {"read only in part at the start", 1, false, "environ did not read whole at the start"},
+        {"a disk that fails the write", 0, true, "environ could not be written back"},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        application(" lopetuskysymys = \"quick\"\n");
+        writeScrambled("environ", "the old environ");
+        App().EnvironPartial = c.partial;
+        MainFrame* f = frame();
+        const WindowHandle h = f->hwnd();
+        if (c.renameFails) SetFileFault(1, kFaultRename, false);
+        CloseWindow(h);
+        test::RunUntilIdle();
+        ClearFileFault();
+        EXPECT_FALSE(IsWindow(h)) << "the program still ends: " << c.what;
+        EXPECT_EQ(readScrambled("environ"), "the old environ") << c.what;
+        EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+    }
+}
+
+TEST_F(MainFrameTest, ImportAndResourceDumpBeepWhenTheyFail) {
+    application("");
+    MainFrame* f = frame();
+    writeFile("tuonti.txt", "asiakas {\n nimi = \"Tuotu\"\n}\n");
+    struct Case {
+        const char* file;  // the import's choice
+        int beeps;
+    } imports[] = {{"tuonti.txt", 0}, {"ei-ole.txt", 1}};
+    for (const Case& c : imports) {
+        const int before = test::BeepCount();
+        test::ScriptMessageBox(IDYES);
+        test::ScriptFileDialog(ToLatin1(m_dir + "/" + c.file));
+        test::SendCommand(f->hwnd(), kCmdImportCustomers);
+        EXPECT_EQ(test::BeepCount() - before, c.beeps) << c.file;
+    }
+    EXPECT_NE(FindMole(Intern("asiakas"), App().DefinitionRoot), nullptr) << "the whole file was read";
+
+    int before = test::BeepCount();
+    test::SendCommand(f->hwnd(), kCmdResourceDump);
+    EXPECT_EQ(test::BeepCount(), before);
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/testi321"));
+    SetFileFault(1, kFaultRename, false);
+    test::SendCommand(f->hwnd(), kCmdResourceDump);
+    ClearFileFault();
+    EXPECT_EQ(test::BeepCount(), before + 1);
 }
 
 TEST_F(MainFrameTest, OnDriveAExitWritesNothingBack) {

@@ -4,6 +4,7 @@
 
 #include "core/app_context.h"
 #include "core/definition_writer.h"
+#include "core/file_layer_fault.h"
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
@@ -57,6 +58,17 @@ TEST_F(ShellFunctionsTest, AsciiExportReplacesTheChosenFile) {
     App().CurrentRecord = nullptr;
     RunEntry(*m_window, 0);
     EXPECT_EQ(test::ShownFileDialogs().size(), 1u) << "no record, no dialog";
+}
+
+TEST_F(ShellFunctionsTest, AFailedAsciiExportBeepsAndLeavesTheChosenFile) {
+    writeFile("vienti.txt", "an older export\r\n");
+    test::ScriptFileDialog(ToLatin1(m_dir + "/vienti.txt"));
+    const int before = test::BeepCount();
+    SetFileFault(1, kFaultRename, false);
+    RunEntry(*m_window, 0);
+    ClearFileFault();
+    EXPECT_EQ(test::BeepCount(), before + 1);
+    EXPECT_EQ(readFile("vienti.txt"), "an older export\r\n");
 }
 
 TEST_F(ShellFunctionsTest, ClearingTheSelectionGivesTheRecordUp) {

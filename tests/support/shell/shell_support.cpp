@@ -44,7 +44,7 @@ void ShellTest::SetUp() {
     if (const char* source = std::getenv("TASKORA_SOURCE_DIR"))
         SetCataloguePath(std::string(source) + "/installation/error100.dat");
     const std::string base = BaseEnvironText();
-    ReadDefinitionText(base.data(), base.size(), 0);
+    EXPECT_EQ(ReadDefinitionText(base.data(), base.size(), 0), 1) << "the base environ";
 }
 
 void ShellTest::TearDown() {
@@ -78,7 +78,7 @@ std::string ShellTest::readScrambled(const std::string& name) const {
 
 void ShellTest::loadText(const std::string& utf8Text, int origin) {
     const std::string text = ToLatin1(utf8Text);
-    ReadDefinitionText(text.data(), text.size(), static_cast<int16_t>(origin));
+    EXPECT_EQ(ReadDefinitionText(text.data(), text.size(), static_cast<int16_t>(origin)), 1) << utf8Text;
 }
 
 }  // namespace taskora
