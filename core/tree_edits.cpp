@@ -1,5 +1,6 @@
 #include "core/tree_edits.h"
 
+#include <cassert>
 #include <ctime>
 
 #include "core/app_context.h"
@@ -36,6 +37,7 @@ Mole* NewMole(const char* name) {
 }
 
 Mole* EnsureMole(Node** list, const char* name) {
+    assert(list && "EnsureMole needs the list's head pointer");
     if (Mole* found = FindMole(Intern(name), *list)) return found;
     Mole* mole = NewMole(name);
     PrependToList(list, mole);
@@ -48,6 +50,7 @@ Mole* EnsureMoleIn(Node* block, const char* name) {
 }
 
 void AppendToList(Node** head, Node* node) {
+    assert(head && "AppendToList needs the list's head pointer");
     if (!node) return;
     node->next = nullptr;
     Node** link = head;
@@ -56,12 +59,14 @@ void AppendToList(Node** head, Node* node) {
 }
 
 void PrependToList(Node** head, Node* node) {
+    assert(head && "PrependToList needs the list's head pointer");
     if (!node) return;
     node->next = *head;
     *head = node;
 }
 
 int UnlinkFromList(Node** head, Node* node) {
+    assert(head && "UnlinkFromList needs the list's head pointer");
     for (Node** link = head; *link; link = &(*link)->next)
         if (*link == node) {
             *link = node->next;
@@ -138,6 +143,7 @@ void DropChildGroups(Node* block) {
 }
 
 void RemoveMoles(Node** head, const char* name) {
+    assert(head && "RemoveMoles needs the list's head pointer");
     NameId id = Intern(name);
     removeMolesWhere(head, [id](Mole* mole) { return mole->name == id; });
 }
