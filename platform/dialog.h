@@ -33,26 +33,6 @@ const DialogTemplate* FindDialogTemplate(const std::string& name);
 // Dialog units to pixels with the system font.
 Point DialogUnitsToPixels(int x, int y);
 
-class StaticText : public Window {
-public:
-    StaticText();
-};
-
-class GroupBox : public Window {
-public:
-    GroupBox();
-};
-
-class ComboBox : public Window {
-public:
-    ComboBox();
-    void setItems(const std::vector<std::string>& latin1Items);
-    std::vector<std::string> items() const;
-    // The chosen position, -1 for none.
-    int selection() const;
-    void setSelection(int position);
-};
-
 class DialogWindow : public Window {
 public:
     explicit DialogWindow(const DialogTemplate& dialogTemplate);
