@@ -1,7 +1,8 @@
-// Dialogs made from templates in the program's resources: a modeless top-level window
-// with texts, buttons, a combo box and group boxes placed in dialog units (a quarter of
-// the average character width across, an eighth of the character height down). Buttons
-// send WM_COMMAND with their id to the dialog, which hands it to onCommand().
+// Dialogs made from templates in the program's resources: a top-level window with texts,
+// buttons, a combo box and group boxes placed in dialog units (a quarter of the average
+// character width across, an eighth of the character height down), shown without waiting
+// (open) or modally (runModal). Buttons send WM_COMMAND with their id to the dialog, which
+// hands it to onCommand().
 #pragma once
 
 #include <string>
@@ -39,6 +40,14 @@ public:
 
     // Shows the dialog over owner (0: over nothing), without waiting. 1 ok, 0 failed.
     int open(WindowHandle owner);
+    // Shows the dialog over owner and waits, the program's other windows blocked, until it
+    // ends. Returns the result given to endDialog, IDCANCEL (2) when it went without one
+    // (closed from its title bar, destroyed), -1 when it could not be shown. The object is
+    // gone afterwards, also when it could not be shown. Headless, with no test acting in
+    // it, its default button answers and the error log says so.
+    int runModal(WindowHandle owner);
+    // Ends the dialog; a modal one returns result.
+    void endDialog(int result);
     // The control of an item (null when the id is not in the template).
     Window* item(int id) const;
     void setItemText(int id, const std::string& latin1Text);
@@ -46,14 +55,18 @@ public:
     const DialogTemplate& dialogTemplate() const { return m_template; }
 
     long handle(const Message& message) override;
-    // A button or Escape (as IDCANCEL, 2): the default closes the dialog on 1 and 2.
+    // A button or Escape (as IDCANCEL, 2): the default ends the dialog with 1 and 2.
     virtual void onCommand(int id);
 
-private:
+protected:
+    // Makes the items; a dialog that fills them (a modal one has no other moment) calls it first.
     void setupWindow() override;
+
+private:
 
     DialogTemplate m_template;
     std::vector<std::pair<int, Window*>> m_items;
+    int* m_modalResult = nullptr;  // where runModal waits for the result
 };
 
 }  // namespace taskora

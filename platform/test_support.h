@@ -95,6 +95,16 @@ struct ShownList {
 };
 const std::vector<ShownList>& ShownLists();
 
+// Modal dialogs (DialogWindow::runModal): the next dialogs run these in this order once they
+// are shown, with the dialog's handle, to act in them as a user would (click its buttons,
+// choose in its combo box ...). A dialog still open afterwards is answered by its default
+// button, as one that no script reaches.
+void ScriptDialog(std::function<void(WindowHandle dialog)> whileOpen);
+struct ShownDialog {
+    std::string caption;
+};
+const std::vector<ShownDialog>& ShownDialogs();
+
 // Beeps (MessageBeep) since the last Reset.
 int BeepCount();
 

@@ -187,6 +187,10 @@ void ScriptText(const std::string& text) { Scripts().texts.push_back(text); }
 
 void ScriptTextCancel() { Scripts().texts.push_back(std::nullopt); }
 
+void ScriptDialog(std::function<void(WindowHandle)> whileOpen) { Scripts().dialogs.push_back(std::move(whileOpen)); }
+
+const std::vector<ShownDialog>& ShownDialogs() { return Scripts().shownDialogs; }
+
 int BeepCount() { return Scripts().beeps; }
 
 void FireTimer(uintptr_t id) { FireTimerNow(id); }
