@@ -83,8 +83,8 @@ int DeviceContext::SelectClipRect(const Rect* rect) {
     return clipKind();
 }
 
-int DeviceContext::GetClipBox(Rect* box) const {
-    Size size = const_cast<DeviceContext*>(this)->deviceSize();
+int DeviceContext::GetClipBox(Rect* box) {
+    Size size = deviceSize();
     Rect device = m_state.clip ? boundsOf(*m_state.clip) : Rect{0, 0, size.cx, size.cy};
     if (box) {
         Point a = DPtoLP({device.left, device.top});

@@ -49,7 +49,7 @@ public:
     // Replaces the clip by rect (null: back to the whole device or the paint's area).
     int SelectClipRect(const Rect* rect);
     // The smallest rectangle around the clip (the whole device when nothing clips), logical.
-    int GetClipBox(Rect* box) const;
+    int GetClipBox(Rect* box);
 
     // Drawing state; each setter returns the value before (TRANSPARENT / OPAQUE, R2_*).
     Color SetTextColor(Color color);
