@@ -26,9 +26,11 @@ struct HoldTable {
     int telling = 0;  // depth of recordGoing calls under way
 };
 
+// Never destroyed: holders that are statics themselves (CurrentRecord's) drop their holds
+// at exit, after any table destroyed in its turn would be gone.
 HoldTable& table() {
-    static HoldTable t;
-    return t;
+    static HoldTable* t = new HoldTable;
+    return *t;
 }
 
 void counted(const Hold& hold) {
