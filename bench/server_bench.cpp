@@ -14,10 +14,10 @@
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_tree.h"
-#include "forms/scoring.h"
+#include "forms/records/customer_records.h"
+#include "forms/scoring/scoring.h"
 #include "messaging/server.h"
 #include "platform/test_support.h"
 

@@ -343,6 +343,12 @@ int ReadDefinitionText(const char* text, size_t length, int16_t origin) {
     }) == 1;
 }
 
+Node* ReadGroupedList(const std::string& text, int16_t origin) {
+    Node* tree = nullptr;
+    ForEachDefinitionPass(text.data(), text.size(), origin, [&tree](Node* list) { tree = MergeIntoTree(list, tree); });
+    return tree;
+}
+
 int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
                           const std::function<void(Node*)>& take) {
     if (!text) return 0;

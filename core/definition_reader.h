@@ -87,6 +87,12 @@ Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin,
 int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
                           const std::function<void(Node*)>& take);
 
+// Every pass of text merged into one list of its own (not the main tree), same-named
+// blocks grouped into Moles as the main tree groups them: a detail file or an incoming
+// message, checked or filtered before anything of it reaches the main tree. Null when
+// nothing was read.
+Node* ReadGroupedList(const std::string& text, int16_t origin);
+
 // One pass: reads one list from state.position (recursing into blocks) and yields its
 // first Atom. state.nameBuffer must be set.
 Node* ReadList(ReaderState& state);

@@ -111,6 +111,10 @@ long FileSize(const char* name);
 // 1 when exactly size bytes (1 to 64,000) were read from the start of the file into
 // target, else 0. A size above 64,000 is refused without opening the file.
 int ReadWholeFile(const char* name, char* target, uint32_t size);
+// Reads the whole file, of any size, in mode (2 plain, 9 scrambled) into text. Yields 1 when
+// every byte of the file was read, 0 when it could not be opened or read short, -1 when
+// there is no such file.
+int ReadWholeText(const char* name, int mode, std::string& text);
 
 // Fills target (a Latin-1 path) with directory, a backslash (unless the directory is
 // empty or ends in one) and eight characters drawn from "0123456789abcdefghijklmnopqrstuvwxyz",

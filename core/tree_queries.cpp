@@ -56,6 +56,8 @@ Node* AtomsOf(Node* node) {
     return mole->atoms;
 }
 
+Atom* ItemIn(Node* block, const char* name) { return childNamed(block, Intern(name)); }
+
 const char* ValueIn(Node* block, const char* name) { return ValueInNumber(block, Intern(name)); }
 const char* ValueInNumber(Node* block, NameId name) { return valueOrNull(childNamed(block, name)); }
 

@@ -8,9 +8,9 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "core/text_helpers.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_tree.h"
+#include "forms/records/customer_records.h"
 
 namespace taskora {
 
@@ -39,8 +39,8 @@ Mole* childMoleNamed(Atom* target, NameId name) {
 
 bool hasOwnDetailFile(Node* duplicate, Node* record) {
     const std::string detailKey = "datatextfile";
-    const char* name = ChildValue(duplicate, detailKey.c_str());
-    const char* kept = ChildValue(record, detailKey.c_str());
+    const char* name = ValueIn(duplicate, detailKey.c_str());
+    const char* kept = ValueIn(record, detailKey.c_str());
     return name && !TextEqual(name, kept) && DetailFileExists(duplicate);
 }
 
@@ -88,12 +88,12 @@ int MergeDuplicateRecords() {
     AtomsOf(customers);
     int folded = 0;
     for (Node* record = customers->atoms; record; record = record->next) {
-        const char* id = ChildValue(record, idKey.c_str());
-        if (!id || ChildItem(record, lockKey.c_str())) continue;
+        const char* id = ValueIn(record, idKey.c_str());
+        if (!id || ItemIn(record, lockKey.c_str())) continue;
         Node** link = &record->next;
-        while (*link && !ChildItem(record, lockKey.c_str())) {
+        while (*link && !ItemIn(record, lockKey.c_str())) {
             Node* later = *link;
-            const char* laterId = ChildValue(later, idKey.c_str());
+            const char* laterId = ValueIn(later, idKey.c_str());
             // The current record stays: folding it away would leave open windows on nothing.
             if (!laterId || !TextEqual(laterId, id) || later == App().CurrentRecord) {
                 link = &later->next;

@@ -1,6 +1,7 @@
 #include "platform/dialog.h"
 
 #include "core/native_path.h"
+#include "platform/message_box.h"
 #include "platform/resource_table.h"
 
 namespace taskora {
@@ -69,21 +70,19 @@ std::string DialogWindow::itemText(int id) const {
     return w ? GetWindowText(w->hwnd()) : std::string();
 }
 
-long DialogWindow::handle(const Message& m) {
-    switch (m.message) {
-    case WM_COMMAND:
-        if (HIWORD(m.wParam) == BN_CLICKED || m.lParam == 0) onCommand(LOWORD(m.wParam));
-        return 0;
-    case WM_KEYDOWN:
-        if (m.wParam == VK_ESCAPE) onCommand(2);
-        return 0;
-    default:
-        return defaultHandle(m);
-    }
+bool DialogWindow::onControlNotify(int id, uint16_t code, WindowHandle) {
+    if (code == BN_CLICKED) onCommand(id);
+    return true;
 }
 
-void DialogWindow::onCommand(int id) {
-    if (id == 1 || id == 2) DestroyWindow(hwnd());
+bool DialogWindow::onKeyDown(uint32_t virtualKey) {
+    if (virtualKey == VK_ESCAPE) onCommand(IDCANCEL);
+    return true;
+}
+
+bool DialogWindow::onCommand(int id) {
+    if (id == IDOK || id == IDCANCEL) DestroyWindow(hwnd());
+    return true;
 }
 
 }  // namespace taskora

@@ -1,7 +1,7 @@
 // Dialogs made from templates in the program's resources: a modeless top-level window
 // with texts, buttons, a combo box and group boxes placed in dialog units (a quarter of
-// the average character width across, an eighth of the character height down). Buttons
-// send WM_COMMAND with their id to the dialog, which hands it to onCommand().
+// the average character width across, an eighth of the character height down). A button's
+// click and Escape come to onCommand() with the button's id (Escape as IDCANCEL).
 #pragma once
 
 #include <string>
@@ -65,12 +65,14 @@ public:
     std::string itemText(int id) const;
     const DialogTemplate& dialogTemplate() const { return m_template; }
 
-    long handle(const Message& message) override;
-    // A button or Escape (as IDCANCEL, 2): the default closes the dialog on 1 and 2.
-    virtual void onCommand(int id);
+    // A button, a command or Escape (as IDCANCEL, 2): the default closes the dialog on 1
+    // and 2.
+    bool onCommand(int id) override;
 
 private:
     void setupWindow() override;
+    bool onControlNotify(int id, uint16_t code, WindowHandle control) override;
+    bool onKeyDown(uint32_t virtualKey) override;
 
     DialogTemplate m_template;
     std::vector<std::pair<int, Window*>> m_items;

@@ -59,6 +59,11 @@ constexpr uint32_t WM_MOUSELAST = 0x0209;
 constexpr uint32_t WM_MDIACTIVATE = 0x0222;
 constexpr uint32_t WM_USER = 0x0400;
 
+// The program's private message whose lParam is a record of the data tree: a list window
+// in choosing mode reports the chosen row to its owner. It is only ever sent
+// (SendChosenRecord): a server step could free the record before a posted one arrived.
+constexpr uint32_t kChosenRecord = WM_USER + 6;
+
 // WM_SYSCOMMAND codes.
 constexpr uintptr_t SC_SIZE = 0xF000;
 constexpr uintptr_t SC_MOVE = 0xF010;

@@ -7,8 +7,7 @@
 namespace taskora {
 
 void InvalidateInfoWindow() {
-    auto* info = static_cast<Window*>(App().InfoWindow);
-    if (info && IsWindow(info->hwnd())) InvalidateRect(info->hwnd());
+    if (IsWindow(App().InfoWindow)) InvalidateRect(App().InfoWindow);
 }
 
 void MakeRecordCurrent(Node* record) {

@@ -14,12 +14,12 @@
 #include "core/node.h"
 #include "core/trace.h"
 #include "core/tree_queries.h"
+#include "platform/cursor.h"
 #include "platform/dc.h"
 #include "platform/system.h"
 #include "shell/current_record.h"
 #include "shell/dispatcher.h"
 #include "shell/entry_tree.h"
-#include "platform/cursor.h"
 #include "shell/shell_hooks.h"
 
 namespace taskora {
@@ -71,8 +71,12 @@ DispoWindow::DispoWindow(Node* data, const char* name) : Window(dispoClass()), m
     }
 }
 
-DispoWindow::~DispoWindow() {
-    if (groupList && ShellHooks().releaseGroupList) groupList = ShellHooks().releaseGroupList(groupList);
+DispoWindow::~DispoWindow() { setGroupList(nullptr); }
+
+void DispoWindow::setGroupList(Node* list) {
+    if (m_groupList && ShellHooks().releaseGroupList) ShellHooks().releaseGroupList(m_groupList);
+    m_groupList = list;
+    m_chosenGroup = nullptr;
 }
 
 Atom* DispoWindow::disposition() const {
@@ -184,12 +188,21 @@ void DispoWindow::showHighlight(bool on) {
     m_highlightOn = on;
 }
 
-void DispoWindow::onButtonDown(int y) {
-    const int64_t index = EntryAtPointer(m_scroll, y, static_cast<int>(10 * m_pixelsPerMm), m_lineHeight);
-    if (index == m_scroll.selection) return;
+// Both buttons select; only the left double click runs.
+bool DispoWindow::onMouseDown(MouseButton button, Point at, MouseKeys) {
+    if (button == MouseButton::Middle) return false;
+    const int64_t index = EntryAtPointer(m_scroll, at.y, static_cast<int>(10 * m_pixelsPerMm), m_lineHeight);
+    if (index == m_scroll.selection) return true;
     const int64_t old = m_scroll.selection;
     m_scroll.selection = index;
     moveHighlight(old, index);
+    return true;
+}
+
+bool DispoWindow::onDoubleClick(MouseButton button, Point, MouseKeys) {
+    if (button != MouseButton::Left) return false;
+    RunEntry(*this, m_scroll.selection);
+    return true;
 }
 
 void DispoWindow::onEscape() {
@@ -210,29 +223,29 @@ void DispoWindow::onHelp() {
     const char* file = ValueIn(disp, "docfile");
     if (!file || !ShellHooks().helpDocument) return;
     const char* caption = ValueIn(disp, "doccaption");
-    ShellHooks().helpDocument(frame(), caption ? caption : "Help", file);
+    ShellHooks().helpDocument(frame() ? frame()->hwnd() : kNoWindow, caption ? caption : "Help", file);
 }
 
 void DispoWindow::onChosenGroup(int position) {
     if (!ShellHooks().groupAt) return;
-    Node* group = ShellHooks().groupAt(groupList, position);
+    Node* group = ShellHooks().groupAt(m_groupList, position);
     if (!group) return;
-    chosenGroup = group;
+    m_chosenGroup = group;
     HourglassCursor wait;
     if (ShellHooks().runGroupSummary) ShellHooks().runGroupSummary(group);
 }
 
-void DispoWindow::onKeyDown(uint32_t key) {
+bool DispoWindow::onKeyDown(uint32_t key) {
     switch (key) {
     case VK_RETURN:
-    case VK_SPACE: RunEntry(*this, m_scroll.selection); return;
-    case VK_ESCAPE: onEscape(); return;
-    case VK_F1: onHelp(); return;
+    case VK_SPACE: RunEntry(*this, m_scroll.selection); return true;
+    case VK_ESCAPE: onEscape(); return true;
+    case VK_F1: onHelp(); return true;
     case VK_F7:
         if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
-        return;
+        return true;
     case VK_INSERT:
-    case VK_DELETE: return;
+    case VK_DELETE: return true;
     default: break;
     }
     const int64_t old = m_scroll.selection;
@@ -241,21 +254,38 @@ void DispoWindow::onKeyDown(uint32_t key) {
     case ScrollEffect::kRepaint: InvalidateRect(hwnd()); break;
     case ScrollEffect::kNone: break;
     }
+    return true;
+}
+
+bool DispoWindow::onFocusGained() {
+    InvalidateRect(hwnd());
+    UpdateWindow(hwnd());
+    SendMessage(hwnd(), kSetSelection, 0, static_cast<intptr_t>(m_scroll.selection));
+    return true;
+}
+
+bool DispoWindow::onFocusLost() {
+    showHighlight(false);
+    return true;
+}
+
+bool DispoWindow::onCommand(int id) {
+    if (id == kCmdCloseDisposition) CloseWindow(hwnd());
+    return true;
+}
+
+bool DispoWindow::onDestroy() {
+    if (!m_exported) {
+        m_exported = true;
+        GiveUpCurrentRecord();
+        exportData();
+    }
+    return false;
 }
 
 long DispoWindow::handle(const Message& m) {
     switch (m.message) {
-    case WM_SETFOCUS:
-        InvalidateRect(hwnd());
-        UpdateWindow(hwnd());
-        SendMessage(hwnd(), kSetSelection, 0, static_cast<intptr_t>(m_scroll.selection));
-        return 0;
-    case WM_KILLFOCUS: showHighlight(false); return 0;
-    case WM_KEYDOWN: onKeyDown(static_cast<uint32_t>(m.wParam)); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: onButtonDown(HISHORT(m.lParam)); return 0;
-    case WM_LBUTTONDBLCLK: RunEntry(*this, m_scroll.selection); return 0;
-    case kChosenRecord: MakeRecordCurrent(reinterpret_cast<Node*>(m.lParam)); return 0;
+    case kChosenRecord: MakeRecordCurrent(ChosenRecordOf(m)); return 0;
     case kSetSelection: {
         const int64_t to = static_cast<int64_t>(m.lParam);
         if (to != m_scroll.selection || !m_highlightOn) {
@@ -266,17 +296,7 @@ long DispoWindow::handle(const Message& m) {
         return 0;
     }
     case kChosenGroup: onChosenGroup(static_cast<int>(m.wParam)); return 0;
-    case WM_COMMAND:
-        if (LOWORD(m.wParam) == kCmdCloseDisposition) CloseWindow(hwnd());
-        return 0;
-    case WM_DESTROY:
-        if (!m_exported) {
-            m_exported = true;
-            GiveUpCurrentRecord();
-            exportData();
-        }
-        return defaultHandle(m);
-    default: return defaultHandle(m);
+    default: return Window::handle(m);
     }
 }
 

@@ -20,8 +20,8 @@ class DispoWindow;
 DispoWindow* OpenDisposition(Window* parent, const std::string& title, Node* data, Node* record,
                              const char* name, bool normalSize);
 
-// Private messages of the window.
-constexpr uint32_t kChosenRecord = WM_USER + 6;  // lParam: the record a list window chose
+// Private messages of the window, besides kChosenRecord (WM_USER + 6, the record a list
+// window chose, sent with SendChosenRecord).
 constexpr uint32_t kSetSelection = WM_USER + 7;  // lParam: the entry to highlight
 constexpr uint32_t kChosenGroup = WM_USER + 8;   // wParam: position of the picked group, from 1
 constexpr uint32_t kCmdCloseDisposition = 103;
@@ -33,6 +33,7 @@ public:
     DispoWindow(Node* data, const char* name);
     ~DispoWindow() override;
 
+    // Its own messages: kChosenRecord, kSetSelection, kChosenGroup.
     long handle(const Message& message) override;
     void paint(DeviceContext& dc, const Rect& invalid) override;
 
@@ -57,12 +58,17 @@ public:
     // The frame the window's children are opened in.
     Window* frame() const;
 
-    // Windows opened from this screen by the survey and NC functions.
-    WindowHandle mapWindow = kNoWindow;
-    WindowHandle ncWindow = kNoWindow;
+    // Whether the survey map ("Kartta") or the NC window was opened from this screen; the
+    // window itself is named by AppContext MapWindowHandle and NcWindowHandle.
+    bool openedMap() const { return m_openedMap; }
+    bool openedNc() const { return m_openedNc; }
+    void setOpenedMap() { m_openedMap = true; }
+    void setOpenedNc() { m_openedNc = true; }
     // Customer groups of the group menu, and the group picked there.
-    Node* groupList = nullptr;
-    Node* chosenGroup = nullptr;
+    Node* groupList() const { return m_groupList; }
+    Node* chosenGroup() const { return m_chosenGroup; }
+    // Takes a new list for the group menu (the former one is released); no group is picked.
+    void setGroupList(Node* list);
 
     // The last layout painted (tests read it).
     const DispoLayout& lastLayout() const { return m_layout; }
@@ -72,8 +78,13 @@ public:
 
 private:
     friend DispoWindow* OpenDisposition(Window*, const std::string&, Node*, Node*, const char*, bool);
-    void onKeyDown(uint32_t key);
-    void onButtonDown(int y);
+    bool onKeyDown(uint32_t key) override;
+    bool onMouseDown(MouseButton button, Point at, MouseKeys keys) override;
+    bool onDoubleClick(MouseButton button, Point at, MouseKeys keys) override;
+    bool onFocusGained() override;
+    bool onFocusLost() override;
+    bool onCommand(int id) override;
+    bool onDestroy() override;
     void onEscape();
     void onHelp();
     void onChosenGroup(int position);
@@ -94,6 +105,10 @@ private:
     double m_pixelsPerMm = 2.5;
     bool m_highlightOn = false;
     bool m_exported = false;
+    bool m_openedMap = false;
+    bool m_openedNc = false;
+    Node* m_groupList = nullptr;
+    Node* m_chosenGroup = nullptr;
 };
 
 // Opens the disposition window as an MDI child of parent (the frame): trace "dispo", the

@@ -21,10 +21,10 @@ QWidget* MakeScrollBarWidget(ScrollBarControl* control, QWidget* parent, WindowH
 namespace {
 
 QPlainTextEdit* plainOf(const Window* w) {
-    return w->impl() ? qobject_cast<QPlainTextEdit*>(w->impl()->outer.data()) : nullptr;
+    return qobject_cast<QPlainTextEdit*>(OuterWidgetOf(w));
 }
 
-QLineEdit* lineOf(const Window* w) { return w->impl() ? qobject_cast<QLineEdit*>(w->impl()->outer.data()) : nullptr; }
+QLineEdit* lineOf(const Window* w) { return qobject_cast<QLineEdit*>(OuterWidgetOf(w)); }
 
 // Programs keep CR LF line ends; the editor keeps LF.
 std::string withCrLf(const std::string& text) {
@@ -104,7 +104,7 @@ GroupBox::GroupBox() : Window(ClassNamed("GroupBox")) {}
 ComboBox::ComboBox() : Window(ClassNamed("ComboBox")) {}
 
 namespace {
-QComboBox* comboOf(const Window* w) { return w->impl() ? qobject_cast<QComboBox*>(w->impl()->outer.data()) : nullptr; }
+QComboBox* comboOf(const Window* w) { return qobject_cast<QComboBox*>(OuterWidgetOf(w)); }
 }  // namespace
 
 void ComboBox::setItems(const std::vector<std::string>& items) {
@@ -134,8 +134,7 @@ void ComboBox::setSelection(int position) {
 PushButton::PushButton() : Window(ClassNamed("Button")) {}
 
 void PushButton::click() {
-    if (impl())
-        if (auto* b = qobject_cast<QPushButton*>(impl()->outer.data())) b->click();
+    if (auto* b = qobject_cast<QPushButton*>(OuterWidgetOf(this))) b->click();
 }
 
 EditControl::EditControl(bool multiLine) : Window(ClassNamed("Edit")), m_multiLine(multiLine) {}

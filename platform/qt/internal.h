@@ -56,6 +56,19 @@ struct WindowImpl {
     std::string title;
 };
 
+// The platform's own way to a window object's record, which Window keeps private.
+struct WindowAccess {
+    static WindowImpl* impl(const Window* window) { return window ? window->m_impl.get() : nullptr; }
+    static std::unique_ptr<WindowImpl> detach(Window& window) { return std::move(window.m_impl); }
+};
+// The record of a window object, also while it is being destroyed (ImplOf answers null then).
+inline WindowImpl* ImplOfObject(const Window* window) { return WindowAccess::impl(window); }
+// The widget that shows the window (a control's native widget), or null.
+inline QWidget* OuterWidgetOf(const Window* window) {
+    WindowImpl* impl = ImplOfObject(window);
+    return impl ? impl->outer.data() : nullptr;
+}
+
 QString toQt(const std::string& latin1);
 std::string fromQt(const QString& text);
 QColor toQColor(Color c);

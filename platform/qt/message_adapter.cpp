@@ -107,7 +107,8 @@ bool translateAccelerator(WindowHandle w, QKeyEvent* ke) {
     Qt::KeyboardModifiers m = ke->modifiers();
     uint32_t command = table->commandFor(vk, m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier);
     if (!command) return false;
-    PostMessage(MainWindow(), WM_COMMAND, command, MAKELPARAM(0, 1));
+    // As a menu entry's: lParam 0 is what tells a command from a control's notification.
+    PostMessage(MainWindow(), WM_COMMAND, command, 0);
     return true;
 }
 

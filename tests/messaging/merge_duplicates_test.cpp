@@ -7,9 +7,9 @@
 #include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/node.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_tree.h"
+#include "forms/records/customer_records.h"
 #include "tests/support/tree_fixture.h"
 
 namespace taskora {
@@ -27,7 +27,7 @@ protected:
         std::string text;
         Mole* mole = LastChildMole(record, group);
         for (Node* block = mole ? AtomsOf(mole) : nullptr; block; block = block->next) {
-            const char* value = ChildValue(block, "k");
+            const char* value = ValueIn(block, "k");
             text += std::string(value ? value : "-") + " ";
         }
         return text;

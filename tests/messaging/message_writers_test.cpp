@@ -7,7 +7,7 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
-#include "messaging_test_dir.h"
+#include "tests/support/work_dir_test.h"
 
 #include <gtest/gtest.h>
 

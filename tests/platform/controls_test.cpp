@@ -25,20 +25,24 @@ using ControlsTest = PlatformTest;
 class Parent : public Window {
 public:
     explicit Parent(uint32_t classStyle = 0) : Window(ClassNamed("Parent")) {}
-    long handle(const Message& m) override {
-        if (m.message == WM_COMMAND || m.message == WM_VSCROLL || m.message == WM_HSCROLL) log.push_back(m);
-        if (m.message == WM_VSCROLL && scroller) scroller->vScroll(LOWORD(m.wParam), HIWORD(m.wParam));
-        if (m.message == WM_PAINT) {
-            Rect invalid;
-            if (auto dc = BeginPaint(m.window, &invalid)) {
-                if (scroller) scroller->beginView(*dc);
-                for (int row = 0; row < 50; ++row) dc->TextOut(0, row * 20, "rivi " + std::to_string(row));
-            }
-            return 0;
-        }
-        return defaultHandle(m);
+    struct Notice {
+        int id;
+        uint16_t code;
+        WindowHandle control;
+    };
+    bool onControlNotify(int id, uint16_t code, WindowHandle control) override {
+        log.push_back({id, code, control});
+        return true;
     }
-    std::vector<Message> log;
+    bool onVScroll(int code, int position, WindowHandle) override {
+        if (scroller) scroller->vScroll(code, position);
+        return true;
+    }
+    void paint(DeviceContext& dc, const Rect&) override {
+        if (scroller) scroller->beginView(dc);
+        for (int row = 0; row < 50; ++row) dc.TextOut(0, row * 20, "rivi " + std::to_string(row));
+    }
+    std::vector<Notice> log;
     Scroller* scroller = nullptr;
 };
 
@@ -52,15 +56,15 @@ TEST_F(ControlsTest, ButtonAndEditTellTheirParent) {
     button->click();
     RunUntilIdle();
     ASSERT_EQ(parent->log.size(), 1u);
-    EXPECT_EQ(LOWORD(parent->log[0].wParam), 77);
-    EXPECT_EQ(HIWORD(parent->log[0].wParam), BN_CLICKED);
-    EXPECT_EQ(static_cast<WindowHandle>(parent->log[0].lParam), button->hwnd());
+    EXPECT_EQ(parent->log[0].id, 77);
+    EXPECT_EQ(parent->log[0].code, BN_CLICKED);
+    EXPECT_EQ(parent->log[0].control, button->hwnd());
     parent->log.clear();
     edit->setText("eka rivi\r\ntoka \xe4\xe4kk\xf6set");
     EXPECT_EQ(edit->text(), "eka rivi\r\ntoka \xe4\xe4kk\xf6set");
     ASSERT_FALSE(parent->log.empty());
-    EXPECT_EQ(LOWORD(parent->log.back().wParam), 78);
-    EXPECT_EQ(HIWORD(parent->log.back().wParam), EN_CHANGE);
+    EXPECT_EQ(parent->log.back().id, 78);
+    EXPECT_EQ(parent->log.back().code, EN_CHANGE);
     edit->setSelection(0, 3);
     edit->replaceSelection("1.");
     EXPECT_EQ(edit->text(), "1. rivi\r\ntoka \xe4\xe4kk\xf6set");

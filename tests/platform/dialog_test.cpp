@@ -14,9 +14,9 @@ using DialogTest = PlatformTest;
 class PrintingDialog : public DialogWindow {
 public:
     explicit PrintingDialog(bool* aborted) : DialogWindow(*FindDialogTemplate("PRINTING")), m_aborted(aborted) {}
-    void onCommand(int id) override {
+    bool onCommand(int id) override {
         *m_aborted = true;
-        DialogWindow::onCommand(id);
+        return DialogWindow::onCommand(id);
     }
 
 private:

@@ -23,9 +23,9 @@ namespace {
 
 class Listener : public Window {
 public:
-    long handle(const Message& m) override {
-        if (m.message == WM_COMMNOTIFY) notices.push_back({static_cast<int>(m.wParam), LOWORD(static_cast<uintptr_t>(m.lParam))});
-        return defaultHandle(m);
+    bool onCommNotify(int portId, uint16_t events) override {
+        notices.push_back({portId, events});
+        return true;
     }
     struct Notice {
         int id;

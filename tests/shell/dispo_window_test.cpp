@@ -17,7 +17,7 @@
 #include "platform/test_support.h"
 #include "shell/builtin_functions.h"
 #include "shell/shell_hooks.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -265,7 +265,6 @@ TEST_F(DispoWindowTest, EscapeClosesUnlessTheDispositionSaysNone) {
 }
 
 void recordFunction(EntryCall&) { g_events.push_back("function"); }
-BuiltinFunctionRegistrar kRecordFunction{"testin merkintä", &recordFunction};
 
 const char* kRunMenu =
     "resource {\n listan nimi = \"asiakas#lista\"\n datatieto = \"asiakas\"\n listan otsikko = \"Asiakkaat\"\n"
@@ -276,18 +275,19 @@ const char* kRunMenu =
     " kappale {\n  teksti = \"Tuntematon funktio\"\n  function = \"ei tällaista\"\n }\n"
     "}\n";
 
-Window* recordList(Window*, Window*, const char* title, Node*, Node* data, bool choosing) {
+WindowHandle recordList(WindowHandle, WindowHandle, const char* title, Node*, Node* data, bool choosing) {
     g_events.push_back(std::string("list ") + title + (choosing ? " choosing" : " browsing") + (data ? " data" : ""));
-    return nullptr;
+    return kNoWindow;
 }
 
-Window* recordQuery(Window*, const char* title, Node*, Node* record) {
+WindowHandle recordQuery(WindowHandle, const char* title, Node*, Node* record) {
     g_events.push_back(std::string("query ") + title + (record ? " record" : ""));
-    return nullptr;
+    return kNoWindow;
 }
 
 TEST_F(DispoWindowTest, DoubleClickRunsTheEntryAndEveryKeyActsInOrder) {
     loadText(kRunMenu);
+    RegisterBuiltinFunction("testin merkintä", &recordFunction);
     ShellHooks().listWindow = &recordList;
     DispoWindow* w = open("ajo");
     repaint(w);
@@ -413,9 +413,9 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     loadText(kMessagesMenu);
     static std::vector<std::string> seen;
     seen.clear();
-    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
         seen.push_back(std::string("help ") + caption + " " + file);
-        return nullptr;
+        return kNoWindow;
     };
     ShellHooks().buildGroupList = []() -> Node* { return AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot)); };
     ShellHooks().groupAt = [](Node* list, int position) -> Node* {
@@ -423,9 +423,9 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
             if (--position == 0) return n;
         return nullptr;
     };
-    ShellHooks().groupMenu = [](Window*, Window* owner, Node*) -> Window* {
+    ShellHooks().groupMenu = [](WindowHandle, WindowHandle owner, Node*) -> WindowHandle {
         seen.push_back(owner ? "menu owned" : "menu");
-        return nullptr;
+        return kNoWindow;
     };
     ShellHooks().runGroupSummary = [](Node* group) { seen.push_back(std::string("summary ") + ValueIn(group, "nimi")); };
     DispoWindow* w = open("viestit");
@@ -434,8 +434,8 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     SendMessage(w->hwnd(), kChosenGroup, 2);
     SendMessage(w->hwnd(), kChosenGroup, 5);  // no such group: nothing
     EXPECT_EQ(seen, (std::vector<std::string>{"help Help doc\\dispo.txt", "menu owned", "summary B"}));
-    EXPECT_EQ(w->chosenGroup, w->groupList->next);
-    w->groupList = nullptr;  // the tree's own blocks, not a list of the window's
+    EXPECT_EQ(w->chosenGroup(), w->groupList()->next);
+    w->setGroupList(nullptr);  // the tree's own blocks, not a list of the window's (no release hook here)
 
     Node* a = firstBlockOf("asiakas");
     SendMessage(w->hwnd(), kChosenRecord, 0, reinterpret_cast<intptr_t>(a));

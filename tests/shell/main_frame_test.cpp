@@ -19,7 +19,7 @@
 #include "shell/dispo_window.h"
 #include "shell/frame_menu.h"
 #include "shell/shell_hooks.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -62,7 +62,7 @@ TEST_F(MainFrameTest, MenuBarOnlyWithItsSetting) {
         if (&c != cases) nextRun();
         static int infoWindows = 0;
         infoWindows = 0;
-        ShellHooks().infoWindow = [](Window*) -> Window* { ++infoWindows; return nullptr; };
+        ShellHooks().infoWindow = [](WindowHandle) -> WindowHandle { ++infoWindows; return kNoWindow; };
         application(c.extra);
         MainFrame* f = frame();
         const Menu bar = GetMenu(f->hwnd());
@@ -219,16 +219,16 @@ TEST_F(MainFrameTest, FrameCommands) {
     test::SendCommand(f->hwnd(), kCmdEmptyDisposition);
     EXPECT_NE(childOfClass(f, "DispoWindow"), kNoWindow);
     static std::string helpFile;
-    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
         helpFile = std::string(caption) + " " + file;
-        return nullptr;
+        return kNoWindow;
     };
     test::SendCommand(f->hwnd(), kCmdCopyright);
     EXPECT_EQ(helpFile, "COPYRIGHT doc\\right.txt");
     static std::string textTitle;
-    ShellHooks().textWindow = [](Window*, const char* title, const char*) -> Window* {
+    ShellHooks().textWindow = [](WindowHandle, const char* title, const char*) -> WindowHandle {
         textTitle = title;
-        return nullptr;
+        return kNoWindow;
     };
     test::SendCommand(f->hwnd(), CM_FILENEW);
     EXPECT_EQ(textTitle, FormatMessageText(1032, {1}));
@@ -245,13 +245,13 @@ std::vector<std::string> g_triedPorts;
 std::vector<WindowHandle> g_failedPorts;
 std::string g_workingPort;
 
-Window* fakeCommWindow(Window* frame, const char* port, int* status) {
+WindowHandle fakeCommWindow(WindowHandle frame, const char* port, int* status) {
     g_triedPorts.push_back(port);
     auto* w = new Window();
-    w->create(frame, port);
+    w->create(WindowFromHandle(frame), port);
     *status = g_workingPort == port ? 0 : -2;
     if (*status < 0) g_failedPorts.push_back(w->hwnd());
-    return w;
+    return w->hwnd();
 }
 
 TEST_F(MainFrameTest, SerialWindowTriesTheModemPortThenTheUsualOnes) {
@@ -277,12 +277,12 @@ TEST_F(MainFrameTest, SerialWindowTriesTheModemPortThenTheUsualOnes) {
         frame();
         EXPECT_EQ(g_triedPorts, c.tried) << c.extra;
         for (WindowHandle failed : g_failedPorts) EXPECT_FALSE(IsWindow(failed)) << "a window without its port is closed";
-        auto* kept = static_cast<Window*>(App().CommWindow);
+        const WindowHandle kept = App().CommWindow;
         if (*c.working) {
-            ASSERT_NE(kept, nullptr) << c.extra;
-            EXPECT_EQ(GetWindowText(kept->hwnd()), c.working);
+            ASSERT_TRUE(IsWindow(kept)) << c.extra;
+            EXPECT_EQ(GetWindowText(kept), c.working);
         } else {
-            EXPECT_EQ(kept, nullptr) << c.extra;
+            EXPECT_EQ(kept, kNoWindow) << c.extra;
         }
     }
 }
@@ -325,10 +325,10 @@ TEST_F(MainFrameTest, StartModesPenAndSetupOpenTheirWindowsInTheFrame) {
     for (const Case& c : cases) {
         if (&c != cases) nextRun();
         opened.clear();
-        ShellHooks().penQuestionnaire = [](Window*) -> Window* { opened.push_back("pen"); return nullptr; };
-        ShellHooks().installerWindow = [](Window* frame) -> Window* {
+        ShellHooks().penQuestionnaire = [](WindowHandle) -> WindowHandle { opened.push_back("pen"); return kNoWindow; };
+        ShellHooks().installerWindow = [](WindowHandle frame) -> WindowHandle {
             opened.push_back(frame ? "setup in frame" : "setup alone");
-            return nullptr;
+            return kNoWindow;
         };
         application(std::string(" aloitustila = \"") + c.mode + "\"\n");
         frame();
@@ -355,13 +355,14 @@ TEST_F(MainFrameTest, ListAndDispositionCommandsOpenTheirWindows) {
         if (c.listName)
             loadText(std::string("resource {\n listan nimi = \"") + c.listName + "\"\n datatieto = \"" + data +
                      "\"\n listan otsikko = \"Lista\"\n kyselyn otsikko = \"Kysely\"\n}\n");
-        ShellHooks().listWindow = [](Window*, Window*, const char* title, Node*, Node* mole, bool) -> Window* {
+        ShellHooks().listWindow = [](WindowHandle, WindowHandle, const char* title, Node*, Node* mole,
+                                     bool) -> WindowHandle {
             opened = std::string("list ") + title + (mole ? " on its Mole" : "");
-            return nullptr;
+            return kNoWindow;
         };
-        ShellHooks().queryWindow = [](Window*, const char* title, Node*, Node*) -> Window* {
+        ShellHooks().queryWindow = [](WindowHandle, const char* title, Node*, Node*) -> WindowHandle {
             opened = std::string("query ") + title;
-            return nullptr;
+            return kNoWindow;
         };
         application("");
         MainFrame* f = frame();

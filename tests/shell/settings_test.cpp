@@ -11,7 +11,7 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "shell/environ_names.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {

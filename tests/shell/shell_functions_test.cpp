@@ -13,7 +13,7 @@
 #include "shell/dispatcher.h"
 #include "shell/dispo_window.h"
 #include "shell/shell_hooks.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -74,9 +74,9 @@ TEST_F(ShellFunctionsTest, ClearingTheSelectionGivesTheRecordUp) {
 TEST_F(ShellFunctionsTest, HelpOpensTheNamedDocumentAndGroupEntriesDoNothing) {
     static std::string opened;
     opened.clear();
-    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
         opened = std::string(caption) + "|" + file;
-        return nullptr;
+        return kNoWindow;
     };
     RunEntry(*m_window, 2);
     EXPECT_EQ(opened, "Help|doc\\apu.txt");

@@ -9,19 +9,19 @@
 
 #include "core/app_context.h"
 #include "core/binary_store.h"
-#include "core/latin1.h"
 #include "core/error_log.h"
+#include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/native_path.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
-#include "platform/timer.h"
 #include "platform/test_support.h"
+#include "platform/timer.h"
 #include "shell/entry_tree.h"
 #include "shell/settings.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
