@@ -1,10 +1,16 @@
 #include "platform/dialog.h"
 
+#include <functional>
+
 #include "core/native_path.h"
 #include "platform/message_box.h"
 #include "platform/resource_table.h"
 
 namespace taskora {
+
+// The wait of a modal dialog over owner (qt/modal_loop.cpp): returns once dialog is gone;
+// answerUnattended stands in for a user where there is none.
+void RunModalLoop(WindowHandle dialog, WindowHandle owner, const std::function<void()>& answerUnattended);
 
 const DialogTemplate* FindDialogTemplate(const std::string& name) {
     for (const auto& d : ProgramResources().dialogs)
@@ -32,6 +38,29 @@ int DialogWindow::open(WindowHandle owner) {
     int x = at.left + std::max(0, (at.width() - size.x) / 2);
     int y = at.top + std::max(0, (at.height() - size.y) / 2);
     return create(nullptr, m_template.caption, x, y, size.x, size.y, SW_SHOWNORMAL);
+}
+
+int DialogWindow::runModal(WindowHandle owner) {
+    int result = 2;
+    m_modalResult = &result;
+    if (!open(owner)) {
+        if (!hwnd()) delete this;  // never made, so the platform does not delete it
+        return -1;
+    }
+    int defaultId = 2;
+    for (const DialogItem& d : m_template.items)
+        if (d.kind == DialogItem::DefaultButton) defaultId = d.id;
+    WindowHandle self = hwnd();
+    RunModalLoop(self, owner, [self, defaultId] {
+        if (auto* d = dynamic_cast<DialogWindow*>(WindowFromHandle(self))) d->onCommand(defaultId);
+    });
+    return result;  // the object may be gone by now
+}
+
+void DialogWindow::endDialog(int result) {
+    if (!IsWindow(hwnd())) return;
+    if (m_modalResult) *m_modalResult = result;
+    DestroyWindow(hwnd());
 }
 
 void DialogWindow::setupWindow() {
@@ -81,7 +110,7 @@ bool DialogWindow::onKeyDown(uint32_t virtualKey) {
 }
 
 bool DialogWindow::onCommand(int id) {
-    if (id == IDOK || id == IDCANCEL) DestroyWindow(hwnd());
+    if (id == IDOK || id == IDCANCEL) endDialog(id);
     return true;
 }
 

@@ -32,6 +32,8 @@ constexpr uint32_t CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008
 // Window styles (what create() looks at).
 constexpr uint32_t WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_BORDER = 0x00800000,
                    WS_MAXIMIZE = 0x01000000, WS_MINIMIZE = 0x20000000;
+// A top-level window without caption, border or system menu (see CreateCentredPopup).
+constexpr uint32_t WS_POPUP = 0x80000000;
 
 // Show commands.
 constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,

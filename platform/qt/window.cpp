@@ -248,6 +248,7 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
         auto* host = new HostWidget(m_handle, nullptr);
         impl->outer = WrapWithScrollBars(impl.get(), host, style);
         impl->host = host;
+        if (style & WS_POPUP) MakePopupWidget(impl->outer);
     }
     QWidget* outer = impl->outer;
     outer->setProperty("taskoraWindow", m_handle);

@@ -1,5 +1,6 @@
 // Windows and messages: order of sent and posted messages, dead handles, input through the
-// adapter, dropped mouse messages, pop-up menus and accelerators.
+// adapter (keys, the keypad, clicks, taps), dropped mouse messages, pop-up menus and
+// accelerators.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -278,6 +279,13 @@ TEST_F(MessagesTest, KeysArriveAsKeyDownAndCharWithShiftAndControlState) {
         {VK_RETURN, kNone, 13, false, false}, {VK_RETURN, kControl, 10, false, true},
         {VK_HOME, kNone, -1, false, false}, {VK_F1, kShift, -1, true, false},
         {VK_DOWN, kControl, -1, false, true}, {VK_ESCAPE, kNone, 27, false, false},
+        // The keypad's keys are told apart from the main keys that type the same.
+        {VK_NUMPAD7, kNone, '7', false, false}, {'7', kNone, '7', false, false},
+        {VK_NUMPAD0, kNone, '0', false, false}, {VK_NUMPAD9, kNone, '9', false, false},
+        {VK_SUBTRACT, kNone, '-', false, false}, {VK_OEM_MINUS, kNone, '-', false, false},
+        {VK_ADD, kNone, '+', false, false}, {VK_OEM_PLUS, kNone, '+', false, false},
+        {VK_DECIMAL, kNone, ',', false, false}, {VK_OEM_COMMA, kNone, ',', false, false},
+        {VK_MULTIPLY, kNone, '*', false, false}, {VK_DIVIDE, kNone, '/', false, false},
     };
     LoggingWindow* w = openWindow();
     for (const Case& c : cases) {
@@ -318,6 +326,55 @@ TEST_F(MessagesTest, DoubleClicksOnlyForClassesThatAskForThem) {
         EXPECT_TRUE(w->log[0].wParam & MK_LBUTTON);
         DestroyWindow(w->hwnd());
     }
+}
+
+TEST_F(MessagesTest, TapsArriveAsTheClicksTheyStandFor) {
+    const std::vector<uint32_t> click = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    struct Case {
+        uint32_t classStyle;
+        std::vector<uint32_t> second;  // a second tap at once, on the same spot
+    };
+    const Case cases[] = {
+        {CS_DBLCLKS, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {0, click},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classStyle);
+        LoggingWindow* w = openWindow(c.classStyle);
+        Click(w->hwnd(), {40, 30});
+        std::vector<Seen> clicked = w->log;
+        w->log.clear();
+        Tap(w->hwnd(), {40, 30});
+        ASSERT_EQ(w->messages(), click);
+        for (size_t i = 0; i < clicked.size(); ++i) EXPECT_EQ(w->log[i].lParam, clicked[i].lParam);
+        EXPECT_TRUE(w->log[0].wParam & MK_LBUTTON);
+        w->log.clear();
+        Tap(w->hwnd(), {41, 31});
+        EXPECT_EQ(w->messages(), c.second);
+        // After a double tap the next is a first one again, and one far away is always.
+        w->log.clear();
+        Tap(w->hwnd(), {41, 31});
+        Tap(w->hwnd(), {200, 150});
+        EXPECT_EQ(w->messages(), (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+        ASSERT_EQ(w->log.size(), 4u);
+        EXPECT_EQ(LOSHORT(w->log[3].lParam), 200);
+        EXPECT_EQ(HISHORT(w->log[3].lParam), 150);
+        DestroyWindow(w->hwnd());
+    }
+}
+
+TEST_F(MessagesTest, ADisabledWindowTakesNoInput) {
+    LoggingWindow* w = openWindow();
+    EnableWindow(w->hwnd(), false);
+    Click(w->hwnd(), {10, 10});
+    SendKey(w->hwnd(), 'A');
+    Tap(w->hwnd(), {10, 10});
+    EXPECT_TRUE(w->log.empty());
+    SendMessage(w->hwnd(), WM_USER + 50);  // messages of the program still arrive
+    EXPECT_EQ(w->messages(), (std::vector<uint32_t>{WM_USER + 50}));
+    EnableWindow(w->hwnd(), true);
+    Click(w->hwnd(), {10, 10});
+    EXPECT_EQ(w->messages(), (std::vector<uint32_t>{WM_USER + 50, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
 TEST_F(MessagesTest, DiscardedMouseMessagesNeverArrive) {
