@@ -24,8 +24,10 @@
 // Layout and why: the holds live in a side table keyed by the node's address, never in the
 // node, because the node records are the binary store's file format. A hold goes when its
 // node is freed, so an address the allocator hands out again is not held by accident. The
-// release walk pays one test of a count per node while nothing is held, and one hash lookup
-// per node while something is. Single-threaded, like the rest of the engine.
+// release walk pays one test of a count per node while nothing is held; while something is,
+// a look at a bucket of the node's address, and a hash lookup only for the few nodes whose
+// bucket holds one (bench/record_holds_bench.cpp). Single-threaded, like the rest of the
+// engine.
 #pragma once
 
 #include <cstddef>
@@ -77,10 +79,10 @@ const Node* FirstKeptUnder(const Node* node);
 // Unlinks node from the list *head and frees it with everything under it. Yields 1; 0 when
 // it or a node under it is kept (nothing changes; the caller reports the refusal); -1 when
 // node is null or not in the list.
-int ReleaseFromList(Node** head, Node* node);
+[[nodiscard]] int ReleaseFromList(Node** head, Node* node);
 // Frees the whole list *list (which becomes null). Yields 1; 0 when a node in or under it is
 // kept (nothing changes).
-int ReleaseChainUnlessKept(Node** list);
+[[nodiscard]] int ReleaseChainUnlessKept(Node** list);
 
 // Moves every hold on old to replacement and tells the holders recordGoing(old, replacement);
 // a null replacement only tells them that old goes. Call it before freeing old.
