@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
@@ -80,7 +79,8 @@ void FoldRecord(Node* sourceNode, Node* targetNode) {
     }
 }
 
-int MergeDuplicateRecords() {
+int MergeDuplicateRecords(int* refused) {
+    if (refused) *refused = 0;
     const std::string idKey = L1("henkilötunnus");
     const std::string lockKey = L1("lukittu");
     Mole* customers = TopGroup("asiakas");
@@ -94,14 +94,19 @@ int MergeDuplicateRecords() {
         while (*link && !ItemIn(record, lockKey.c_str())) {
             Node* later = *link;
             const char* laterId = ValueIn(later, idKey.c_str());
-            // The current record stays: folding it away would leave open windows on nothing.
-            if (!laterId || !TextEqual(laterId, id) || later == App().CurrentRecord) {
+            if (!laterId || !TextEqual(laterId, id)) {
+                link = &later->next;
+                continue;
+            }
+            // A record in use stays: folding it away would leave open windows on nothing.
+            if (RecordInUse(later)) {
+                if (refused) ++*refused;
                 link = &later->next;
                 continue;
             }
             *link = later->next;
             later->next = nullptr;
-            bool current = record == App().CurrentRecord;
+            bool current = RecordInUse(record);
             if (!current) LoadDetail(record);
             // A duplicate with a detail file of its own brings its history along: its file
             // name moves to the front of the record, and the fold is saved under it.

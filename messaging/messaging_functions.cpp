@@ -12,6 +12,7 @@
 #include "core/name_table.h"
 #include "core/native_path.h"
 #include "core/node.h"
+#include "core/record_holds.h"
 #include "core/tree_queries.h"
 #include "messaging/backup_bundle.h"
 #include "messaging/floppy_transfer.h"
@@ -83,14 +84,22 @@ void sendRecord(EntryCall& call) {
 
 void fetchCustomers(EntryCall& call) {
     call.window.releaseCurrentRecord();
-    if (Mole* customers = FindMole(Intern("asiakas"), App().DefinitionRoot))
-        customers->atoms = ReleaseChain(customers->atoms);
+    // A record still open in a form keeps the list: nothing is dropped, nothing fetched.
+    Mole* customers = FindMole(Intern("asiakas"), App().DefinitionRoot);
+    if (customers && !ReleaseChainUnlessKept(&customers->atoms)) {
+        ShowRecordInUse(call.window.hwnd());
+        return;
+    }
     SendFetchToServers();
 }
 
 void checkNetwork(EntryCall&) { SendRefreshToServers(); }
 
-void mergeDuplicates(EntryCall&) { MergeDuplicateRecords(); }
+void mergeDuplicates(EntryCall& call) {
+    int refused = 0;
+    MergeDuplicateRecords(&refused);
+    if (refused) ShowRecordInUse(call.window.hwnd());
+}
 
 // The running application may name the stations whose messages it takes; by default every
 // station's are taken. Read on every tick, as settings are, but without logging its absence.

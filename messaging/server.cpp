@@ -156,8 +156,8 @@ bool answerQuestion(Node* block) {
     std::string lockKey = L1("lukittu");
     if (Atom* lock = ItemIn(record, lockKey.c_str()))
         return SendLockNotice(asker, "viesti", lock->value ? lock->value : "") == 1;
-    bool current = record == App().CurrentRecord;
-    // The current record is sent as it stands in memory, unsaved edits and all.
+    bool current = RecordInUse(record);
+    // A record in use is sent as it stands in memory, unsaved edits and all.
     bool loaded = !current && LoadDetail(record) == 1;
     bool sent = SendRecord(record, asker, "viesti") == 1;
     if (!sent) {

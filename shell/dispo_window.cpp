@@ -64,7 +64,11 @@ bool DataTextFileLoaded(const char* fileName) {
 
 void ForgetDataTextFiles() { dataTextFiles().clear(); }
 
-DispoWindow::DispoWindow(Node* data, const char* name) : Window(dispoClass()), m_data(data) {
+DispoWindow::DispoWindow(Node* data, const char* name)
+    : Window(dispoClass()),
+      m_data(HoldKind::kWatch, [this](Node*, Node* replacement) { onDataGoing(replacement); }),
+      m_rootData(data && data == App().DefinitionRoot) {
+    m_data.set(data);
     if (name) {
         m_name = name;
         m_hasName = true;
@@ -73,10 +77,22 @@ DispoWindow::DispoWindow(Node* data, const char* name) : Window(dispoClass()), m
 
 DispoWindow::~DispoWindow() { setGroupList(nullptr); }
 
+Node* DispoWindow::data() const {
+    if (Node* data = m_data.get()) return data;
+    return m_rootData ? App().DefinitionRoot : nullptr;
+}
+
+// Told in the middle of a release: only a repaint and a posted close, no tree work here.
+void DispoWindow::onDataGoing(Node* replacement) {
+    if (!replacement && !m_rootData) PostMessage(hwnd(), WM_COMMAND, kCmdCloseDisposition);
+    InvalidateRect(hwnd());
+}
+
 void DispoWindow::setGroupList(Node* list) {
-    if (m_groupList && ShellHooks().releaseGroupList) ShellHooks().releaseGroupList(m_groupList);
-    m_groupList = list;
-    m_chosenGroup = nullptr;
+    Node* former = m_groupList.get();
+    m_chosenGroup.set(nullptr);
+    m_groupList.set(list);
+    if (former && ShellHooks().releaseGroupList) ShellHooks().releaseGroupList(former);
 }
 
 Atom* DispoWindow::disposition() const {
@@ -150,7 +166,7 @@ void DispoWindow::paint(DeviceContext& dc, const Rect&) {
     dc.FillRect(client, StockBrush(WHITE_BRUSH));
     Atom* disp = disposition();
     const LayoutMetrics metrics = layoutMetrics(dc);
-    m_layout = LayOutEntries(EntryViews(disp, m_data), m_scroll.top, m_scroll.selection, metrics);
+    m_layout = LayOutEntries(EntryViews(disp, data()), m_scroll.top, m_scroll.selection, metrics);
     dc.SelectPen(StockPen(BLACK_PEN));
     for (const LayoutText& t : m_layout.texts) {
         dc.SetTextColor(t.color);
@@ -168,7 +184,7 @@ void DispoWindow::paint(DeviceContext& dc, const Rect&) {
 
 void DispoWindow::invertEntry(DeviceContext& dc, int64_t index) {
     const LayoutMetrics metrics = layoutMetrics(dc);
-    const DispoLayout l = LayOutEntries(EntryViews(disposition(), m_data), m_scroll.top, index, metrics);
+    const DispoLayout l = LayOutEntries(EntryViews(disposition(), data()), m_scroll.top, index, metrics);
     if (l.highlighted) dc.InvertRect(l.highlight);
 }
 
@@ -228,9 +244,9 @@ void DispoWindow::onHelp() {
 
 void DispoWindow::onChosenGroup(int position) {
     if (!ShellHooks().groupAt) return;
-    Node* group = ShellHooks().groupAt(m_groupList, position);
+    Node* group = ShellHooks().groupAt(m_groupList.get(), position);
     if (!group) return;
-    m_chosenGroup = group;
+    m_chosenGroup.set(group);
     HourglassCursor wait;
     if (ShellHooks().runGroupSummary) ShellHooks().runGroupSummary(group);
 }

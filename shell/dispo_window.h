@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/record_holds.h"
 #include "platform/window.h"
 #include "shell/dispo_layout.h"
 #include "shell/dispo_navigation.h"
@@ -29,7 +30,10 @@ constexpr uint32_t kCmdCloseDisposition = 103;
 class DispoWindow : public Window {
 public:
     // The window on data (DefinitionRoot unless opened from a list row) showing the
-    // disposition whose nimi begins with name (null: an empty window).
+    // disposition whose nimi begins with name (null: an empty window). Data and the group
+    // lists are held (core/record_holds.h): freed elsewhere, data that was the main tree's
+    // head follows the main tree, other data closes the window, and a freed group list or
+    // chosen group is forgotten.
     DispoWindow(Node* data, const char* name);
     ~DispoWindow() override;
 
@@ -41,7 +45,7 @@ public:
     Atom* disposition() const;
     const std::string& name() const { return m_name; }
     bool hasName() const { return m_hasName; }
-    Node* data() const { return m_data; }
+    Node* data() const;
     double textSizeMm() const { return m_textSizeMm; }
 
     DispoScroll& scroll() { return m_scroll; }
@@ -65,8 +69,8 @@ public:
     void setOpenedMap() { m_openedMap = true; }
     void setOpenedNc() { m_openedNc = true; }
     // Customer groups of the group menu, and the group picked there.
-    Node* groupList() const { return m_groupList; }
-    Node* chosenGroup() const { return m_chosenGroup; }
+    Node* groupList() const { return m_groupList.get(); }
+    Node* chosenGroup() const { return m_chosenGroup.get(); }
     // Takes a new list for the group menu (the former one is released); no group is picked.
     void setGroupList(Node* list);
 
@@ -94,8 +98,10 @@ private:
     LayoutMetrics layoutMetrics(DeviceContext& dc);
     void showHighlight(bool on);
     void loadDataTextFile(Atom* disposition);
+    void onDataGoing(Node* replacement);
 
-    Node* m_data;
+    HeldNode m_data;
+    bool m_rootData;  // opened on the main tree's head
     std::string m_name;
     bool m_hasName = false;
     double m_textSizeMm = 5;
@@ -107,8 +113,8 @@ private:
     bool m_exported = false;
     bool m_openedMap = false;
     bool m_openedNc = false;
-    Node* m_groupList = nullptr;
-    Node* m_chosenGroup = nullptr;
+    HeldNode m_groupList;
+    HeldNode m_chosenGroup;
 };
 
 // Opens the disposition window as an MDI child of parent (the frame): trace "dispo", the

@@ -13,6 +13,7 @@
 #include "core/memory_manager.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/record_holds.h"
 #include "core/text_helpers.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
@@ -207,6 +208,10 @@ void ForEachCustomer(const std::function<void(Node*)>& visit) {
         visit(record);
         return false;
     });
+}
+
+bool RecordInUse(const Node* record) {
+    return record && (record == App().CurrentRecord || FirstKeptUnder(record));
 }
 
 bool DetailFileExists(Node* record) {

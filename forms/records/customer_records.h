@@ -56,6 +56,12 @@ void ForEachCustomer(const std::function<void(Node*)>& visit);
 // Whether the record names a detail file inside the working directory that exists.
 bool DetailFileExists(Node* record);
 
+// Whether the record is in use: CurrentRecord, or kept (core/record_holds.h) itself or in
+// a group of it, as a record open in a form is. Its groups are loaded and may hold unsaved
+// edits, so merges and answers take it as it stands in memory instead of loading over it
+// or dropping its groups, and nothing folds or deletes it.
+bool RecordInUse(const Node* record);
+
 // Whether text is a name inside the working directory as detail files are named: a plain
 // file name, or one directory and a file name, with no drive, no leading separator and no
 // "." or ".." component.

@@ -303,7 +303,7 @@ int GroupSummary(Node* chosenItem) {
         if (!matchesAll(record, item->children)) return;
         // Only what was loaded for the merge is dropped again: groups a record holds in
         // memory without a file behind them (a record just received) are all there is of them.
-        bool loaded = record != App().CurrentRecord && LoadDetail(record) == 1;
+        bool loaded = !RecordInUse(record) && LoadDetail(record) == 1;
         MergeIntoSummary(record, summary);
         if (loaded) DropDetail(record);
     });

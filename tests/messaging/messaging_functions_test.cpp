@@ -9,6 +9,7 @@
 #include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/node.h"
+#include "core/record_holds.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
 #include "forms/forms_functions.h"
@@ -106,6 +107,37 @@ TEST_F(MessagingFunctionsTest, TheTimersServerStepTakesOnlyTheStationsTheApplica
     load("sovellus { running = YES }");
     ShellHooks().serverStep("palvelin", "inbox");
     EXPECT_NE(FindCustomer("1"), nullptr) << "without the setting every station is accepted";
+}
+
+
+// The functions that free customer records refuse ones in use and tell the user: "fetch
+// asiakas" drops nothing and asks nothing while a customer is open in a form, "yhdistele"
+// folds the others.
+TEST_F(MessagingFunctionsTest, FunctionsThatFreeCustomersLeaveOnesInUseWithAMessage) {
+    std::filesystem::create_directory(m_dir + "/verkko1");
+    load("remotedatabase { server = palvelin, client = asema1, verkko = verkko1 }"
+         "asiakas { henkilötunnus = 1 } asiakas { henkilötunnus = 1, puhelin = 5 } asiakas { henkilötunnus = 1 }");
+    auto customers = [] {
+        int count = 0;
+        ForEachCustomer([&count](Node*) { ++count; });
+        return count;
+    };
+    HeldNode form(HoldKind::kKeep);
+    form.set(AtomsOf(TopGroup("asiakas"))->next);
+
+    run("yhdistele");
+    EXPECT_EQ(customers(), 2) << "the third folds, the one in the form stays";
+    run("fetch asiakas");
+    EXPECT_EQ(customers(), 2);
+    EXPECT_EQ(filesIn("verkko1"), 0) << "no fetch while the list could not be dropped";
+    ASSERT_EQ(test::ShownMessageBoxes().size(), 2u);
+    for (const auto& box : test::ShownMessageBoxes()) EXPECT_EQ(box.text, L1(kRecordInUseText));
+
+    form.set(nullptr);
+    run("fetch asiakas");
+    EXPECT_EQ(customers(), 0);
+    EXPECT_EQ(filesIn("verkko1"), 1);
+    EXPECT_EQ(test::ShownMessageBoxes().size(), 2u);
 }
 
 }  // namespace

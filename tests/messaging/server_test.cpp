@@ -10,6 +10,7 @@
 #include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/node.h"
+#include "core/record_holds.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
 #include "forms/records/customer_records.h"
@@ -253,6 +254,26 @@ TEST_F(ServerTest, TheCurrentRecordIsNeverFoldedAway) {
     MergeDuplicateRecords();
     EXPECT_EQ(AtomsOf(TopGroup("asiakas"))->next, second);
     EXPECT_STREQ(ValueIn(second, "muistio"), "kesken");
+}
+
+
+// A record open in a form, though not current, is answered as the current record is: sent
+// and saved as it stands, its groups left where the form shows them.
+TEST_F(ServerTest, AQuestionForARecordOpenInAFormSendsItAsItIsInMemory) {
+    load("asiakas { henkilötunnus = 1, datatextfile = asiakas\\oma, kipu { alue = selkä } }");
+    Node* record = FindCustomer("1");
+    ASSERT_EQ(SaveDetail(record), 1);
+    ASSERT_EQ(LoadDetail(record), 1);
+    HeldNode form(HoldKind::kKeep);
+    form.set(LastChildMole(record, "kipu"));
+    SetChildValue(AtomsOf(form.get()), "alue", "niska");  // not saved yet
+    message("q", "palvelin", 1, 10, "kysymys {\r\n henkilötunnus = 1\r\n kysyjä = asema1\r\n}\r\n");
+    ServerStep("palvelin", "inbox");
+
+    EXPECT_NE(outbox().find("niska"), std::string::npos) << "the unsaved edit is sent";
+    EXPECT_STREQ(ValueIn(record, "lukittu"), "asema1");
+    ASSERT_EQ(form.get(), LastChildMole(record, "kipu")) << "the form's group stays loaded";
+    EXPECT_STREQ(ValueIn(AtomsOf(form.get()), "alue"), "niska");
 }
 
 }  // namespace

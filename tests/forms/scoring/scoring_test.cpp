@@ -5,6 +5,7 @@
 #include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/node.h"
+#include "core/record_holds.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
 #include "forms/records/customer_records.h"
@@ -160,6 +161,28 @@ TEST_F(ScoringTest, ABlockOfItsOwnIsAnnouncedAndGetsAnEmptyGroup) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(AtomsOf(group), nullptr) << "nothing is merged into it";
     EXPECT_EQ(LastChildMole(summary, "summa-arvo"), nullptr);
+}
+
+
+// A patient open in a form is summed as it stands in memory: loading its file over it would
+// free the group the form shows, and dropping it would lose the unsaved edit.
+TEST_F(ScoringTest, GroupSummaryTakesAPatientOpenInAFormAsItIs) {
+    load("asiakas { henkilötunnus = 1, ryhmä = R, oswestrykysely { k1 = 2 } }"
+         "asiakas { henkilötunnus = 2, ryhmä = R, oswestrykysely { k1 = 4 } }");
+    Node* open = FindCustomer("1");
+    ASSERT_EQ(SaveDetail(open), 1);
+    ASSERT_EQ(LoadDetail(open), 1);
+    HeldNode form(HoldKind::kKeep);
+    form.set(LastChildMole(open, "oswestrykysely"));
+    SetChildValue(AtomsOf(form.get()), "k1", "7");  // typed, not saved
+
+    Node* list = BuildGroupChoiceList();
+    ASSERT_EQ(GroupSummary(GroupChoiceAt(list, 1)), 1);
+    ReleaseGroupChoiceList(list);
+
+    EXPECT_NE(readFile("ryhma.txt").find("k1=\"11.0000\""), std::string::npos) << readFile("ryhma.txt");
+    ASSERT_EQ(form.get(), LastChildMole(open, "oswestrykysely")) << "the form's group is still the record's";
+    EXPECT_STREQ(ValueIn(AtomsOf(form.get()), "k1"), "7");
 }
 
 }  // namespace
