@@ -97,12 +97,6 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-// A file named like its own temporary ("abc.ERR", or "abc.err" found without regard to
-// case) would be emptied by opening the temporary; it gets one more ".ERR" instead.
-std::string distinctTemporary(const std::string& temporary, const std::string& target) {
-    return temporary == target ? ResolveNativePath(target + ".ERR") : temporary;
-}
-
 FileHandle* releaseHandle(FileHandle* handle) {
     if (!handle) return nullptr;
     Release(handle->buffer);
@@ -242,12 +236,16 @@ FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize) {
     return openHandle(opened, target, given, logName, mode, bufferSize);
 }
 
+// A file named like its own temporary ("abc.ERR") would be emptied by opening the
+// temporary; it gets one more ".ERR" instead.
 std::string NativeTemporaryPath(const std::string& nativePath) {
-    return distinctTemporary(ResolveNativePath(TemporaryName(nativePath)), ResolveNativePath(nativePath));
+    std::string temporary = TemporaryName(nativePath);
+    return temporary == nativePath ? nativePath + ".ERR" : temporary;
 }
 
 FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t bufferSize, const char* keyName) {
-    std::string target = ResolveNativePath(nativePath);
+    // Used as it stands: "OUT.JOB" must never write over "out.job".
+    const std::string& target = nativePath;
     std::string opened = usesTemporary(mode) ? NativeTemporaryPath(nativePath) : target;
     std::string given = keyName ? std::string(keyName) : LatinPath(nativePath);
     return openHandle(opened, target, given, LatinPath(opened), mode, bufferSize);
@@ -308,6 +306,12 @@ int CloseFileChecked(FileHandle* handle) {
 FileHandle* CloseFile(FileHandle* handle) {
     CloseFileChecked(handle);
     return nullptr;
+}
+
+long OpenFileSize(const FileHandle* handle) {
+    struct stat info;
+    if (!handle || ::fstat(handle->systemHandle, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return long(info.st_size);
 }
 
 int SeekFile(FileHandle* handle, uint32_t position) {

@@ -2,6 +2,7 @@
 
 #include "core/error_log.h"
 #include "core/file_layer.h"
+#include "core/native_path.h"
 
 #include <unistd.h>
 
@@ -77,7 +78,8 @@ std::string CataloguePath() {
     std::string directory = setting().directory.empty() ? programDirectory() : setting().directory;
     if (directory.empty()) return {};
     if (directory.back() != '/') directory += '/';
-    return directory + "error100.dat";
+    // The installation's own file, found whatever its letter case (a copy from Windows).
+    return ResolveNativePath(directory + "error100.dat");
 }
 
 int MessageTextIn(const char* catalogue, size_t length, int number, char* target, size_t size) {

@@ -198,7 +198,7 @@ void MainFrame::exportCustomers() {
 void MainFrame::importCustomers() {
     std::string file;
     if (askForCustomerFile("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston", file))
-        LoadDefinitionFileNative(ToUtf8(file), 0, 0);
+        LoadDefinitionFileNative(file, 0, 0);
 }
 
 bool MainFrame::runCommand(uint32_t command) {

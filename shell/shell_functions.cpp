@@ -7,6 +7,7 @@
 
 #include "core/app_context.h"
 #include "core/definition_writer.h"
+#include "core/file_layer.h"
 #include "platform/file_dialog.h"
 #include "platform/window.h"
 #include "shell/builtin_functions.h"
@@ -52,7 +53,10 @@ void exportAscii(EntryCall& call) {
     if (!OpenFileDialog(call.window.hwnd(), request, file)) return;
     // Written through a temporary that replaces the chosen file, so choosing an existing file
     // overwrites it as the user asked.
-    WriteCsvFile(file.c_str(), record);  // a native path in Latin-1, as the file layer takes it
+    FileHandle* out = OpenNativeFile(file, kModeReplace, 4096);
+    if (!out) return;
+    WriteCsv(out, record);
+    CloseFileChecked(out);
 }
 
 }  // namespace

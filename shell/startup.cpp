@@ -57,7 +57,8 @@ void loadTree() {
         App().EnvironLoaded = 0;
         return;
     }
-    LoadDefinitionFileNative(ModuleDirectory() + "/environ", 1, 0, "environ");
+    // The installation's own file: found whatever its letter case (a copy from Windows).
+    LoadDefinitionFileNative(ResolveNativePath(ModuleDirectory() + "/environ"), 1, 0, "environ");
     LoadDefinitionFile("environ", 1, 1);
     App().EnvironLoaded = 1;
 }

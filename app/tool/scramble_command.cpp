@@ -5,7 +5,6 @@
 
 #include "core/file_layer.h"
 #include "core/latin1.h"
-#include "core/native_path.h"
 #include "core/scrambler.h"
 
 #include <sys/stat.h>
@@ -58,7 +57,7 @@ int convert(const std::vector<std::string>& args, const char* command, bool scra
     // The file layer reads a read error as the end of the file; only a regular file whose
     // every byte arrived is converted, so a short copy is never reported as done.
     struct stat info;
-    if (::stat(ResolveNativePath(parsed.in).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("cannot read " + parsed.in);
+    if (::stat(parsed.in.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("cannot read " + parsed.in);
     // OUT is written through a temporary beside it; when IN is that very file (a leftover
     // "environ.ERR" converted to "environ.txt"), opening OUT would empty IN before it is read.
     struct stat temporary;

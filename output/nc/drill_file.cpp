@@ -148,13 +148,11 @@ uint64_t parseInPieces(FileHandle* file, char* buffer, NcProgramBuilder& builder
     return position;
 }
 
-}  // namespace
-
-long readDrillFile(const char* path, int notation) {
-    ClearNcProgram();
-    FileHandle* file = OpenFile(path, kModeRead, 4096);
+// Reads from an open file (null when it could not be opened; the program is cleared
+// before the open so that a failed read leaves it empty).
+long readDrillFrom(FileHandle* file, int notation) {
     if (!file) return -1;
-    long length = FileSize(path);
+    long length = OpenFileSize(file);
     bool readable = length >= 0 && static_cast<unsigned long>(length) <= UINT32_MAX;
     char* buffer = readable ? static_cast<char*>(Allocate(kPieceSize + 1, kTagDrillBuffer)) : nullptr;
     if (!buffer) {
@@ -181,8 +179,6 @@ long readDrillFile(const char* path, int notation) {
     return lineFeeds;
 }
 
-namespace {
-
 void appendFormatted(std::string& out, const char* format, int letter, double value) {
     char small[64];
     int needed = std::snprintf(small, sizeof small, format, letter, value);
@@ -197,10 +193,7 @@ void appendFormatted(std::string& out, const char* format, int letter, double va
     out.append(large.data(), size_t(needed));
 }
 
-}  // namespace
-
-int writeDrillFile(const char* path) {
-    FileHandle* file = OpenFile(path, kModeReplace, 1024);
+int writeDrillTo(FileHandle* file) {
     if (!file) return 0;
     std::string line;
     for (NcWord* block = FirstNcBlock(App().NcProgram); block; block = NextNcBlock(block)) {
@@ -232,5 +225,20 @@ int writeDrillFile(const char* path) {
     }
     return CloseFileChecked(file);
 }
+
+}  // namespace
+
+long readDrillFile(const char* path, int notation) {
+    ClearNcProgram();
+    return readDrillFrom(OpenFile(path, kModeRead, 4096), notation);
+}
+
+long readDrillFileNative(const std::string& path, int notation) {
+    ClearNcProgram();
+    return readDrillFrom(OpenNativeFile(path, kModeRead, 4096), notation);
+}
+
+int writeDrillFile(const char* path) { return writeDrillTo(OpenFile(path, kModeReplace, 1024)); }
+int writeDrillFileNative(const std::string& path) { return writeDrillTo(OpenNativeFile(path, kModeReplace, 1024)); }
 
 }  // namespace taskora

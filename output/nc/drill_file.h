@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/node.h"
 #include "output/nc/nc_program.h"
@@ -35,11 +36,14 @@ long ParseDrillText(NcProgramBuilder& builder, const char* text, size_t length, 
 // met, or -1 when the file could not be opened, sized or read to its end, or is beyond the
 // 4 GiB the pieces are found by (the program is then empty).
 long readDrillFile(const char* path, int notation);
+// The same for a native path used as it stands (the command line, a file dialog).
+long readDrillFileNative(const std::string& path, int notation);
 
 // Writes NcProgram block by block, each ended by CR LF: comments "(text)", text words
 // ",text", '%' as "%", G, M and T with at least two digits, other words without decimals.
 // Through a temporary that replaces the file on a clean close; yields 1 when it was
 // written and put in place, else 0.
 int writeDrillFile(const char* path);
+int writeDrillFileNative(const std::string& path);
 
 }  // namespace taskora

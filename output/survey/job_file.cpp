@@ -133,10 +133,11 @@ int readJobText(const char* text) {
     return appendReadPoints(reader);
 }
 
-int readJobFile(const char* path) {
-    FileHandle* file = OpenFile(path, kModeRead, 4096);
+namespace {
+
+int readJobFrom(FileHandle* file) {
     if (!file) return -1;
-    long length = FileSize(path);
+    long length = OpenFileSize(file);
     char* buffer = length >= 0 ? static_cast<char*>(Allocate(kPieceSize + 1, kTagJobBuffer)) : nullptr;
     if (!buffer) {
         CloseFile(file);
@@ -170,8 +171,7 @@ int readJobFile(const char* path) {
     return appendReadPoints(reader);
 }
 
-int writeJobFile(const char* path) {
-    FileHandle* file = OpenFile(path, kModeReplace, 1024);
+int writeJobTo(FileHandle* file) {
     if (!file) return 0;
     static const char kFormat[] = "5=%d\r\n4=%d\r\n6=%f\r\n37=%f\r\n38=%f\r\n39=%f\r\n90=%d\r\n";
     std::vector<char> text(256);
@@ -189,5 +189,13 @@ int writeJobFile(const char* path) {
     }
     return CloseFileChecked(file);
 }
+
+}  // namespace
+
+int readJobFile(const char* path) { return readJobFrom(OpenFile(path, kModeRead, 4096)); }
+int readJobFileNative(const std::string& path) { return readJobFrom(OpenNativeFile(path, kModeRead, 4096)); }
+
+int writeJobFile(const char* path) { return writeJobTo(OpenFile(path, kModeReplace, 1024)); }
+int writeJobFileNative(const std::string& path) { return writeJobTo(OpenNativeFile(path, kModeReplace, 1024)); }
 
 }  // namespace taskora

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/node.h"
 
@@ -57,10 +58,13 @@ int readJobText(const char* text);
 // its points. A file that cannot be opened, sized or read whole adds nothing. Yields the
 // number of points added, or -1 when the file could not be read. The caller tells the map.
 int readJobFile(const char* path);
+// The same for a native path used as it stands (the command line, a file dialog).
+int readJobFileNative(const std::string& path);
 
 // Writes every point in list order as "5=", "4=", "6=", "37=", "38=", "39=", "90=" lines
 // with CR LF, through a temporary that replaces the file on a clean close. Yields 1 when
 // the file was written and put in place, else 0.
 int writeJobFile(const char* path);
+int writeJobFileNative(const std::string& path);
 
 }  // namespace taskora
