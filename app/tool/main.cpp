@@ -1,7 +1,13 @@
 #include "app/tool/tool_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace taskora::tool {
 
@@ -38,6 +44,18 @@ int wrongUsage(const char* commandName) {
     return kWrongUsage;
 }
 
+std::string UnreadableReason(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::strerror(errno);
+    struct stat info;
+    std::string reason;
+    if (::fstat(fd, &info) != 0) reason = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode)) reason = "a directory, not a file";
+    else if (!S_ISREG(info.st_mode)) reason = "not a regular file";
+    ::close(fd);
+    return reason;
+}
+
 static void printHelp(FILE* out) {
     std::fprintf(out,
                  "taskora-tool: looks into and converts the files of a TASKORA installation.\n"
@@ -67,7 +85,12 @@ int main(int argc, char** argv) {
                     printUsage(stdout, command);
                     return kDone;
                 }
-            return command.run(args);
+            // The last guard: whatever a command failed to expect is a message, not an abort.
+            try {
+                return command.run(args);
+            } catch (const std::exception& error) {
+                return fail(std::string("stopped: ") + error.what());
+            }
         }
     std::fprintf(stderr, "taskora-tool: unknown command \"%s\" (see taskora-tool --help)\n", name.c_str());
     return kWrongUsage;

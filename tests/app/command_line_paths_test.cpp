@@ -56,8 +56,12 @@ TEST_F(CommandLinePaths, AreUsedAsTheyStand) {
         if (!c.untouched.empty()) writeFile(c.untouched, "precious");
         ToolRun r = RunTool(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
-        if (!c.untouched.empty()) EXPECT_EQ(readFile(c.untouched), "precious");
-        if (!c.made.empty()) EXPECT_TRUE(exists(c.made));
+        if (!c.untouched.empty()) {
+            EXPECT_EQ(readFile(c.untouched), "precious");
+        }
+        if (!c.made.empty()) {
+            EXPECT_TRUE(exists(c.made));
+        }
         if (!c.untouched.empty()) std::filesystem::remove(path(c.untouched));
         if (!c.made.empty()) std::filesystem::remove(path(c.made));
     }

@@ -13,6 +13,12 @@
 
 namespace taskora::test {
 
+namespace {
+
+const unsigned kToolTimeLimitSeconds = 60;
+
+}  // namespace
+
 std::string ToolPath() {
     const char* dir = std::getenv("TASKORA_BINARY_DIR");
     return std::string(dir ? dir : ".") + "/app/taskora-tool";
@@ -31,6 +37,9 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) 
     std::string tool = ToolPath();
     pid_t child = fork();
     if (child == 0) {
+        // A tool that hangs (a FIFO read for ever) is ended, and the case fails, instead
+        // of stopping the whole test run.
+        alarm(kToolTimeLimitSeconds);
         dup2(inFd, 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
@@ -66,7 +75,9 @@ void ExpectExitCodes(const std::vector<ToolCase>& cases, const std::string& fail
         SCOPED_TRACE(c.args.empty() ? std::string() : c.args.back());
         ToolRun r = RunTool(c.args);
         EXPECT_EQ(r.status, c.status);
-        if (c.status == 1) EXPECT_NE(r.err.find(failureWord), std::string::npos) << r.err;
+        if (c.status == 1) {
+            EXPECT_NE(r.err.find(failureWord), std::string::npos) << r.err;
+        }
     }
 }
 
