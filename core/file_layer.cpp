@@ -97,6 +97,11 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
+bool isRegularFile(int fd) {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 FileHandle* releaseHandle(FileHandle* handle) {
     if (!handle) return nullptr;
     Release(handle->buffer);
@@ -129,9 +134,16 @@ FileHandle* openHandle(const std::string& opened, const std::string& target, con
     handle->KeyText = DuplicateString(KeyTextOf(given).c_str(), kTagFileName);
     if (!handle->buffer || !handle->openedName || !handle->targetName || !handle->givenName || !handle->KeyText)
         return releaseHandle(handle);
+    // A reader opens without blocking (a FIFO would wait for a writer for ever; on a
+    // regular file the flag changes nothing) and reads regular files only.
+    const int flags = openFlags(mode) | O_CLOEXEC | (isReadMode(mode) ? O_NONBLOCK | O_NOCTTY : 0);
     int fd;
-    do fd = ::open(opened.c_str(), openFlags(mode) | O_CLOEXEC, handle->permission);
+    do fd = ::open(opened.c_str(), flags, handle->permission);
     while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && isReadMode(mode) && !isRegularFile(fd)) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         AppendToLog("You can't open file " + logName + "\r\n");
         return releaseHandle(handle);

@@ -65,7 +65,8 @@ struct FileHandle {
 
 // Opens a file; null for a null name, a mode outside 1-14, a failed open (logged to the
 // error log as "You can't open file " + name) or a failed allocation. Buffer sizes in use:
-// 1,024, 2,048 and 4,096 bytes.
+// 1,024, 2,048 and 4,096 bytes. The read modes open regular files only, and never wait:
+// a FIFO, a device or a directory is a failed open.
 FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize);
 
 // The same for a path that is already native (a command line argument, a file chosen in a

@@ -1,7 +1,8 @@
 // Every command of taskora-tool given a file it cannot use: a name too long for the file
-// system, a loop of symbolic links, a path through a file, a directory. Each one must end
-// with a message and exit code 1: never an abort, never a hang, never success.
+// system, a loop of symbolic links, a path through a file, a directory, a FIFO. Each must
+// end with a message and exit code 1: never an abort, never a hang, never success.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,6 +29,10 @@ protected:
         fs::create_symlink("loop-a", path("loop-b"));
         fs::create_directory(path("folder"));
         fs::create_directory(path("inst"));
+        ::mkfifo(path("fifo").c_str(), 0600);
+        // A station whose own file is a FIFO.
+        fs::create_directory(path("station-fifo"));
+        ::mkfifo(path("station-fifo/station.txt").c_str(), 0600);
         // A station directory whose records directory is a file.
         fs::create_directory(path("station-file"));
         writeFile("station-file/asiakas", "not a directory");
@@ -45,6 +50,7 @@ protected:
             {"loop of links", "loop-a", false},
             {"through a file", "plain.txt/x", false},
             {"directory", "folder", true},
+            {"FIFO", "fifo", false},
         };
     }
 };
@@ -92,6 +98,12 @@ TEST_F(HostileFiles, EveryCommandFailsWithAMessage) {
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_EQ(r.err.rfind("taskora-tool: ", 0), 0u) << r.err;
         }
+}
+
+TEST_F(HostileFiles, StationWhoseOwnFileIsAFifo) {
+    ToolRun r = RunTool({"station", path("station-fifo"), "--name", "a", "--inbox", "in"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("station.txt"), std::string::npos) << r.err;
 }
 
 TEST_F(HostileFiles, StationWhoseRecordsDirectoryIsAFile) {

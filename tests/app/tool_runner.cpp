@@ -15,7 +15,7 @@ namespace taskora::test {
 
 namespace {
 
-const unsigned kToolTimeLimitSeconds = 60;
+const unsigned kToolTimeLimitSeconds = 30;
 
 }  // namespace
 

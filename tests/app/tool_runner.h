@@ -7,7 +7,7 @@
 namespace taskora::test {
 
 struct ToolRun {
-    int status = -1;   // the exit code; -1 when it did not exit normally (or ran over a minute)
+    int status = -1;   // the exit code; -1 when it did not exit normally (or ran over 30 s)
     std::string out;   // standard output
     std::string err;   // standard error
 };
