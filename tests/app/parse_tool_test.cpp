@@ -2,6 +2,7 @@
 // run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -210,6 +211,39 @@ TEST_F(ParseToolTest, MessagePrintsOneCatalogueEntry) {
         ToolRun r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
         EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+}
+
+// The catalogue is scanned piece by piece: a catalogue far larger than the memory the
+// tool may take is looked up at its start and at its end alike.
+TEST_F(ParseToolTest, MessageReadsACatalogueLargerThanMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more than the limit";
+#endif
+#endif
+    const off_t hole = off_t(512) << 20;
+    std::string catalogue = file("large.dat", "1=\"first\"\r\n");
+    std::filesystem::resize_file(catalogue, uintmax_t(hole));  // sparse: no disk taken
+    {
+        std::FILE* out = std::fopen(catalogue.c_str(), "ab");
+        ASSERT_NE(out, nullptr);
+        std::fputs("\r\n99999=\"last\"\r\n", out);
+        std::fclose(out);
+    }
+    const size_t limit = size_t(256) << 20;
+    struct Case {
+        const char* number;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {{"1", 0, "first\n"}, {"99999", 0, "last\n"}, {"4711", 1, ""}};
+    for (const Case& c : cases) {
+        ToolRun r = taskora::test::RunToolWithMemoryLimit({"message", "--catalogue", catalogue, c.number}, limit);
+        EXPECT_EQ(r.status, c.status) << c.number << " " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.number;
     }
 }
 

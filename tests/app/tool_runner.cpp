@@ -1,6 +1,7 @@
 #include "tests/app/tool_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,9 @@ std::string ToolPath() {
     return std::string(dir ? dir : ".") + "/app/taskora-tool";
 }
 
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) {
+namespace {
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input, size_t memoryLimit) {
     ToolRun run;
     // Output goes through files, so that a large output never blocks the child on a pipe.
     char outName[] = "/tmp/taskora-tool-out-XXXXXX";
@@ -40,6 +43,10 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) 
         // A tool that hangs (a FIFO read for ever) is ended, and the case fails, instead
         // of stopping the whole test run.
         alarm(kToolTimeLimitSeconds);
+        if (memoryLimit) {
+            struct rlimit limit = {memoryLimit, memoryLimit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         dup2(inFd, 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
@@ -63,6 +70,12 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) 
     unlink(inName);
     return run;
 }
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) { return runTool(args, input, 0); }
+
+ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes) { return runTool(args, "", bytes); }
 
 }  // namespace taskora::test
 

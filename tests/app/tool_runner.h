@@ -1,6 +1,7 @@
 // Runs the built taskora-tool as a user would, and collects what it said.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ std::string ToolPath();
 
 // Runs the tool with args (no shell in between), feeding input to its standard input.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "");
+
+// The same with the tool's address space limited to bytes, for commands that must not
+// take a whole file into memory. Not for sanitizer builds, whose shadow memory needs more.
+ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes);
 
 }  // namespace taskora::test
 
