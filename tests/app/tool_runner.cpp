@@ -27,7 +27,9 @@ std::string ToolPath() {
 
 namespace {
 
-ToolRun runTool(const std::vector<std::string>& args, const std::string& input, size_t memoryLimit) {
+// outPath: where standard output goes (empty: a file whose bytes come back in out).
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input, size_t memoryLimit,
+                const std::string& outPath = "") {
     ToolRun run;
     // Output goes through files, so that a large output never blocks the child on a pipe.
     char outName[] = "/tmp/taskora-tool-out-XXXXXX";
@@ -48,7 +50,13 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input, 
             setrlimit(RLIMIT_AS, &limit);
         }
         dup2(inFd, 0);
-        dup2(outFd, 1);
+        if (!outPath.empty()) {
+            int target = open(outPath.c_str(), O_WRONLY | O_CLOEXEC);
+            if (target < 0) _exit(127);
+            dup2(target, 1);
+        } else {
+            dup2(outFd, 1);
+        }
         dup2(errFd, 2);
         std::vector<char*> argv{tool.data()};
         std::vector<std::string> copies = args;
@@ -76,6 +84,10 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input, 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) { return runTool(args, input, 0); }
 
 ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes) { return runTool(args, "", bytes); }
+
+ToolRun RunToolWithOutputTo(const std::vector<std::string>& args, const std::string& outPath, const std::string& input) {
+    return runTool(args, input, 0, outPath);
+}
 
 }  // namespace taskora::test
 

@@ -23,6 +23,10 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
 // take a whole file into memory. Not for sanitizer builds, whose shadow memory needs more.
 ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes);
 
+// The same with standard output going to outPath ("/dev/full" for a full disk).
+ToolRun RunToolWithOutputTo(const std::vector<std::string>& args, const std::string& outPath,
+                            const std::string& input = "");
+
 }  // namespace taskora::test
 
 namespace taskora::test {
