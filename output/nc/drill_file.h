@@ -32,7 +32,8 @@ long ParseDrillText(NcProgramBuilder& builder, const char* text, size_t length, 
 
 // Releases the present program, then reads the file (a Latin-1 path) into NcProgram: a
 // file below 64,000 bytes whole, a longer one in pieces of 64,000 bytes cut after their
-// last line feed (a piece without any is parsed whole as one block). Yields the line feeds
+// last line feed (a piece without any is cut before its last word when that word reaches
+// the piece's end, and parsed as one block). Yields the line feeds
 // met, or -1 when the file could not be opened, sized or read to its end, or is beyond the
 // 4 GiB the pieces are found by (the program is then empty).
 long readDrillFile(const char* path, int notation);
