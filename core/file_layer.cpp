@@ -97,9 +97,11 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-bool isRegularFile(int fd) {
+// 0 for a regular file, else the errno that says why it is none.
+int notRegularFile(int fd) {
     struct stat info;
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (::fstat(fd, &info) != 0) return errno;
+    return S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
 }
 
 FileHandle* releaseHandle(FileHandle* handle) {
@@ -132,21 +134,31 @@ FileHandle* openHandle(const std::string& opened, const std::string& target, con
     handle->targetName = DuplicateString(target.c_str(), kTagFileName);
     handle->givenName = DuplicateString(given.c_str(), kTagFileName);
     handle->KeyText = DuplicateString(KeyTextOf(given).c_str(), kTagFileName);
-    if (!handle->buffer || !handle->openedName || !handle->targetName || !handle->givenName || !handle->KeyText)
+    if (!handle->buffer || !handle->openedName || !handle->targetName || !handle->givenName || !handle->KeyText) {
+        // Callers say why an open failed by errno: a name beyond any block is too long.
+        const bool tooLong = std::max({opened.size(), target.size(), given.size()}) >= kMaxAllocation;
+        errno = tooLong ? ENAMETOOLONG : ENOMEM;
         return releaseHandle(handle);
+    }
     // A reader opens without blocking (a FIFO would wait for a writer for ever; on a
     // regular file the flag changes nothing) and reads regular files only.
     const int flags = openFlags(mode) | O_CLOEXEC | (isReadMode(mode) ? O_NONBLOCK | O_NOCTTY : 0);
     int fd;
     do fd = ::open(opened.c_str(), flags, handle->permission);
     while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && isReadMode(mode) && !isRegularFile(fd)) {
-        ::close(fd);
-        fd = -1;
+    if (fd >= 0 && isReadMode(mode)) {
+        if (int error = notRegularFile(fd)) {
+            ::close(fd);
+            fd = -1;
+            errno = error;
+        }
     }
     if (fd < 0) {
+        const int error = errno;  // kept for the caller's message, past the log's own calls
         AppendToLog("You can't open file " + logName + "\r\n");
-        return releaseHandle(handle);
+        releaseHandle(handle);
+        errno = error;
+        return nullptr;
     }
     handle->systemHandle = fd;
     handle->writeCursor = handle->buffer;

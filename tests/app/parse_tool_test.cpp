@@ -2,6 +2,7 @@
 // run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +187,35 @@ TEST_F(ParseToolTest, ScramblingWhatCannotBeReadWholeLeavesTheOutputAlone) {
     EXPECT_EQ(run({"descramble", "--name", "environ", path("environ.ERR"), path("copy.txt")}).status, 0);
     EXPECT_EQ(readFile("environ.ERR"), "scrambled bytes");
     EXPECT_EQ(readFile("copy.txt").size(), std::string("scrambled bytes").size());
+}
+
+// A name or an OUT too long to use is what the message names, not IN, which is fine.
+TEST_F(ParseToolTest, ScrambleSaysWhichArgumentIsTooLong) {
+    std::string in = file("in.txt", "x = 1\r\n");
+    const std::string longName(131000, 'n');
+    const std::string longOut = path(std::string(131000, 'o'));
+    const std::string longFileName = path(std::string(300, 'o'));
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"scramble", "--name", longName, in, path("out.txt")}, "the --name the scrambling is keyed by is too long"},
+        {{"descramble", "--name", longName, in, path("out.txt")}, "the --name the scrambling is keyed by is too long"},
+        {{"scramble", in, longOut}, "the file name of OUT the scrambling is keyed by is too long"},
+        {{"scramble", "--name", "x", in, longOut}, "cannot write " + longOut.substr(0, 20)},
+        {{"scramble", in, longFileName}, "File name too long"},
+        {{"descramble", "--name", "x", path("missing.txt"), path("out.txt")}, "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 300);
+        if (std::find(c.args.begin(), c.args.end(), in) != c.args.end()) {
+            EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err.substr(0, 300);
+        }
+    }
 }
 
 // The text of an entry as the program fetches it, printed in the terminal's UTF-8.
