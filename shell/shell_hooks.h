@@ -32,8 +32,6 @@ struct ShellHookTable {
                                     Node* group) = nullptr;
     WindowHandle (*calendarWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
     WindowHandle (*phaseWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
-    // A help document window; caption may be null.
-    WindowHandle (*helpDocument)(WindowHandle frame, const char* caption, const char* file) = nullptr;
     // A text window titled title on file (null: a new, empty text).
     WindowHandle (*textWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
     WindowHandle (*penQuestionnaire)(WindowHandle frame) = nullptr;
