@@ -91,8 +91,17 @@ bool HelpWindow::onDestroy() {
 
 WindowHandle OpenHelpDocument(WindowHandle parent, const char* caption, const char* fileName) {
     auto* window = new HelpWindow(fileName);
-    if (!window->create(WindowFromHandle(parent), caption ? caption : "", CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, SW_SHOWNORMAL, WS_VSCROLL | WS_BORDER)) {
+    // Where Windows put an MDI child left to the default: the frame's top left, three
+    // quarters of its client area.
+    int width = CW_USEDEFAULT, height = CW_USEDEFAULT, x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+    if (IsWindow(parent)) {
+        const Rect client = GetClientRect(parent);
+        x = y = 0;
+        width = client.width() * 3 / 4;
+        height = client.height() * 3 / 4;
+    }
+    if (!window->create(WindowFromHandle(parent), caption ? caption : "", x, y, width, height, SW_SHOWNORMAL,
+                        WS_VSCROLL | WS_BORDER)) {
         delete window;
         return kNoWindow;
     }

@@ -44,7 +44,8 @@ private:
 };
 
 // Opens the help window on fileName as an MDI child of parent (the frame), titled caption
-// (null: no caption). Yields its handle, or kNoWindow when it could not be made.
+// (null: no caption), at the frame's top left over three quarters of its client area.
+// Yields its handle, or kNoWindow when it could not be made.
 WindowHandle OpenHelpDocument(WindowHandle parent, const char* caption, const char* fileName);
 
 }  // namespace taskora

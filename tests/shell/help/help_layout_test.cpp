@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,26 @@ TEST_F(HelpLayoutTest, ShortPagesDoNotScrollAndLongOnesScrollToHalfAPageBeyond) 
     const HelpLayout layout = layOut(tall, 200, 100);
     EXPECT_EQ(layout.height, 40 * 13);
     EXPECT_EQ(layout.scrollRange, (40 * 13 - 50) / 20);
+}
+
+// The demo installation's pages: a bold title at the margin, then its paragraphs.
+TEST_F(HelpLayoutTest, TheDemoPagesOpenWithTheirTitle) {
+    const char* source = std::getenv("TASKORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* page : {"dispo.txt", "print.txt", "right.txt"}) {
+        SCOPED_TRACE(page);
+        const std::string text = test::ReadBytes(std::string(source) + "/installation/zelva/doc/" + page);
+        ASSERT_FALSE(text.empty());
+        const HelpLayout layout = layOut(text, 600, 400);
+        ASSERT_GE(layout.lines.size(), 2u);
+        EXPECT_EQ(layout.lines[0].x, 12);
+        EXPECT_EQ(layout.lines[0].font.weight, 700);
+        for (size_t i = 1; i < layout.lines.size(); ++i) {
+            EXPECT_EQ(layout.lines[i].x, 12) << layout.lines[i].text;
+            EXPECT_EQ(layout.lines[i].font.weight, 400) << layout.lines[i].text;
+            EXPECT_LE(layout.lines[i].x + fakeExtent(layout.lines[i].font, layout.lines[i].text).cx, 600 - 12);
+        }
+    }
 }
 
 TEST_F(HelpLayoutTest, LinesInTheBandAreThoseThatOverlapIt) {

@@ -201,6 +201,12 @@ TEST_F(HelpWindowTest, F1OnADispositionWithoutItsHelpFileWritesAndShowsTheDefaul
     auto* w = dynamic_cast<HelpWindow*>(WindowFromHandle(m_frame->activeChild()));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->source(), HelpSource::kWrittenDefault);
+    // At the frame's top left, over three quarters of its client area.
+    const Rect placed = GetWindowRect(w->hwnd()), frame = GetClientRect(m_frame->hwnd());
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.width(), frame.width() * 3 / 4);
+    EXPECT_EQ(placed.height(), frame.height() * 3 / 4);
     const std::vector<DrawRecord> texts = repaint(w);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(words(texts), L1("Valitettavasti tähän kohtaan ei ole vielä laitettu APUA-tekstiä "
