@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdio>
 
 #include "core/node.h"
 #include "core/numbers.h"
@@ -27,9 +26,18 @@ int keyValue(const Atom* item) {
 
 // "r,g,b" (the value quoted, so the reader keeps the commas): the colour of later text.
 bool readColour(const char* value, Color& colour) {
-    int r = 0, g = 0, b = 0;
-    if (!value || std::sscanf(value, "%d , %d , %d", &r, &g, &b) != 3) return false;
-    colour = RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+    if (!value) return false;
+    int part[3];
+    const char* at = value;
+    for (int i = 0; i < 3; ++i) {
+        const char* end = at;
+        part[i] = std::clamp(ParseInteger(at, &end), 0, 255);
+        if (end == at) return false;
+        at = end;
+        while (*at == ' ') ++at;
+        if (i < 2 && *at++ != ',') return false;
+    }
+    colour = RGB(part[0], part[1], part[2]);
     return true;
 }
 

@@ -50,7 +50,6 @@ void HelpWindow::paint(DeviceContext& dc, const Rect&) {
     const int64_t top = int64_t(m_scroller->yPos()) * kHelpScrollUnit + client.top;
     const int64_t bottom = int64_t(m_scroller->yPos()) * kHelpScrollUnit + client.bottom;
     const Font before = dc.font();
-    dc.SetTextColor(kBlack);
     for (const HelpLine& line : m_layout.lines) {
         if (!LineInBand(line, top, bottom)) continue;
         dc.SelectFont(line.font);

@@ -132,6 +132,12 @@ TEST_F(HelpLayoutTest, EdgesOfLinesParagraphsAndColours) {
         // The reader splits the bare form at its commas, which leaves one number: no colour.
         {"a bare colour is read but not used",
          "document {\n fontcolor = 255,0,0\n teksti = \"A\"\n}\n", {{"A", 0, 0, 13, 0, 0, 0, "Arial", kBlack}}, 0},
+        {"a quoted colour, each part held within 0 to 255",
+         "document {\n fontcolor = \"300, -5 ,7\"\n teksti = \"A\"\n}\n",
+         {{"A", 0, 0, 13, 0, 0, 0, "Arial", RGB(255, 0, 7)}}, 0},
+        {"a colour of fewer than three numbers is not used",
+         "document {\n fontcolor = \"255,0\"\n teksti = \"A\"\n fontcolor = \"1,2,x\"\n teksti = \"B\"\n}\n",
+         {{"A   B", 0, 0, 13, 0, 0, 0, "Arial", kBlack}}, 0},
         {"a font key takes effect at the next text, not on the line it ends",
          "document {\n teksti = \"A\"\n fontsize = 30\n paragraph = 1\n teksti = \"B\"\n}\n",
          {{"A", 0, 0, 13, 0, 0, 0, "Arial", kBlack}, {"B", 0, 13, 30, 30, 0, 0, "Arial", kBlack}}, 13},
