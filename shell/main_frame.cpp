@@ -25,6 +25,7 @@
 #include "shell/environ_names.h"
 #include "shell/frame_menu.h"
 #include "shell/ftp_window.h"
+#include "shell/help/help_window.h"
 #include "shell/settings.h"
 #include "shell/shell_hooks.h"
 #include "shell/splash.h"
@@ -177,7 +178,7 @@ void MainFrame::openDispositions(std::initializer_list<const char*> names) {
 }
 
 void MainFrame::openHelp(const char* caption, const char* file) {
-    if (ShellHooks().helpDocument) ShellHooks().helpDocument(hwnd(), caption, file);
+    OpenHelpDocument(hwnd(), caption, file);
 }
 
 // A text window titled with the next number (file null: a new, empty text).

@@ -32,8 +32,6 @@ struct ShellHookTable {
                                     Node* group) = nullptr;
     WindowHandle (*calendarWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
     WindowHandle (*phaseWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
-    // A help document window; caption may be null.
-    WindowHandle (*helpDocument)(WindowHandle frame, const char* caption, const char* file) = nullptr;
     // A text window titled title on file (a native path as the file dialog gives it; null: a
     // new, empty text).
     WindowHandle (*textWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
