@@ -78,6 +78,15 @@ int saveStation() {
     return CloseFileChecked(file);
 }
 
+// The station's own file is read whole, whatever its size: a record of any size that a tick
+// wrote must come back at the next start.
+int loadStation() {
+    std::string text;
+    int status = ReadWholeText("station.txt", kModeRead, text);
+    if (status == -1) return 1;
+    return status == 1 && ReadDefinitionText(text.data(), text.size(), 0);
+}
+
 int run(const std::vector<std::string>& args) {
     StationOptions options;
     if (!readOptions(args, options)) return wrongUsage("station");
@@ -88,7 +97,7 @@ int run(const std::vector<std::string>& args) {
     static char caption[512] = " ";
     App().WorkDir = workDir;
     App().CaptionSuffix = caption;
-    if (std::filesystem::exists("station.txt") && !LoadDefinitionFile("station.txt", 0, 0))
+    if (!loadStation())
         return fail("could not read all of \"" + options.dir + "/station.txt\"");
     SetAcceptedStations(ParseStationList(ToLatin1(options.accept).c_str()));
 
