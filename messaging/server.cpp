@@ -122,23 +122,62 @@ void mergeAcceptedBlocks(Node* list, const std::vector<std::string>& names, cons
     if (kept) App().DefinitionRoot = MergeIntoTree(kept, App().DefinitionRoot);
 }
 
-void processMessage(const char* path) {
+std::vector<Node*> customerRecords() {
+    std::vector<Node*> records;
+    if (Mole* customers = TopGroup("asiakas"))
+        for (Node* record = AtomsOf(customers); record; record = record->next) records.push_back(record);
+    return records;
+}
+
+void setAside(const char* path, const char* why) {
+    bool moved = moveToErrorDirectory(path);
+    AppendToLog(std::string("Message ") + why + ", " + (moved ? "moved to error: " : "left in place: ") + path + "\r\n");
+}
+
+void deleteMessage(const char* path) {
+    std::error_code error;
+    std::filesystem::remove(ResolvePath(path), error);
+    if (error) AppendToLog(std::string("Message taken but not deleted: ") + path + "\r\n");
+}
+
+TickOutcome processMessage(const char* path, const MessageKeeping& keeping) {
     HourglassCursor hourglass;
     std::string text;
     int status = ReadWholeText(path, kModeRead, text);
-    if (status == -1) return;  // taken away since the pick: nothing is left to keep
+    if (status == -1) return TickOutcome::kSkipped;  // taken away since the pick: nothing is left to keep
     if (status != 1) {
         // Kept, but out of the queue, so that it neither blocks the inbox nor vanishes.
-        bool moved = moveToErrorDirectory(path);
-        AppendToLog(std::string("Message could not be read whole, ") + (moved ? "moved to error: " : "left in place: ") +
-                    path + "\r\n");
-        return;
+        setAside(path, "could not be read whole");
+        return TickOutcome::kSetAside;
     }
+    if (keeping.alreadyKept && keeping.alreadyKept(path, text)) {
+        deleteMessage(path);
+        return TickOutcome::kProcessed;
+    }
+    std::vector<Node*> before = customerRecords();
     std::vector<std::string> names = AcceptedBlockNames();
     ForEachDefinitionPass(text.data(), text.size(), 0, [&](Node* list) { mergeAcceptedBlocks(list, names, path); });
     AnswerRequests(App().DefinitionRoot);
-    std::error_code error;
-    std::filesystem::remove(ResolvePath(path), error);
+    std::vector<Node*> brought;
+    const std::set<Node*> earlier(before.begin(), before.end());
+    for (Node* record : customerRecords())
+        if (!earlier.count(record)) brought.push_back(record);
+    if (keeping.write && !keeping.write(path, text, brought)) {
+        if (!keeping.setAsideWhenNotWritten) return TickOutcome::kNotWritten;
+        setAside(path, "merged but its data could not be written");
+        return TickOutcome::kSetAside;
+    }
+    deleteMessage(path);
+    return TickOutcome::kProcessed;
+}
+
+// The directories a server takes messages from: its inbox and every remotedatabase "verkko".
+Node* listMessageDirectories(const char* inbox) {
+    Node* list = ListDirectory(nullptr, inbox);
+    if (Mole* remotes = TopGroup("remotedatabase"))
+        for (Node* block = AtomsOf(remotes); block; block = block->next)
+            if (const char* network = ValueIn(block, "verkko")) list = ListDirectory(list, network);
+    return list;
 }
 
 // The value of the item name in block, looked up from this block on as requests are read.
@@ -266,20 +305,21 @@ void AnswerRequests(Node* tree) {
     }
 }
 
-int ServerStep(const char* name, const char* inbox) {
-    Node* list = ListDirectory(nullptr, inbox);
-    if (Mole* remotes = TopGroup("remotedatabase"))
-        for (Node* block = AtomsOf(remotes); block; block = block->next)
-            if (const char* network = ValueIn(block, "verkko")) list = ListDirectory(list, network);
-    list = DropLockedFiles(list);
-    int count = 0;
-    for (Node* entry = list; entry; entry = entry->next) ++count;
+ServerTick ServeNextMessage(const char* name, const char* inbox, const MessageKeeping& keeping) {
+    ServerTick tick;
+    Node* list = DropLockedFiles(listMessageDirectories(inbox));
+    for (Node* entry = list; entry; entry = entry->next) ++tick.seen;
     Node* best = PickNextMessage(list, name);
-    if (best) {
-        if (const char* path = EntryPath(best)) processMessage(path);
+    const char* path = EntryPath(best);
+    if (!path) {
         ReleaseChain(best);
+        return tick;
     }
-    return count;
+    tick.outcome = processMessage(path, keeping);
+    ReleaseChain(best);
+    return tick;
 }
+
+int ServerStep(const char* name, const char* inbox) { return ServeNextMessage(name, inbox, {}).seen; }
 
 }  // namespace taskora

@@ -1,11 +1,17 @@
 // taskora-tool station: runs one workstation's side of the exchange without windows, as the
 // timer of a running workbench does: a few server ticks over an inbox, for headless
 // stations and for trying two stations against each other. The station's records live in
-// DIR/station.txt, which is read at the start and written back after every tick, so a
-// station stopped between ticks has lost nothing.
+// DIR/station.txt, which is read at the start and written back after every tick.
+//
+// A message is deleted only after station.txt holds what it brought, and station.txt names
+// the last message so kept (its file name and a checksum of its bytes): a station killed
+// between that write and the delete finds the message again at its next start and deletes
+// it without merging it twice.
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,6 +27,7 @@
 #include "core/latin1.h"
 #include "core/node.h"
 #include "core/tree_edits.h"
+#include "core/tree_queries.h"
 #include "forms/records/customer_records.h"
 #include "messaging/merge_duplicates.h"
 #include "messaging/message_writers.h"
@@ -67,15 +74,52 @@ int readOptions(const std::vector<std::string>& args, StationOptions& options) {
     return !options.dir.empty() && !options.name.empty() && !options.inbox.empty();
 }
 
+// The last message whose data station.txt holds: its file name and a checksum of its bytes.
+struct KeptMessage {
+    std::string name, checksum;
+};
+
+const std::string kKeptBlock = L1("käsitelty");
+
+std::string fileNameOf(const std::string& path) {
+    size_t slash = path.find_last_of("\\/:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string checksumOf(const std::string& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+    for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 // Everything a station holds between runs: its records and settings, and the requests and
 // data merged from messages whose files are gone (a request waiting for a later tick among
-// them). Only the headers of processed messages are left out.
-int saveStation() {
+// them), and the last message kept. Only the headers of processed messages are left out.
+int saveStation(const KeptMessage& kept) {
     FileHandle* file = OpenFile("station.txt", kModeReplace, 4096);
     if (!file) return 0;
     for (Node* top = App().DefinitionRoot; top; top = top->next)
         if (top->type == kTypeMole && std::string(NodeName(top)) != "viesti") WriteNode(file, top, 0, 0);
+    std::string name;
+    if (!kept.name.empty() && MessageValue(kept.name.c_str(), name))
+        WriteText(file, (kKeptBlock + " {\r\n viesti = " + name + "\r\n tarkiste = " + kept.checksum + "\r\n}\r\n").c_str());
     return CloseFileChecked(file);
+}
+
+// Takes the record of the last kept message out of the tree read from station.txt.
+KeptMessage takeKeptMessage() {
+    KeptMessage kept;
+    if (Mole* block = TopGroup(kKeptBlock.c_str())) {
+        Node* last = AtomsOf(block);
+        while (last && last->next) last = last->next;
+        const char* name = ValueIn(last, "viesti");
+        const char* checksum = ValueIn(last, "tarkiste");
+        if (name && checksum) kept = {name, checksum};
+    }
+    RemoveMoles(&App().DefinitionRoot, kKeptBlock.c_str());
+    return kept;
 }
 
 // The station's own file is read whole, whatever its size: a record of any size that a tick
@@ -99,6 +143,7 @@ int run(const std::vector<std::string>& args) {
     App().CaptionSuffix = caption;
     if (!loadStation())
         return fail("could not read all of \"" + options.dir + "/station.txt\"");
+    KeptMessage kept = takeKeptMessage();
     SetAcceptedStations(ParseStationList(ToLatin1(options.accept).c_str()));
 
     std::string name = ToLatin1(options.name), inbox = ToLatin1(options.inbox);
@@ -110,11 +155,27 @@ int run(const std::vector<std::string>& args) {
         if (found == kDetailLoaded) SaveDetail(record);
         else if (found == kDetailUnavailable) AskServersForRecord(record);
     }
+    bool saved = false;
+    MessageKeeping keeping;
+    keeping.alreadyKept = [&kept](const char* path, const std::string& bytes) {
+        return !kept.name.empty() && fileNameOf(path) == kept.name && checksumOf(bytes) == kept.checksum;
+    };
+    keeping.write = [&](const char* path, const std::string& bytes, const std::vector<Node*>&) {
+        if (options.merge) MergeDuplicateRecords();
+        KeptMessage now{fileNameOf(path), checksumOf(bytes)};
+        saved = saveStation(now) == 1;
+        if (saved) kept = now;
+        return saved ? 1 : 0;
+    };
+    const std::string notWritten = "could not write " + options.dir + "/station.txt";
     for (int tick = 0; tick < options.ticks; ++tick) {
         if (tick && options.intervalMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.intervalMs));
-        ServerStep(name.c_str(), inbox.c_str());
+        saved = false;
+        ServerTick done = ServeNextMessage(name.c_str(), inbox.c_str(), keeping);
+        if (done.outcome == TickOutcome::kNotWritten) return fail(notWritten + "; the message stays in the inbox");
+        if (saved) continue;
         if (options.merge) MergeDuplicateRecords();
-        if (!saveStation()) return fail("could not write " + options.dir + "/station.txt");
+        if (!saveStation(kept)) return fail(notWritten);
     }
     return kDone;
 }

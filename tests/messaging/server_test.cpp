@@ -255,5 +255,58 @@ TEST_F(ServerTest, TheCurrentRecordIsNeverFoldedAway) {
     EXPECT_STREQ(ValueIn(second, "muistio"), "kesken");
 }
 
+// A message goes only after what it brought is kept; when keeping fails it stays, whole,
+// where the next run finds it.
+TEST_F(ServerTest, AMessageIsDeletedOnlyAfterItsDataIsKept) {
+    struct Case {
+        const char* what;
+        int written;           // what the keeping write yields; -1: no write given
+        bool setAside;
+        bool alreadyKept;
+        TickOutcome outcome;
+        bool inInbox, inError, merged;
+    } cases[] = {
+        {"kept", 1, false, false, TickOutcome::kProcessed, false, false, true},
+        {"no keeping of its own", -1, false, false, TickOutcome::kProcessed, false, false, true},
+        {"write failed: stays in the inbox", 0, false, false, TickOutcome::kNotWritten, true, false, true},
+        {"write failed: set aside whole", 0, true, false, TickOutcome::kSetAside, false, true, true},
+        {"already kept: deleted, not merged again", 1, false, true, TickOutcome::kProcessed, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        std::filesystem::remove_all(m_dir + "/error");
+        message("m", "palvelin", 1, 10, "asiakas { henkilötunnus = 1 }\r\n");
+        const std::string bytes = readFile("inbox/m");
+        bool sawFileWhileWriting = false, sawRecord = false;
+        MessageKeeping keeping;
+        keeping.setAsideWhenNotWritten = c.setAside;
+        keeping.alreadyKept = [&](const char*, const std::string& seen) { return c.alreadyKept && seen == bytes; };
+        if (c.written >= 0)
+            keeping.write = [&](const char*, const std::string&, const std::vector<Node*>& records) {
+                sawFileWhileWriting = exists("inbox/m");
+                sawRecord = records.size() == 1 && records[0] == FindCustomer("1");
+                return c.written;
+            };
+        ServerTick tick = ServeNextMessage("palvelin", "inbox", keeping);
+        EXPECT_EQ(tick.seen, 1);
+        EXPECT_EQ(tick.outcome, c.outcome);
+        EXPECT_EQ(exists("inbox/m"), c.inInbox);
+        EXPECT_EQ(exists("error/m"), c.inError);
+        if (c.inInbox) {
+            EXPECT_EQ(readFile("inbox/m"), bytes);
+        }
+        if (c.inError) {
+            EXPECT_EQ(readFile("error/m"), bytes);
+        }
+        EXPECT_EQ(FindCustomer("1") != nullptr, c.merged);
+        if (c.written >= 0 && !c.alreadyKept) {
+            EXPECT_TRUE(sawFileWhileWriting) << "the write comes before the delete";
+            EXPECT_TRUE(sawRecord) << "with the record the message brought";
+        }
+        std::filesystem::remove(m_dir + "/inbox/m");
+    }
+}
+
 }  // namespace
 }  // namespace taskora
