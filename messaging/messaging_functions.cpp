@@ -126,9 +126,13 @@ int keepBroughtRecords(const std::vector<Node*>& records) {
 
 // The running application may name the stations whose messages it takes; by default every
 // station's are taken. Read on every tick, as settings are, but without logging its absence.
+// The first tick of a run releases the claims a killed run of this working directory left.
 void serverStep(const char* user, const char* directory) {
     const char* accepted = ValueIn(RunningApplication(false), L1("sallitut lähettäjät").c_str());
     SetAcceptedStations(ParseStationList(accepted));
+    static bool claimsReleased = false;
+    if (!claimsReleased) ReleaseStaleClaims(directory);
+    claimsReleased = true;
     MessageKeeping keeping;
     keeping.write = [](const char*, const std::string&, const std::vector<Node*>& records) {
         return keepBroughtRecords(records);

@@ -22,6 +22,7 @@
 #include "core/tree_queries.h"
 #include "forms/records/customer_records.h"
 #include "messaging/message_writers.h"
+#include "messaging/station_lock.h"
 #include "platform/cursor.h"
 
 namespace taskora {
@@ -171,6 +172,11 @@ TickOutcome processMessage(const char* path, const MessageKeeping& keeping) {
     return TickOutcome::kProcessed;
 }
 
+std::string& claimDirectory() {
+    static std::string directory;
+    return directory;
+}
+
 // The directories a server takes messages from: its inbox and every remotedatabase "verkko".
 Node* listMessageDirectories(const char* inbox) {
     Node* list = ListDirectory(nullptr, inbox);
@@ -179,6 +185,8 @@ Node* listMessageDirectories(const char* inbox) {
             if (const char* network = ValueIn(block, "verkko")) list = ListDirectory(list, network);
     return list;
 }
+
+const char kClaimWord[] = "käsittely ";
 
 // The value of the item name in block, looked up from this block on as requests are read.
 const char* requestValue(Node* block, const char* name) {
@@ -305,6 +313,35 @@ void AnswerRequests(Node* tree) {
     }
 }
 
+void SetClaimDirectory(const std::string& directory) { claimDirectory() = directory; }
+
+std::string ClaimText() {
+    if (claimDirectory().empty()) {
+        std::error_code error;
+        claimDirectory() = std::filesystem::current_path(error).string();
+    }
+    return L1(kClaimWord) + ProcessTag() + " " + claimDirectory();
+}
+
+int ReleaseStaleClaims(const char* inbox) {
+    const std::string word = L1(kClaimWord);
+    ClaimText();  // settles the claim directory
+    int released = 0;
+    Node* list = listMessageDirectories(inbox);
+    for (Node* entry = list; entry; entry = entry->next) {
+        std::string path = EntryPath(entry) ? EntryPath(entry) : "";
+        if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".lck") != 0) continue;
+        std::string text;
+        if (ReadWholeText(path.c_str(), kModeRead, text) != 1 || text.rfind(word, 0) != 0) continue;
+        size_t tagEnd = text.find(' ', word.size());
+        if (tagEnd == std::string::npos || text.substr(tagEnd) != " " + claimDirectory()) continue;
+        if (ProcessTagAlive(text.substr(word.size(), tagEnd - word.size()))) continue;
+        if (RemoveLock(path.substr(0, path.size() - 4).c_str())) ++released;
+    }
+    ReleaseFileList(list);
+    return released;
+}
+
 ServerTick ServeNextMessage(const char* name, const char* inbox, const MessageKeeping& keeping) {
     ServerTick tick;
     Node* list = DropLockedFiles(listMessageDirectories(inbox));
@@ -315,7 +352,14 @@ ServerTick ServeNextMessage(const char* name, const char* inbox, const MessageKe
         ReleaseChain(best);
         return tick;
     }
-    tick.outcome = processMessage(path, keeping);
+    // The claim: whoever made the lock first takes the message; the others skip it.
+    tick.outcome = TickOutcome::kSkipped;
+    const std::string claim = ClaimText();
+    if (CreateLock(path, claim.c_str())) {
+        // Another server may have taken it whole between the listing and the claim.
+        if (FileSize(path) >= 0) tick.outcome = processMessage(path, keeping);
+        RemoveLock(path);
+    }
     ReleaseChain(best);
     return tick;
 }

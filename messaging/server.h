@@ -3,6 +3,15 @@
 // the main tree, answers the request blocks found there and deletes the message. Customer
 // records are checked out to a client by marking them "lukittu".
 //
+// Claiming a message: before a server reads a message it takes the message's lock with
+// the lock-file protocol (the exclusive create of name.lck), holding the claim text
+// "käsittely HOST:PID:START DIR" (DIR: the claiming station's working directory), and it
+// drops the lock only after the message file is gone. A message whose lock exists is
+// skipped, whoever holds it, so that two servers on one inbox (on one host or on several
+// sharing a directory) never take the same message. A claim whose holder died stays until
+// the station of that directory starts again and releases it (ReleaseStaleClaims): only
+// that station knows whether the message's data already reached its files.
+//
 // Keeping a message's data: a message is deleted only after what it brought is kept. A
 // caller that keeps state of its own passes a MessageKeeping: its write runs after the merge
 // and the answers and before the delete, and a message whose data is already kept (the
@@ -35,12 +44,20 @@ enum class TickOutcome {
     kProcessed,   // merged, answered, kept and deleted
     kNotWritten,  // merged, but the keeping write failed: the message stays in its inbox
     kSetAside,    // moved to "error" (not read whole, or not kept with setAsideWhenNotWritten)
-    kSkipped,     // gone meanwhile
+    kSkipped,     // claimed by another server or gone meanwhile
 };
 struct ServerTick {
     int seen = 0;  // readable (unlocked) files seen
     TickOutcome outcome = TickOutcome::kNone;
 };
+
+// The claim text written into a message's lock names this working directory unless set.
+void SetClaimDirectory(const std::string& directory);
+// This process's claim text.
+std::string ClaimText();
+// Releases the claims a dead process of this host and claim directory left on the messages
+// of inbox and every remotedatabase "verkko" directory; yields the number released.
+int ReleaseStaleClaims(const char* inbox);
 
 // Stations whose messages this station accepts ("lähettäjä" of the header). Empty: every
 // sender is accepted. The start-up fills it from the running application's setting.

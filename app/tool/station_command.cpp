@@ -6,7 +6,7 @@
 // A message is deleted only after station.txt holds what it brought, and station.txt names
 // the last message so kept (its file name and a checksum of its bytes): a station killed
 // between that write and the delete finds the message again at its next start and deletes
-// it without merging it twice.
+// it without merging it twice. One process at a time uses a station directory.
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +32,7 @@
 #include "messaging/merge_duplicates.h"
 #include "messaging/message_writers.h"
 #include "messaging/server.h"
+#include "messaging/station_lock.h"
 
 namespace taskora::tool {
 namespace {
@@ -137,6 +138,11 @@ int run(const std::vector<std::string>& args) {
     if (chdir(options.dir.c_str()) != 0) return fail("cannot enter \"" + options.dir + "\"");
     for (const char* sub : {"asiakas", "viesti", "error"}) std::filesystem::create_directories(sub);
     UseErrorLog("error/station.txt");
+    StationDirectoryLock directoryLock;
+    std::string holder;
+    if (!directoryLock.acquire(&holder))
+        return fail("station directory \"" + options.dir + "\" is in use" +
+                    (holder.empty() ? std::string(" (its lock station.txt.lck cannot be read)") : " by " + ToUtf8(holder)));
     static char workDir[512];
     static char caption[512] = " ";
     App().WorkDir = workDir;
@@ -147,6 +153,9 @@ int run(const std::vector<std::string>& args) {
     SetAcceptedStations(ParseStationList(ToLatin1(options.accept).c_str()));
 
     std::string name = ToLatin1(options.name), inbox = ToLatin1(options.inbox);
+    std::error_code cwdError;
+    SetClaimDirectory(std::filesystem::current_path(cwdError).string());
+    ReleaseStaleClaims(inbox.c_str());
     if (!options.ask.empty()) {
         Node* record = FindCustomer(ToLatin1(options.ask).c_str());
         if (!record) return fail("no customer \"" + options.ask + "\" in " + options.dir);

@@ -4,9 +4,17 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace taskora {
@@ -58,6 +66,24 @@ TEST_F(StationToolTest, AStateOfAnySizeReadsBack) {
     EXPECT_NE(kept.find(std::string(30000, 'x')), std::string::npos);
 }
 
+// The tool started in the background, as a user would; its pid.
+pid_t startTool(const std::vector<std::string>& args) {
+    std::string tool = test::ToolPath();
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<std::string> copies = args;
+        std::vector<char*> argv{tool.data()};
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ::execv(tool.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
 // A message goes only once station.txt holds what it brought; a station stopped between
 // that write and the delete takes the message up again without merging it twice.
 TEST_F(StationToolTest, AMessageGoesOnlyAfterTheStationKeptIt) {
@@ -68,16 +94,26 @@ TEST_F(StationToolTest, AMessageGoesOnlyAfterTheStationKeptIt) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("the message stays in the inbox"), std::string::npos) << failed.err;
     EXPECT_EQ(readFile("inbox/m1"), bytes);
+    EXPECT_FALSE(exists("inbox/m1.lck"));
     std::filesystem::remove(path("station/station.ERR"));
 
     ASSERT_EQ(station().status, 0);
     EXPECT_FALSE(exists("inbox/m1"));
     EXPECT_EQ(recordsOf("1"), 1);
 
-    // Stopped after the write, before the delete: the message is still there.
+    // Stopped after the write, before the delete: the message is still there, and its
+    // claim with it, left by a process that is gone.
+    pid_t gone = startTool({"--help"});
+    int status = 0;
+    ::waitpid(gone, &status, 0);
     writeFile("inbox/m1", bytes);
+    std::string host(256, '\0');
+    ::gethostname(host.data(), host.size());
+    host.resize(host.find('\0'));
+    writeFile("inbox/m1.lck", ToLatin1("käsittely " + host + ":" + std::to_string(gone) + ":1 " + path("station")));
     ASSERT_EQ(station().status, 0);
     EXPECT_FALSE(exists("inbox/m1"));
+    EXPECT_FALSE(exists("inbox/m1.lck"));
     EXPECT_EQ(recordsOf("1"), 1) << readFile("station/station.txt");
 
     // A message with the same name but other bytes is a new one.
@@ -85,6 +121,48 @@ TEST_F(StationToolTest, AMessageGoesOnlyAfterTheStationKeptIt) {
     ASSERT_EQ(station().status, 0);
     EXPECT_EQ(recordsOf("2"), 1);
     EXPECT_EQ(recordsOf("1"), 1);
+}
+
+// Two stations serving one name from one inbox never both take a message.
+TEST_F(StationToolTest, TwoStationsOnOneInboxTakeEachMessageOnce) {
+    const int count = 200;
+    for (int i = 0; i < count; ++i)
+        message("m" + std::to_string(i), "asiakas {\r\n henkilötunnus = " + std::to_string(i) + "\r\n}\r\n");
+    std::filesystem::create_directories(path("toinen"));
+    std::vector<std::string> more = {"--ticks", std::to_string(count)};
+    auto first = std::async(std::launch::async, [&] { return RunTool(stationArgs("station", more)); });
+    auto second = std::async(std::launch::async, [&] { return RunTool(stationArgs("toinen", more)); });
+    ASSERT_EQ(first.get().status, 0);
+    ASSERT_EQ(second.get().status, 0);
+    int duplicated = 0, missing = 0;
+    for (int i = 0; i < count; ++i) {
+        int seen = recordsOf(std::to_string(i)) + recordsOf(std::to_string(i), "toinen");
+        duplicated += seen > 1;
+        missing += seen == 0;
+    }
+    EXPECT_EQ(duplicated, 0);
+    EXPECT_EQ(missing, 0);
+}
+
+// One process at a time on a station directory; the lock of one that was killed is taken over.
+TEST_F(StationToolTest, AStationDirectoryServesOneProcessAtATime) {
+    pid_t running = startTool(stationArgs("station", {"--ticks", "100000", "--interval", "10"}));
+    for (int i = 0; i < 500 && !exists("station/station.txt.lck"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(exists("station/station.txt.lck"));
+    ToolRun second = station();
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("is in use by asema"), std::string::npos) << second.err;
+
+    ::kill(running, SIGKILL);
+    int status = 0;
+    ::waitpid(running, &status, 0);
+    ASSERT_TRUE(exists("station/station.txt.lck")) << "a killed station leaves its lock";
+    message("m", "asiakas {\r\n henkilötunnus = 5\r\n}\r\n");
+    ToolRun after = station();
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(recordsOf("5"), 1);
+    EXPECT_FALSE(exists("station/station.txt.lck")) << "dropped at the end of the run";
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "messaging/station_lock.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/file_layer.h"
+#include "core/native_path.h"
+
+namespace taskora {
+
+namespace {
+
+const char kStationFile[] = "station.txt";
+const char kLockWord[] = "asema ";
+
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    return name;
+}
+
+// The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat), or
+// empty when it cannot be read.
+std::string startTime(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return {};
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    // Fields 3 to 22 follow the closing bracket of the name.
+    for (int index = 3; index <= 22 && (fields >> field); ++index)
+        if (index == 22) return field;
+    return {};
+}
+
+bool procReadable() { return !startTime(long(::getpid())).empty(); }
+
+std::string lockText() { return kLockWord + ProcessTag(); }
+
+bool readLock(std::string& text) { return ReadWholeText((std::string(kStationFile) + ".lck").c_str(), kModeRead, text) == 1; }
+
+std::string tagOf(const std::string& text) {
+    return text.rfind(kLockWord, 0) == 0 ? text.substr(sizeof kLockWord - 1) : std::string();
+}
+
+// Moves a stale lock out of the way by renaming it, so that of two processes taking it
+// over only one wins; the loser finds a lock that is not the stale one and puts it back.
+bool takeOver(const std::string& staleText) {
+    std::string lock = ResolvePath((std::string(kStationFile) + ".lck").c_str());
+    std::string aside = lock + ".stale." + std::to_string(long(::getpid()));
+    if (::rename(lock.c_str(), aside.c_str()) != 0) return false;
+    std::ifstream in(aside, std::ios::binary);
+    std::ostringstream moved;
+    moved << in.rdbuf();
+    if (moved.str() != staleText) {
+        if (::link(aside.c_str(), lock.c_str()) == 0) ::unlink(aside.c_str());
+        return false;
+    }
+    ::unlink(aside.c_str());
+    return CreateLock(kStationFile, lockText().c_str()) == 1;
+}
+
+}  // namespace
+
+std::string ProcessTag() {
+    long pid = long(::getpid());
+    return hostName() + ":" + std::to_string(pid) + ":" + startTime(pid);
+}
+
+bool ProcessTagAlive(const std::string& tag) {
+    size_t second = tag.rfind(':');
+    size_t first = second == std::string::npos || second == 0 ? std::string::npos : tag.rfind(':', second - 1);
+    if (first == std::string::npos) return true;
+    if (tag.substr(0, first) != hostName()) return true;
+    char* end = nullptr;
+    long pid = std::strtol(tag.c_str() + first + 1, &end, 10);
+    if (pid <= 0 || end != tag.c_str() + second) return true;
+    std::string start = tag.substr(second + 1);
+    if (!start.empty() && procReadable()) return startTime(pid) == start;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+StationDirectoryLock::~StationDirectoryLock() { release(); }
+
+int StationDirectoryLock::acquire(std::string* holder) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateLock(kStationFile, lockText().c_str())) {
+            m_held = true;
+            return 1;
+        }
+        std::string text;
+        if (!readLock(text)) continue;  // dropped meanwhile, or not readable yet
+        std::string tag = tagOf(text);
+        if (!tag.empty() && !ProcessTagAlive(tag)) {
+            if (takeOver(text)) {
+                m_held = true;
+                return 1;
+            }
+            continue;
+        }
+        if (holder) *holder = text;
+        return 0;
+    }
+    if (holder) holder->clear();
+    return 0;
+}
+
+void StationDirectoryLock::release() {
+    if (!m_held) return;
+    std::string text;
+    // Only a lock that is still this process's own is dropped.
+    if (readLock(text) && text == lockText()) RemoveLock(kStationFile);
+    m_held = false;
+}
+
+}  // namespace taskora
