@@ -178,11 +178,17 @@ std::string& claimDirectory() {
 }
 
 // The directories a server takes messages from: its inbox and every remotedatabase "verkko".
-Node* listMessageDirectories(const char* inbox) {
-    Node* list = ListDirectory(nullptr, inbox);
+std::vector<std::string> messageDirectories(const char* inbox) {
+    std::vector<std::string> directories{inbox ? inbox : ""};
     if (Mole* remotes = TopGroup("remotedatabase"))
         for (Node* block = AtomsOf(remotes); block; block = block->next)
-            if (const char* network = ValueIn(block, "verkko")) list = ListDirectory(list, network);
+            if (const char* network = ValueIn(block, "verkko")) directories.push_back(network);
+    return directories;
+}
+
+Node* listMessageDirectories(const char* inbox) {
+    Node* list = nullptr;
+    for (const std::string& directory : messageDirectories(inbox)) list = ListDirectory(list, directory.c_str());
     return list;
 }
 
@@ -339,7 +345,24 @@ int ReleaseStaleClaims(const char* inbox) {
         if (RemoveLock(path.substr(0, path.size() - 4).c_str())) ++released;
     }
     ReleaseFileList(list);
+    for (const std::string& directory : messageDirectories(inbox)) RemoveDeadHiddenLocks(ResolvePath(directory));
     return released;
+}
+
+int DeleteKeptMessage(const char* inbox, const std::string& fileName,
+                      const std::function<bool(const std::string& bytes)>& kept) {
+    if (fileName.empty()) return 0;
+    for (std::string directory : messageDirectories(inbox)) {
+        if (!directory.empty() && directory.back() != '\\') directory += '\\';
+        std::string path = directory + fileName;
+        if (FileSize(path.c_str()) < 0 || !CreateWholeLock(path.c_str(), ClaimText())) continue;
+        std::string bytes;
+        bool deleted = ReadWholeText(path.c_str(), kModeRead, bytes) == 1 && kept(bytes);
+        if (deleted) deleteMessage(path.c_str());
+        RemoveLock(path.c_str());
+        if (deleted) return 1;
+    }
+    return 0;
 }
 
 ServerTick ServeNextMessage(const char* name, const char* inbox, const MessageKeeping& keeping) {
@@ -355,7 +378,7 @@ ServerTick ServeNextMessage(const char* name, const char* inbox, const MessageKe
     // The claim: whoever made the lock first takes the message; the others skip it.
     tick.outcome = TickOutcome::kSkipped;
     const std::string claim = ClaimText();
-    if (CreateLock(path, claim.c_str())) {
+    if (CreateWholeLock(path, claim)) {
         // Another server may have taken it whole between the listing and the claim.
         if (FileSize(path) >= 0) tick.outcome = processMessage(path, keeping);
         RemoveLock(path);

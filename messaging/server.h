@@ -65,6 +65,13 @@ void SetAcceptedStations(const std::vector<std::string>& stations);
 // The stations of a setting's text: names separated by commas or blanks.
 std::vector<std::string> ParseStationList(const char* text);
 
+// Deletes, under a claim, the message named fileName in inbox or a "verkko" directory when
+// kept(its bytes) says its data is already kept: a station stopped after keeping a message
+// and before deleting it clears it at its next start, before any tick takes another.
+// Yields 1 when one was deleted.
+int DeleteKeptMessage(const char* inbox, const std::string& fileName,
+                      const std::function<bool(const std::string& bytes)>& kept);
+
 // One server tick for station name over inbox and every remotedatabase "verkko" directory.
 // Yields the number of readable (unlocked) files seen. A message that cannot be read whole
 // is moved to the directory "error" (logged), never deleted.

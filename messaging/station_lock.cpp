@@ -1,11 +1,14 @@
 #include "messaging/station_lock.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +21,7 @@ namespace {
 
 const char kStationFile[] = "station.txt";
 const char kLockWord[] = "asema ";
+const std::string kHiddenLockPrefix = ".lock-";
 
 std::string hostName() {
     char name[256] = {};
@@ -65,10 +69,73 @@ bool takeOver(const std::string& staleText) {
         return false;
     }
     ::unlink(aside.c_str());
-    return CreateLock(kStationFile, lockText().c_str()) == 1;
+    return CreateWholeLock(kStationFile, lockText()) == 1;
+}
+
+mode_t currentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += size_t(wrote);
+    }
+    return true;
 }
 
 }  // namespace
+
+int CreateWholeLock(const char* name, const std::string& text) {
+    if (!name) return 0;
+    std::string lock = ResolvePath(std::string(name) + ".lck");
+    size_t slash = lock.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string(".") : lock.substr(0, slash);
+    // A file without a name first, so that a kill leaves nothing behind; where the file
+    // system has none, a hidden one that names its process.
+    std::string hidden;
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        hidden = directory + "/" + kHiddenLockPrefix + hostName() + "-" + std::to_string(long(::getpid())) + "-XXXXXX";
+        fd = ::mkstemp(hidden.data());
+        if (fd < 0) return 0;  // no directory, or none to write in: no lock either
+        ::fchmod(fd, 0666 & ~currentUmask());  // mkstemp makes it private
+    }
+    bool written = writeAll(fd, text);
+    int linked = -1;
+    if (written && hidden.empty()) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, lock.c_str(), AT_SYMLINK_FOLLOW);
+    } else if (written) {
+        linked = ::link(hidden.c_str(), lock.c_str());
+    }
+    int why = errno;
+    if (::close(fd) != 0) written = false;
+    if (!hidden.empty()) ::unlink(hidden.c_str());
+    if (linked == 0) return 1;
+    if (written && why != EEXIST) return CreateLock(name, text.c_str());
+    return 0;
+}
+
+int RemoveDeadHiddenLocks(const std::string& nativeDirectory) {
+    std::error_code error;
+    int removed = 0;
+    const std::string prefix = kHiddenLockPrefix + hostName() + "-";
+    for (std::filesystem::directory_iterator it(nativeDirectory, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::string pid = name.substr(prefix.size(), name.find('-', prefix.size()) - prefix.size());
+        if (ProcessTagAlive(hostName() + ":" + pid + ":")) continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(it->path(), ignored)) ++removed;
+    }
+    return removed;
+}
 
 std::string ProcessTag() {
     long pid = long(::getpid());
@@ -91,8 +158,9 @@ bool ProcessTagAlive(const std::string& tag) {
 StationDirectoryLock::~StationDirectoryLock() { release(); }
 
 int StationDirectoryLock::acquire(std::string* holder) {
+    RemoveDeadHiddenLocks(".");
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (CreateLock(kStationFile, lockText().c_str())) {
+        if (CreateWholeLock(kStationFile, lockText())) {
             m_held = true;
             return 1;
         }

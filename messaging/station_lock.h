@@ -11,6 +11,17 @@
 
 namespace taskora {
 
+// Takes the lock of name (name.lck, a Latin-1 path) holding text, as CreateLock does, but
+// so that the lock never exists without its whole text: the text is written to a hidden
+// file beside it, which is then linked in as the lock (the link fails when the lock
+// exists). A process killed while it takes the lock leaves either no lock or a whole one.
+// Where links cannot be made the lock is created as CreateLock makes it. Yields 1 when
+// taken.
+int CreateWholeLock(const char* name, const std::string& text);
+// Removes the hidden files CreateWholeLock left in a native directory when a process of
+// this host was killed while it took a lock; yields how many.
+int RemoveDeadHiddenLocks(const std::string& nativeDirectory);
+
 // "host:pid:start" of this process.
 std::string ProcessTag();
 // Whether the process a tag names may still run. A tag of another host is taken as alive,

@@ -156,6 +156,7 @@ int run(const std::vector<std::string>& args) {
     std::error_code cwdError;
     SetClaimDirectory(std::filesystem::current_path(cwdError).string());
     ReleaseStaleClaims(inbox.c_str());
+    DeleteKeptMessage(inbox.c_str(), kept.name, [&kept](const std::string& bytes) { return checksumOf(bytes) == kept.checksum; });
     if (!options.ask.empty()) {
         Node* record = FindCustomer(ToLatin1(options.ask).c_str());
         if (!record) return fail("no customer \"" + options.ask + "\" in " + options.dir);

@@ -111,10 +111,15 @@ TEST_F(StationToolTest, AMessageGoesOnlyAfterTheStationKeptIt) {
     ::gethostname(host.data(), host.size());
     host.resize(host.find('\0'));
     writeFile("inbox/m1.lck", ToLatin1("käsittely " + host + ":" + std::to_string(gone) + ":1 " + path("station")));
-    ASSERT_EQ(station().status, 0);
+    // A message that ranks higher is taken first, after the kept one is cleared.
+    writeFile("inbox/m9", ToLatin1("viesti {\r\n vastaanottaja = palvelin\r\n prioriteetti = 9\r\n}\r\n\r\n"
+                                   "asiakas {\r\n henkilötunnus = 9\r\n}\r\n"));
+    ASSERT_EQ(station({"--ticks", "2"}).status, 0);
     EXPECT_FALSE(exists("inbox/m1"));
     EXPECT_FALSE(exists("inbox/m1.lck"));
+    EXPECT_FALSE(exists("inbox/m9"));
     EXPECT_EQ(recordsOf("1"), 1) << readFile("station/station.txt");
+    EXPECT_EQ(recordsOf("9"), 1);
 
     // A message with the same name but other bytes is a new one.
     message("m1", "asiakas {\r\n henkilötunnus = 2\r\n}\r\n");
@@ -147,6 +152,15 @@ TEST_F(StationToolTest, TwoStationsOnOneInboxTakeEachMessageOnce) {
 // One process at a time on a station directory; the lock of one that was killed is taken over.
 TEST_F(StationToolTest, AStationDirectoryServesOneProcessAtATime) {
     pid_t running = startTool(stationArgs("station", {"--ticks", "100000", "--interval", "10"}));
+    struct Stop {
+        pid_t& pid;
+        ~Stop() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    } stop{running};
     for (int i = 0; i < 500 && !exists("station/station.txt.lck"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(exists("station/station.txt.lck"));
@@ -157,6 +171,7 @@ TEST_F(StationToolTest, AStationDirectoryServesOneProcessAtATime) {
     ::kill(running, SIGKILL);
     int status = 0;
     ::waitpid(running, &status, 0);
+    running = 0;
     ASSERT_TRUE(exists("station/station.txt.lck")) << "a killed station leaves its lock";
     message("m", "asiakas {\r\n henkilötunnus = 5\r\n}\r\n");
     ToolRun after = station();
