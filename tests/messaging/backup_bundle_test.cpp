@@ -66,11 +66,9 @@ TEST_F(BundleTest, RecordsReadBackByteForByte) {
     ASSERT_EQ(BundleDirectory("data", "backup"), 1);
 
     std::string bytes = readFile("backup/" + names("backup").at(0));
-    uint64_t stoppedAt = 0;
-    std::string problem = "unset";
-    std::vector<BundleRecord> records = ReadBundleRecords(bytes, &stoppedAt, &problem);
-    EXPECT_EQ(problem, "");
-    EXPECT_EQ(stoppedAt, bytes.size());
+    std::vector<BundleDamage> damage;
+    std::vector<BundleRecord> records = ReadBundleRecords(bytes, &damage);
+    EXPECT_TRUE(damage.empty());
     ASSERT_EQ(records.size(), std::size(files));  // the temporary is not bundled
     for (const File& f : files) {
         auto found = std::find_if(records.begin(), records.end(),
@@ -126,10 +124,9 @@ TEST_F(BundleTest, FileChangingSizeDuringCopyKeepsRecordsInStep) {
         ASSERT_EQ(BundleDirectory("data", "backup"), 1);
         SetBundleFileHook(nullptr);
         std::string bytes = readFile("backup/" + names("backup").at(0));
-        uint64_t stoppedAt = 0;
-        std::string problem;
-        std::vector<BundleRecord> records = ReadBundleRecords(bytes, &stoppedAt, &problem);
-        EXPECT_EQ(problem, "");
+        std::vector<BundleDamage> damage;
+        std::vector<BundleRecord> records = ReadBundleRecords(bytes, &damage);
+        EXPECT_TRUE(damage.empty());
         ASSERT_EQ(records.size(), 2u);
         for (const BundleRecord& r : records) {
             std::string data = bytes.substr(r.offset, r.size);
@@ -180,12 +177,13 @@ TEST(BundleReadTest, DamagedBundleYieldsWholeRecordsAndWhereItStopped) {
         {"name not terminated", first.substr(0, 13) + "X" + first.substr(14) + second, 0, 0},
     };
     for (const Case& c : cases) {
-        uint64_t stoppedAt = 99;
-        std::string problem;
-        std::vector<BundleRecord> records = ReadBundleRecords(c.bytes, &stoppedAt, &problem);
+        std::vector<BundleDamage> damage;
+        std::vector<BundleRecord> records = ReadBundleRecords(c.bytes, &damage);
         EXPECT_EQ(records.size(), c.records) << c.what;
-        EXPECT_EQ(stoppedAt, c.stoppedAt) << c.what;
-        EXPECT_EQ(problem.empty(), c.whole) << c.what;
+        EXPECT_EQ(damage.empty(), c.whole) << c.what;
+        if (!damage.empty()) {
+            EXPECT_EQ(damage[0].offset, c.stoppedAt) << c.what;
+        }
         if (!records.empty()) {
             EXPECT_EQ(c.bytes.substr(records[0].offset, records[0].size), "11111") << c.what;
         }
