@@ -61,22 +61,67 @@ public:
         return true;
     }
 
+    // Whether a record may begin at offset as far as the bytes there go: the end of the
+    // bundle; a header whose lengths agree (its kind is not asked, so that a damaged kind
+    // does not condemn the record before it); or, in a bundle cut short, the first bytes
+    // of a header of kind 1.
+    bool beginsRecord(uint64_t offset) {
+        if (offset == m_size) return true;
+        unsigned char head[kFixedHeader];
+        uint32_t present = uint32_t(std::min<uint64_t>(kFixedHeader, m_size - offset));
+        if (!m_source.read(offset, reinterpret_cast<char*>(head), present)) return false;
+        if (present < kFixedHeader) return present >= 4 && get16(head) > kFixedHeader + 1 && get16(head + 2) == 1;
+        uint32_t nameField = get16(head + 8);
+        return nameField >= 1 && get16(head) == nameField + kFixedHeader;
+    }
+
+    // The first offset from from on where a sound record begins (kind 1, a name, its data
+    // inside the bundle, and a record or the end after it); the bundle's size when none does.
+    uint64_t resync(uint64_t from) {
+        static_assert(kWindow > kFixedHeader);
+        std::vector<unsigned char> chunk(kWindow);
+        for (uint64_t start = from; start + kFixedHeader <= m_size; start += kWindow - kFixedHeader) {
+            uint32_t length = uint32_t(std::min<uint64_t>(kWindow, m_size - start));
+            if (!m_source.read(start, reinterpret_cast<char*>(chunk.data()), length)) return m_size;
+            // A kind of 1 is the byte pair 01 00 two bytes into a header.
+            for (uint32_t i = 0; i + kFixedHeader <= length; ++i) {
+                const void* hit = std::memchr(chunk.data() + i + 2, 1, length - kFixedHeader + 1 - i);
+                if (!hit) break;
+                i = uint32_t(static_cast<const unsigned char*>(hit) - chunk.data()) - 2;
+                const unsigned char* head = chunk.data() + i;
+                uint32_t nameField = get16(head + 8);
+                if (head[3] != 0 || nameField < 2 || get16(head) != nameField + kFixedHeader) continue;
+                Frame frame;
+                if (frameAt(start + i, frame, nullptr) && frame.kind == 1 && beginsRecord(frame.end)) return start + i;
+            }
+        }
+        return m_size;
+    }
+
+    // A record is taken when its frame is whole and the next record (or the end) begins
+    // where its size says; otherwise its bytes, up to the next sound record, are damage.
     int walk(const std::function<void(const BundleRecord&)>& take, const std::function<void(const BundleDamage&)>& damaged) {
         int whole = 1;
         uint64_t at = 0;
         while (at < m_size) {
             Frame frame;
             std::string why;
-            if (!frameAt(at, frame, &why)) {
-                if (damaged) damaged({at, m_size - at, why});
-                return 0;
+            bool framed = frameAt(at, frame, &why);
+            if (framed && beginsRecord(frame.end)) {
+                if (frame.kind == 1) {
+                    if (take) take({frame.name, frame.size, at + frame.headerLength});
+                } else {
+                    whole = 0;
+                    if (damaged) damaged({at, frame.end - at, "unknown record kind " + std::to_string(frame.kind)});
+                }
+                at = frame.end;
+                continue;
             }
-            if (frame.kind != 1) {
-                if (damaged) damaged({at, m_size - at, "unknown record kind " + std::to_string(frame.kind)});
-                return 0;
-            }
-            if (take) take({frame.name, frame.size, at + frame.headerLength});
-            at = frame.end;
+            if (framed) why = "record size " + std::to_string(frame.size) + " does not agree with where the next record begins";
+            uint64_t next = resync(at + 1);
+            whole = 0;
+            if (damaged) damaged({at, next - at, why});
+            at = next;
         }
         return whole;
     }

@@ -65,9 +65,13 @@ struct BundleDamage {
     std::string what;
 };
 
-// Walks the records of a bundle in order, handing each whole record to take. Stops at the
-// first record that is damaged or not whole, which is handed to damaged (with the bytes
-// from there to the end). Yields 1 when the bundle was whole.
+// Walks the records of a bundle in order, handing each whole record to take. A record is
+// whole when its header agrees with itself, its data lies inside the bundle and the next
+// record (or the end) begins where its size says. At a record that is not, the walk
+// resynchronises: it goes on at the next offset where a sound record begins, and the bytes
+// in between are handed to damaged with the reason (a record whose size does not agree with
+// where the next sound record begins is among them, never taken). A record of another kind
+// is damage too. Yields 1 when the bundle was whole.
 int WalkBundle(BundleSource& source, const std::function<void(const BundleRecord&)>& take,
                const std::function<void(const BundleDamage&)>& damaged);
 

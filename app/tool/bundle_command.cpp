@@ -19,7 +19,8 @@ namespace taskora::tool {
 namespace {
 
 std::string damageText(const BundleDamage& damage) {
-    return "bundle damaged at offset " + std::to_string(damage.offset) + ": " + damage.what;
+    return "bundle damaged at offset " + std::to_string(damage.offset) + " (" + std::to_string(damage.length) +
+           " bytes): " + damage.what;
 }
 
 int openBundle(const std::string& path, BundleFile& bundle) {
@@ -114,7 +115,7 @@ int runExtract(const std::string& path, const std::string& directory, bool overw
         },
         [&damage](const BundleDamage& found) { damage.push_back(found); });
     std::printf("%d files restored into %s\n", restored, directory.c_str());
-    for (const BundleDamage& found : damage) status = fail(damageText(found) + "; the files before it were restored");
+    for (const BundleDamage& found : damage) status = fail(damageText(found) + "; nothing of it was restored");
     return status;
 }
 

@@ -192,5 +192,47 @@ TEST_F(BundleToolTest, ADirectoryOrAFifoIsNoBundle) {
         }
 }
 
+// Restore goes on after a damaged record and restores every whole one around it; a record
+// whose size does not agree with where the next begins is reported, not restored.
+TEST_F(BundleToolTest, DamagedRecordsAreReportedAndEveryWholeOneIsRestored) {
+    std::string bytes;
+    std::vector<size_t> at;
+    for (int i = 1; i <= 10; ++i) {
+        at.push_back(bytes.size());
+        bytes += record("f" + std::to_string(i), std::string(size_t(100 + i), char('a' + i)));
+    }
+    struct Case {
+        const char* what;
+        size_t offset;
+        char value;
+        int lost;
+    } cases[] = {
+        {"kind of record 6 flipped", at[5] + 2, 9, 6},
+        {"size of record 5 one too large", at[4] + 4, char(105 + 1), 5},
+        {"size of record 5 one too small", at[4] + 4, char(105 - 1), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = bytes;
+        damaged[c.offset] = c.value;
+        write("b", damaged);
+        std::filesystem::remove_all(path("out"));
+        ToolRun extracted = RunTool({"bundle", "extract", path("b"), path("out")});
+        EXPECT_EQ(extracted.status, 1);
+        EXPECT_NE(extracted.out.find("9 files restored"), std::string::npos) << extracted.out;
+        std::string lost = "offset " + std::to_string(at[size_t(c.lost - 1)]);
+        EXPECT_NE(extracted.err.find(lost), std::string::npos) << extracted.err;
+        for (int i = 1; i <= 10; ++i) {
+            std::string file = path("out/f" + std::to_string(i));
+            if (i == c.lost) EXPECT_FALSE(std::filesystem::exists(file));
+            else EXPECT_EQ(ReadBytes(file), std::string(size_t(100 + i), char('a' + i))) << file;
+        }
+        ToolRun listed = RunTool({"bundle", "list", path("b")});
+        EXPECT_EQ(listed.status, 1);
+        EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 9) << listed.out;
+        EXPECT_NE(listed.err.find(lost), std::string::npos) << listed.err;
+    }
+}
+
 }  // namespace
 }  // namespace taskora

@@ -157,37 +157,75 @@ TEST_F(BundleTest, FilesThatVanishBeforeTheirSizeIsReadAreLeftOut) {
     EXPECT_EQ(readFile("backup/" + names("backup").at(0)), record(left[0], left[0] + "!"));
 }
 
-TEST(BundleReadTest, DamagedBundleYieldsWholeRecordsAndWhereItStopped) {
+// Every whole record is found around damage; the damage is reported with where it begins,
+// and a record whose size does not agree with where the next record begins is not taken.
+TEST(BundleReadTest, DamagedBundleYieldsEveryWholeRecordAndWhereTheDamageIs) {
     std::string first = record("one", "11111"), second = record("two", "2222222");
     std::string whole = first + second;
+    std::vector<std::string> ten;
+    std::vector<size_t> at{0};
+    std::string tenBytes;
+    for (int i = 1; i <= 10; ++i) {
+        ten.push_back(record("f" + std::to_string(i), std::string(size_t(i * 3), char('a' + i))));
+        tenBytes += ten.back();
+        at.push_back(tenBytes.size());
+    }
+    auto withByte = [](std::string bytes, size_t offset, char value) {
+        bytes[offset] = value;
+        return bytes;
+    };
+    std::vector<std::string> allTen;
+    for (int i = 1; i <= 10; ++i) allTen.push_back("f" + std::to_string(i));
+    auto allBut = [&allTen](int n) {
+        std::vector<std::string> names = allTen;
+        names.erase(names.begin() + (n - 1));
+        return names;
+    };
     struct Case {
         const char* what;
         std::string bytes;
-        size_t records;
-        uint64_t stoppedAt;
-        bool whole = false;
+        std::vector<std::string> names;
+        std::vector<uint64_t> damageAt;
     } cases[] = {
-        {"whole", whole, 2, whole.size(), true},
-        {"empty", "", 0, 0, true},
-        {"cut in second header", whole.substr(0, first.size() + 5), 1, first.size()},
-        {"cut in second name", whole.substr(0, first.size() + 12), 1, first.size()},
-        {"cut in second data", whole.substr(0, whole.size() - 1), 1, first.size()},
-        {"wrong kind", first + std::string("\x0e\x00\x02\x00", 4) + second.substr(4), 1, first.size()},
-        {"lengths disagree", std::string("\x20\x00", 2) + whole.substr(2), 0, 0},
-        {"name not terminated", first.substr(0, 13) + "X" + first.substr(14) + second, 0, 0},
+        {"whole", whole, {"one", "two"}, {}},
+        {"empty", "", {}, {}},
+        {"cut in second header", whole.substr(0, first.size() + 5), {"one"}, {first.size()}},
+        {"cut in second name", whole.substr(0, first.size() + 12), {"one"}, {first.size()}},
+        {"cut in second data", whole.substr(0, whole.size() - 1), {"one"}, {first.size()}},
+        {"wrong kind", first + std::string("\x0e\x00\x02\x00", 4) + second.substr(4), {"one"}, {first.size()}},
+        {"lengths disagree", std::string("\x20\x00", 2) + whole.substr(2), {"two"}, {0}},
+        {"name not terminated", first.substr(0, 13) + "X" + first.substr(14) + second, {"two"}, {0}},
+        {"kind of record 6 of 10 flipped", withByte(tenBytes, at[5] + 2, 7), allBut(6), {at[5]}},
+        {"size of record 5 one too large", withByte(tenBytes, at[4] + 4, char(5 * 3 + 1)), allBut(5), {at[4]}},
+        {"size of record 5 one too small", withByte(tenBytes, at[4] + 4, char(5 * 3 - 1)), allBut(5), {at[4]}},
+        {"size of the last record one too small", withByte(tenBytes, at[9] + 4, char(10 * 3 - 1)), allBut(10), {at[9]}},
+        // Nothing tells where record 2 ends: it is not taken either.
+        {"header of record 3 overwritten", withByte(withByte(tenBytes, at[2], 'x'), at[2] + 8, 'y'),
+         {"f1", "f4", "f5", "f6", "f7", "f8", "f9", "f10"}, {at[1]}},
+        {"cut in the header of record 10", tenBytes.substr(0, at[9] + 6), {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"}, {at[9]}},
+        {"junk between records 2 and 3", tenBytes.substr(0, at[2]) + "junk!" + tenBytes.substr(at[2]), allBut(2), {at[1]}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<BundleDamage> damage;
         std::vector<BundleRecord> records = ReadBundleRecords(c.bytes, &damage);
-        EXPECT_EQ(records.size(), c.records) << c.what;
-        EXPECT_EQ(damage.empty(), c.whole) << c.what;
-        if (!damage.empty()) {
-            EXPECT_EQ(damage[0].offset, c.stoppedAt) << c.what;
+        std::vector<std::string> names;
+        for (const BundleRecord& r : records) {
+            names.push_back(r.name);
+            if (r.name[0] == 'f') {
+                int n = std::stoi(r.name.substr(1));
+                EXPECT_EQ(c.bytes.substr(r.offset, r.size), std::string(size_t(n * 3), char('a' + n))) << r.name;
+            }
         }
-        if (!records.empty()) {
-            EXPECT_EQ(c.bytes.substr(records[0].offset, records[0].size), "11111") << c.what;
+        EXPECT_EQ(names, c.names);
+        std::vector<uint64_t> damageAt;
+        for (const BundleDamage& d : damage) {
+            damageAt.push_back(d.offset);
+            EXPECT_FALSE(d.what.empty());
         }
+        EXPECT_EQ(damageAt, c.damageAt);
     }
+    EXPECT_EQ(ReadBundleRecords(whole)[0].offset + 5, first.size());
 }
 
 TEST(BundleReadTest, OnlyPlainNamesMayBeRestored) {
