@@ -215,8 +215,21 @@ int SafeBundleName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return 0;
     for (unsigned char c : name)
         if (c < 32 || c == '/' || c == '\\' || c == ':') return 0;
-    if (name.find("..") != std::string::npos) return 0;
     return 1;
+}
+
+std::string ShownBundleName(const std::string& name) {
+    std::string shown;
+    for (unsigned char c : name) {
+        if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0) || c == '\\') {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            shown += escape;
+        } else {
+            shown += ToUtf8(std::string(1, char(c)));
+        }
+    }
+    return shown;
 }
 
 }  // namespace taskora

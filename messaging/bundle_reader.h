@@ -79,7 +79,13 @@ int WalkBundle(BundleSource& source, const std::function<void(const BundleRecord
 std::vector<BundleRecord> ReadBundleRecords(const std::string& bytes, std::vector<BundleDamage>* damage = nullptr);
 
 // 1 when a stored name may be restored as a file of the target directory: not empty, no
-// slash, backslash or colon, not "." or "..", no control character.
+// slash, backslash or colon, not "." or "..", no control character. Points elsewhere in a
+// name ("report..txt") are plain characters of it.
 int SafeBundleName(const std::string& name);
+
+// A stored name as the tool shows it: Latin-1 as UTF-8, with control characters (C0, DEL
+// and C1) and backslashes written as \xNN, so that no name can make a line of a list
+// look like another or speak to the terminal.
+std::string ShownBundleName(const std::string& name);
 
 }  // namespace taskora

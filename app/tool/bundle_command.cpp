@@ -33,7 +33,7 @@ int runList(const std::string& path) {
     BundleFile bundle;
     if (int status = openBundle(path, bundle); status != kDone) return status;
     std::vector<BundleDamage> damage;
-    WalkBundle(bundle, [](const BundleRecord& record) { std::printf("%s\t%u\n", ToUtf8(record.name).c_str(), record.size); },
+    WalkBundle(bundle, [](const BundleRecord& record) { std::printf("%s\t%u\n", ShownBundleName(record.name).c_str(), record.size); },
                [&damage](const BundleDamage& found) { damage.push_back(found); });
     int status = kDone;
     for (const BundleDamage& found : damage) status = fail(damageText(found));
@@ -101,14 +101,14 @@ int runExtract(const std::string& path, const std::string& directory, bool overw
     WalkBundle(
         bundle,
         [&](const BundleRecord& record) {
-            std::string shown = ToUtf8(record.name);
+            std::string shown = ShownBundleName(record.name);
             if (!SafeBundleName(record.name)) {
                 status = fail("refused record name \"" + shown + "\": not a plain file name");
                 return;
             }
-            std::string target = directory + "/" + shown, error;
+            std::string target = directory + "/" + ToUtf8(record.name), error;
             if (!restoreFile(directory, target, bundle, record, overwrite, error)) {
-                status = fail(target + ": " + error);
+                status = fail(directory + "/" + shown + ": " + error);
                 return;
             }
             ++restored;

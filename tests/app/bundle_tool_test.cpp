@@ -234,5 +234,21 @@ TEST_F(BundleToolTest, DamagedRecordsAreReportedAndEveryWholeOneIsRestored) {
     }
 }
 
+// Names holding ".." inside them are plain names and restore; control characters in a name
+// are shown escaped, so that a crafted name cannot forge a line of the list.
+TEST_F(BundleToolTest, NamesRestoreAndListAsTheyAre) {
+    write("b", record("report..txt", "r") + record("v1..2", "v") + record("x\t99\nforged", "f") + record("..", "p"));
+    ToolRun listed = RunTool({"bundle", "list", path("b")});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "report..txt\t1\nv1..2\t1\nx\\x0999\\x0aforged\t1\n..\t1\n");
+
+    ToolRun extracted = RunTool({"bundle", "extract", path("b"), path("out")});
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_EQ(ReadBytes(path("out/report..txt")), "r");
+    EXPECT_EQ(ReadBytes(path("out/v1..2")), "v");
+    EXPECT_NE(extracted.err.find("refused record name \"x\\x0999\\x0aforged\""), std::string::npos) << extracted.err;
+    EXPECT_NE(extracted.err.find("refused record name \"..\""), std::string::npos) << extracted.err;
+}
+
 }  // namespace
 }  // namespace taskora

@@ -234,10 +234,26 @@ TEST(BundleReadTest, OnlyPlainNamesMayBeRestored) {
         int safe;
     } cases[] = {
         {"a.txt", 1}, {L1("käyttäjät.txt"), 1}, {"", 0},     {".", 0},          {"..", 0},
-        {"../x", 0},  {"a/b", 0},                {"a\\b", 0}, {"c:x", 0},        {"x..y", 0},
-        {"tab\tx", 0}, {".hidden", 1},
+        {"../x", 0},  {"a/b", 0},                {"a\\b", 0}, {"c:x", 0},        {"x..y", 1},
+        {"tab\tx", 0}, {".hidden", 1},          {"report..txt", 1}, {"v1..2", 1}, {"...", 1},
+        {"..\\x", 0}, {"x/..", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeBundleName(c.name), c.safe) << c.name;
+}
+
+TEST(BundleReadTest, ShownNamesCannotForgeALine) {
+    struct Case {
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        {"a.txt", "a.txt"},
+        {L1("käyttäjät"), "k\xc3\xa4ytt\xc3\xa4j\xc3\xa4t"},
+        {"x\tsize\ny\t9", "x\\x09size\\x0ay\\x099"},
+        {"\x1b[2Jclear", "\\x1b[2Jclear"},
+        {"\x9b" "31m", "\\x9b31m"},
+        {"back\\slash\x7f", "back\\x5cslash\\x7f"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownBundleName(c.name), c.shown) << c.shown;
 }
 
 TEST_F(BundleTest, MissingDirectoriesWriteNothing) {
