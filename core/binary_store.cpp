@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace taskora {
 
@@ -44,15 +46,41 @@ bool slotsOf(Node* node, StoreSlots& slots) {
     return false;
 }
 
-// A store file opened for one load: its descriptor and size (-1 when it is not a regular
-// file).
+// Which file a store file is, whatever name it was reached by: a ring of store files is
+// the same file met again.
+struct StoreFileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modified = 0;  // nanoseconds: an inode given to a new file is another file
+    long size = 0;
+    bool operator<(const StoreFileId& other) const {
+        return std::tie(device, inode, modified, size) < std::tie(other.device, other.inode, other.modified, other.size);
+    }
+};
+
+// A store file opened for one load: its descriptor, size (-1 when it is not a regular file)
+// and identity.
 struct OpenStore {
     int fd = -1;
     long size = -1;
+    StoreFileId id;
     ~OpenStore() {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// The store files whose images are alive. A file is loaded into one image at a time: one
+// already loaded (a Mole naming its own file, files naming each other in a ring) is a
+// damaged store, refused, so that no walk of the tree can go round for ever.
+struct LoadedStores {
+    std::map<const ImageBuffer*, StoreFileId> images;
+    std::set<StoreFileId> files;
+};
+
+LoadedStores& loadedStores() {
+    static LoadedStores* stores = new LoadedStores;  // outlives every image released at exit
+    return *stores;
+}
 
 // A tree is restored from dozens of store files, so each costs one open, one fstat and one
 // read straight into its image: the name is tried as written before the case-insensitive
@@ -66,6 +94,7 @@ bool openStore(const char* name, OpenStore& store) {
     struct stat info;
     if (::fstat(store.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     store.size = long(info.st_size);
+    store.id = {info.st_dev, info.st_ino, (long long)info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec, store.size};
     return true;
 }
 
@@ -85,6 +114,10 @@ bool readAll(int fd, char* target, uint32_t size) {
 ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag, Node** list) {
     *list = nullptr;
     if (store.size <= long(kStoreBannerSize) || store.size > long(kMaxImageSize)) return nullptr;
+    if (loadedStores().files.count(store.id)) {
+        AppendToLog(std::string("store file ") + name + " is already loaded (a ring of store files) and was not loaded again\r\n");
+        return nullptr;
+    }
     ImageBuffer* image = CreateImageBuffer(uint32_t(store.size), tag);
     if (!image) return nullptr;
     if (!readAll(store.fd, image->bytes, uint32_t(store.size))) return ReleaseImageBuffer(image);
@@ -95,12 +128,22 @@ ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag,
         return ReleaseImageBuffer(image);
     }
     *list = loaded;
+    loadedStores().images[image] = store.id;
+    loadedStores().files.insert(store.id);
     return image;
 }
 
 uint32_t roundedText(const char* text) { return text ? StoredTextSizeOf(text) : 0; }
 
 }  // namespace
+
+void ForgetStoreImage(const ImageBuffer* image) {
+    LoadedStores& loaded = loadedStores();
+    auto found = loaded.images.find(image);
+    if (found == loaded.images.end()) return;
+    loaded.files.erase(found->second);
+    loaded.images.erase(found);
+}
 
 uint32_t MeasureNode(Node* node) {
     if (Mole* mole = NodeAs<Mole>(node)) return 60 + roundedText(mole->fileName);

@@ -9,7 +9,9 @@
 // file holds the rest. No store file may exceed 64,000 bytes (the single-read limit).
 //
 // Loading goes through the checked image loader: a damaged or truncated file is rejected
-// whole (its Mole shows no Atoms), never read out of bounds.
+// whole (its Mole shows no Atoms), never read out of bounds. A store file is loaded into
+// one image at a time: a file already loaded (a Mole naming its own file or one of the
+// files above it, continuations in a ring) is a damaged store and is not loaded again.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ namespace taskora {
 struct Node;
 struct Mole;
 struct FileHandle;
+struct ImageBuffer;
 
 // Allocation tags of the store.
 enum StoreTag : uint16_t {
@@ -61,6 +64,9 @@ Node* LoadJoinedAtoms(Mole* mole);
 uint32_t MeasureSize(Node* list);
 // The estimate of one node alone (a Contmole's without ending anything).
 uint32_t MeasureNode(Node* node);
+
+// Called by ReleaseImageBuffer: the store file of a released image may be loaded again.
+void ForgetStoreImage(const ImageBuffer* image);
 
 // Saves tree (normally the main tree): every Mole whose Atoms are in memory, or that has no
 // store file yet, gets its Atoms written to its store file in "data" (a new Mole first

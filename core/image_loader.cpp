@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/binary_store.h"
 #include "core/type_descriptors.h"
 
 namespace taskora {
@@ -45,6 +46,7 @@ ImageBuffer* CreateImageBuffer(uint32_t size, MemTag tag) {
 
 ImageBuffer* ReleaseImageBuffer(ImageBuffer* image) {
     if (!image) return nullptr;
+    ForgetStoreImage(image);
     releaseArenaUntil(*image, nullptr);
     Release(image->bytes);
     Release(image);

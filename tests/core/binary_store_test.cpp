@@ -459,5 +459,59 @@ TEST_F(BinaryStoreTest, MeasureSizeEstimates) {
     ReleaseChain(list);
 }
 
+// The file name text text in a store file, replaced by another of the same length.
+void renameInStoreFile(const std::string& file, const std::string& from, const std::string& to) {
+    std::string bytes = test::ReadBytes(file);
+    size_t at = bytes.find(from + '\0');
+    ASSERT_NE(at, std::string::npos) << from;
+    ASSERT_EQ(from.size(), to.size());
+    bytes.replace(at, from.size(), to);
+    test::WriteBytes(file, bytes);
+}
+
+// A Mole that names its own store file, or files that name each other in a ring, would load
+// for ever; a file already loaded is refused as damaged, and every walk of the tree ends.
+TEST_F(BinaryStoreTest, StoreFilesNamingEachOtherInARingAreRefused) {
+    struct Case {
+        const char* what;
+        int from, to;  // the Mole of depth from (named in the file of depth from - 1) names the file of depth to
+    } cases[] = {
+        {"a nested Mole naming the file it is in", 1, 0},
+        {"a Mole two down naming the file it is in", 2, 1},
+        {"two files naming each other", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        fs::remove_all("data");
+        fs::create_directory("data");
+        read("sovellus {\r\n nimi = \"A\"\r\n osa {\r\n x = \"1\"\r\n alaosa {\r\n y = \"2\"\r\n }\r\n }\r\n}\r\n");
+        ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+        // The file of each depth: the top Mole's, then the nested ones'.
+        std::vector<std::string> files;
+        Node* node = App().DefinitionRoot;
+        for (int depth = 0; depth < 3; ++depth) {
+            Mole* mole = NodeAs<Mole>(node);
+            ASSERT_NE(mole, nullptr) << depth;
+            files.push_back(mole->fileName);
+            Atom* block = NodeAs<Atom>(AtomsOf(mole));
+            node = block ? block->children : nullptr;
+            while (node && !NodeAs<Mole>(node)) node = node->next;
+        }
+        std::string holder = ResolvePath(files[size_t(c.from - 1)].c_str());
+        renameInStoreFile(holder, files[size_t(c.from)], files[size_t(c.to)]);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ASSERT_EQ(LoadDatabase(), 1);
+
+        std::string tree = describeTree();  // walks every Mole through AtomsOf
+        EXPECT_LT(tree.size(), 2000u) << tree;
+        EXPECT_NE(log().find("already loaded"), std::string::npos) << log();
+        // Once the tree that held it is released, the same file loads again.
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ASSERT_EQ(LoadDatabase(), 1);
+        EXPECT_NE(AtomsOf(App().DefinitionRoot), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace taskora
