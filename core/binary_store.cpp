@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace taskora {
 
@@ -109,8 +111,31 @@ bool readAll(int fd, char* target, uint32_t size) {
     return true;
 }
 
+// A store image holds blocks and items, Moles with their file names, and, as the last node
+// of a Mole's own list, one continuation. Any other record (a code the loader knows from
+// other images) or a continuation anywhere else is damage: a tree printed or walked from it
+// would lose the nodes it stands in for without a word.
+bool soundStoreList(Node* list, bool continuationAllowed) {
+    std::vector<std::pair<Node*, bool>> lists{{list, continuationAllowed}};
+    while (!lists.empty()) {
+        auto [node, topLevel] = lists.back();
+        lists.pop_back();
+        for (; node; node = node->next) {
+            if (Atom* atom = NodeAs<Atom>(node)) {
+                if (atom->children) lists.push_back({atom->children, false});
+            } else if (NodeAs<Contmole>(node)) {
+                if (!topLevel || node->next) return false;
+            } else if (!NodeAs<Mole>(node)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Reads a whole store file into a fresh image and builds its node list; null image when
-// the file is 24 bytes or less, too large, unreadable or damaged.
+// the file is 24 bytes or less, too large, unreadable or damaged. Only a Mole's store file
+// may end with a continuation, never "database".
 ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag, Node** list) {
     *list = nullptr;
     if (store.size <= long(kStoreBannerSize) || store.size > long(kMaxImageSize)) return nullptr;
@@ -123,6 +148,10 @@ ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag,
     if (!readAll(store.fd, image->bytes, uint32_t(store.size))) return ReleaseImageBuffer(image);
     int status = 0;
     Node* loaded = LoadImageChain(image, kStoreBannerSize, &status);
+    if (status && !soundStoreList(loaded, tag != kTagDatabaseImage)) {
+        ReleaseChain(loaded);
+        status = 0;
+    }
     if (!status) {
         AppendToLog(std::string("store file ") + name + " is damaged and was not loaded\r\n");
         return ReleaseImageBuffer(image);

@@ -401,7 +401,9 @@ int TreeSaver::save(Node* tree, bool writeDatabase) {
     ReleaseChain(wrappers);
     if (!writeDatabase) return ok ? 1 : 0;
     if (!databaseWritten) return 0;
-    return LoadDatabase();
+    // An empty tree is stored as the banner alone, which loads as no tree.
+    const bool empty = tree == nullptr;
+    return LoadDatabase() == 1 || empty ? 1 : 0;
 }
 
 }  // namespace

@@ -513,5 +513,36 @@ TEST_F(BinaryStoreTest, StoreFilesNamingEachOtherInARingAreRefused) {
     }
 }
 
+// Records of the codes the loader knows from other images, and continuations where none
+// belongs, are damage in a store: the file is refused rather than a node silently lost.
+TEST_F(BinaryStoreTest, RecordsAStoreNeverHoldsAreRefused) {
+    // Two blocks, so that a continuation made of the first is not the last node of its file.
+    read(L1("sovellus {\r\n nimi = \"A\"\r\n kappale {\r\n teksti = \"Hyvä\"\r\n }\r\n}\r\nirrallinen = \"x\"\r\n"
+            "sovellus {\r\n nimi = \"B\"\r\n}\r\n"));
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    const std::string database = fileText("database");
+    const std::string storeName = fs::path(ResolvePath(NodeAs<Mole>(App().DefinitionRoot)->fileName)).string();
+    const std::string store = fileText(storeName);
+    // The first record of each file; its type code at 2.
+    const size_t typeAt = kStoreBannerSize + 2;
+    for (int code : {0, 1, 2, 13, 18, 22, 23, 24, 25, 26, 30}) {
+        for (bool isDatabase : {true, false}) {
+            SCOPED_TRACE(std::string(isDatabase ? "database" : "store file") + ", code " + std::to_string(code));
+            std::string damaged = isDatabase ? database : store;
+            damaged[typeAt] = char(code);
+            writeText("database", isDatabase ? damaged : database);
+            writeText(storeName, isDatabase ? store : damaged);
+            App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+            if (isDatabase) {
+                EXPECT_EQ(LoadDatabase(), 0);
+                EXPECT_EQ(App().DefinitionRoot, nullptr);
+                continue;
+            }
+            ASSERT_EQ(LoadDatabase(), 1);
+            EXPECT_EQ(AtomsOf(App().DefinitionRoot), nullptr);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace taskora
