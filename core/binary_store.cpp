@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -188,6 +189,45 @@ uint32_t MeasureSize(Node* list) {
         if (NodeAs<Contmole>(node)) break;
     }
     return total;
+}
+
+int StoreFilesNamed(const char* name, std::set<std::string>& files) {
+    int whole = 1;
+    std::vector<std::string> pending{name};
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+        std::string file = pending.back();
+        pending.pop_back();
+        OpenStore store;
+        if (!openStore(file.c_str(), store)) {
+            if (file != name) whole = 0;  // no database at all names nothing
+            continue;
+        }
+        std::error_code error;
+        std::string canonical = std::filesystem::weakly_canonical(ResolvePath(file.c_str()), error).string();
+        if (error || !seen.insert(canonical).second) continue;
+        if (file != name) files.insert(canonical);
+        if (store.size <= long(kStoreBannerSize)) continue;
+        ImageBuffer* image = store.size <= long(kMaxImageSize) ? CreateImageBuffer(uint32_t(store.size), kTagMoleImage) : nullptr;
+        int status = 0;
+        Node* list = image && readAll(store.fd, image->bytes, uint32_t(store.size))
+                         ? LoadImageChain(image, kStoreBannerSize, &status)
+                         : nullptr;
+        if (!status) whole = 0;
+        std::vector<Node*> lists{list};
+        while (!lists.empty()) {
+            Node* node = lists.back();
+            lists.pop_back();
+            for (; node; node = node->next) {
+                if (Atom* atom = NodeAs<Atom>(node)) lists.push_back(atom->children);
+                else if (Mole* mole = NodeAs<Mole>(node); mole && mole->fileName) pending.push_back(mole->fileName);
+                else if (Contmole* cont = NodeAs<Contmole>(node); cont && cont->fileName) pending.push_back(cont->fileName);
+            }
+        }
+        ReleaseChain(list);
+        ReleaseImageBuffer(image);
+    }
+    return whole;
 }
 
 int LoadDatabase() {

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace taskora {
 
@@ -65,6 +67,12 @@ uint32_t MeasureSize(Node* list);
 // The estimate of one node alone (a Contmole's without ending anything).
 uint32_t MeasureNode(Node* node);
 
+// The store files the store file name (normally "database") names, directly and through
+// the files those name, as native paths made canonical. Yields 1 when every file named
+// was read; 0 when one could not be (files then lacks what it would have named). A file
+// is not loaded for this and nothing is registered as loaded.
+int StoreFilesNamed(const char* name, std::set<std::string>& files);
+
 // Called by ReleaseImageBuffer: the store file of a released image may be loaded again.
 void ForgetStoreImage(const ImageBuffer* image);
 
@@ -76,7 +84,9 @@ void ForgetStoreImage(const ImageBuffer* image);
 // "database" is written too and then loaded as the new main tree.
 // Yields 1 when every file was written (and, with a log, "database" loaded back); 0 when
 // any was refused or failed: such a Mole keeps its Atoms in memory, and "database" is then
-// not rewritten. The hourglass (and a beep on failure) is the caller's.
+// not rewritten. After "database" was replaced and loaded back, the files in "data" that
+// the replaced one named and the new one does not are removed; nothing else is touched.
+// The hourglass (and a beep on failure) is the caller's.
 int SaveTree(FileHandle* log, Node* tree);
 // As SaveTree, writing "database" whether or not there is a log.
 int SaveTreeAndDatabase(FileHandle* log, Node* tree);

@@ -218,5 +218,22 @@ TEST_F(StoreToolTest, AnEmptyTreeIsNotSavedOverAStore) {
     EXPECT_EQ(readFile("ed/database"), database);
 }
 
+TEST_F(StoreToolTest, SavingAgainLeavesOnlyTheNewStoresFiles) {
+    auto dataFiles = [this] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path("ed/data"))) ++count;
+        return count;
+    };
+    ASSERT_EQ(RunTool({"store", "save", path("ed")}).status, 0);
+    const size_t once = dataFiles();
+    for (int round = 0; round < 3; ++round) {
+        ToolRun saved = RunTool({"store", "save", path("ed")});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_EQ(dataFiles(), once) << round;
+    }
+    ToolRun checked = RunTool({"store", "check", path("ed")});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}
+
 }  // namespace
 }  // namespace taskora

@@ -544,5 +544,60 @@ TEST_F(BinaryStoreTest, RecordsAStoreNeverHoldsAreRefused) {
     }
 }
 
+// Each save from the text files makes new store files; once "database" names them, the
+// files the replaced one named go, and nothing else in "data" or outside it does.
+TEST_F(BinaryStoreTest, ASaveRemovesTheFilesOnlyTheReplacedDatabaseNamed) {
+    const std::string text = "sovellus {\r\n nimi = \"A\"\r\n osa {\r\n x = \"1\"\r\n }\r\n}\r\n" + customers(700, 60);
+    auto saveFromText = [&] {
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        App().StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(App().StoreImage));
+        read(text);
+        return SaveTreeAndDatabase(nullptr, App().DefinitionRoot);
+    };
+    ASSERT_EQ(saveFromText(), 1) << log();
+    const std::vector<std::string> firstFiles = dataFiles();
+    ASSERT_GE(firstFiles.size(), 5u);  // two Moles, the nested one, continuations
+    writeText("data/muu", "not the store's");
+    writeText("data/zzzzzzzz", "Pemako Oy");  // a name an interrupted save took
+
+    // The first database is made to name one of its files outside "data" too.
+    std::string database = fileText("database");
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    std::string own = mole->fileName, outside = "muut" + own.substr(4);
+    size_t at = database.find(own + '\0');
+    ASSERT_NE(at, std::string::npos);
+    writeText("database", database.replace(at, own.size(), outside));
+    fs::create_directory("muut");
+    fs::copy_file(ResolvePath(own.c_str()), ResolvePath(outside.c_str()));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(saveFromText(), 1) << log();
+        // This save's own files, the two files that are not the store's, and the first
+        // database's file that the forged name no longer names.
+        EXPECT_EQ(dataFiles().size(), firstFiles.size() + 3) << "the store's own files do not pile up";
+        EXPECT_EQ(fileText("data/muu"), "not the store's");
+        EXPECT_EQ(fileText("data/zzzzzzzz"), "Pemako Oy");
+        EXPECT_TRUE(fs::exists(ResolvePath(outside.c_str()))) << "a file outside data is never removed";
+    }
+    for (const std::string& file : firstFiles) {
+        if (fs::path(file).filename() == fs::path(ResolvePath(own.c_str())).filename()) continue;
+        EXPECT_FALSE(fs::exists(file)) << file << " was named only by a replaced database";
+    }
+    std::string tree = describeTree();
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    ASSERT_EQ(LoadDatabase(), 1);
+    EXPECT_EQ(describeTree(), tree) << "the store that is left loads whole";
+
+    // A save that fails removes nothing.
+    const std::vector<std::string> before = dataFiles();
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    read(text);
+    SetFileFault(1, kFaultWrite);
+    EXPECT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 0);
+    ClearFileFault();
+    for (const std::string& file : before) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 }  // namespace
 }  // namespace taskora
