@@ -77,7 +77,7 @@ struct OpenStore {
 // damaged store, refused, so that no walk of the tree can go round for ever.
 struct LoadedStores {
     std::map<const ImageBuffer*, StoreFileId> images;
-    std::set<StoreFileId> files;
+    std::map<StoreFileId, const ImageBuffer*> files;
 };
 
 LoadedStores& loadedStores() {
@@ -134,15 +134,42 @@ bool soundStoreList(Node* list, bool continuationAllowed) {
     return true;
 }
 
+// Whether image is the main tree's: the image of "database" or of a Mole or continuation
+// in the main tree as it stands in memory (nothing is loaded to find out).
+bool imageInMainTree(const ImageBuffer* image) {
+    if (image == App().StoreImage) return true;
+    std::vector<Node*> lists{App().DefinitionRoot};
+    while (!lists.empty()) {
+        Node* node = lists.back();
+        lists.pop_back();
+        for (; node; node = node->next) {
+            if (Atom* atom = NodeAs<Atom>(node)) {
+                lists.push_back(atom->children);
+            } else if (Mole* mole = NodeAs<Mole>(node)) {
+                if (mole->imageBuffer == image) return true;
+                lists.push_back(mole->atoms);
+                lists.push_back(mole->spentContmoles);
+            } else if (Contmole* cont = NodeAs<Contmole>(node)) {
+                if (cont->imageBuffer == image) return true;
+                lists.push_back(cont->atoms);
+            }
+        }
+    }
+    return false;
+}
+
 // Reads a whole store file into a fresh image and builds its node list; null image when
 // the file is 24 bytes or less, too large, unreadable or damaged. Only a Mole's store file
 // may end with a continuation, never "database".
 ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag, Node** list) {
     *list = nullptr;
     if (store.size <= long(kStoreBannerSize) || store.size > long(kMaxImageSize)) return nullptr;
-    if (loadedStores().files.count(store.id)) {
-        AppendToLog(std::string("store file ") + name + " is already loaded (a ring of store files) and was not loaded again\r\n");
-        return nullptr;
+    if (auto found = loadedStores().files.find(store.id); found != loadedStores().files.end()) {
+        if (imageInMainTree(found->second)) {
+            AppendToLog(std::string("store file ") + name + " is already loaded (a ring of store files) and was not loaded again\r\n");
+            return nullptr;
+        }
+        ForgetStoreImage(found->second);  // a tree given up without being released
     }
     ImageBuffer* image = CreateImageBuffer(uint32_t(store.size), tag);
     if (!image) return nullptr;
@@ -159,7 +186,7 @@ ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag,
     }
     *list = loaded;
     loadedStores().images[image] = store.id;
-    loadedStores().files.insert(store.id);
+    loadedStores().files[store.id] = image;
     return image;
 }
 
