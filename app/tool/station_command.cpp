@@ -132,39 +132,8 @@ int loadStation() {
     return status == 1 && ReadDefinitionText(text.data(), text.size(), 0);
 }
 
-int run(const std::vector<std::string>& args) {
-    StationOptions options;
-    if (!readOptions(args, options)) return wrongUsage("station");
-    if (chdir(options.dir.c_str()) != 0) return fail("cannot enter \"" + options.dir + "\"");
-    for (const char* sub : {"asiakas", "viesti", "error"}) std::filesystem::create_directories(sub);
-    UseErrorLog("error/station.txt");
-    StationDirectoryLock directoryLock;
-    std::string holder;
-    if (!directoryLock.acquire(&holder))
-        return fail("station directory \"" + options.dir + "\" is in use" +
-                    (holder.empty() ? std::string(" (its lock station.txt.lck cannot be read)") : " by " + ToUtf8(holder)));
-    static char workDir[512];
-    static char caption[512] = " ";
-    App().WorkDir = workDir;
-    App().CaptionSuffix = caption;
-    if (!loadStation())
-        return fail("could not read all of \"" + options.dir + "/station.txt\"");
-    KeptMessage kept = takeKeptMessage();
-    SetAcceptedStations(ParseStationList(ToLatin1(options.accept).c_str()));
-
-    std::string name = ToLatin1(options.name), inbox = ToLatin1(options.inbox);
-    std::error_code cwdError;
-    SetClaimDirectory(std::filesystem::current_path(cwdError).string());
-    ReleaseStaleClaims(inbox.c_str());
-    DeleteKeptMessage(inbox.c_str(), kept.name, [&kept](const std::string& bytes) { return checksumOf(bytes) == kept.checksum; });
-    if (!options.ask.empty()) {
-        Node* record = FindCustomer(ToLatin1(options.ask).c_str());
-        if (!record) return fail("no customer \"" + options.ask + "\" in " + options.dir);
-        // Details of its own are kept as they are; without them the servers are asked.
-        const int found = LoadDetail(record);
-        if (found == kDetailLoaded) SaveDetail(record);
-        else if (found == kDetailUnavailable) AskServersForRecord(record);
-    }
+// The ticks: each message is merged, then station.txt is written naming it, then it goes.
+int serve(const StationOptions& options, const std::string& name, const std::string& inbox, KeptMessage& kept) {
     bool saved = false;
     MessageKeeping keeping;
     keeping.alreadyKept = [&kept](const char* path, const std::string& bytes) {
@@ -188,6 +157,48 @@ int run(const std::vector<std::string>& args) {
         if (!saveStation(kept)) return fail(notWritten);
     }
     return kDone;
+}
+
+int askForRecord(const StationOptions& options) {
+    Node* record = FindCustomer(ToLatin1(options.ask).c_str());
+    if (!record) return fail("no customer \"" + options.ask + "\" in " + options.dir);
+    // Details of its own are kept as they are; without them the servers are asked.
+    const int found = LoadDetail(record);
+    if (found == kDetailLoaded) SaveDetail(record);
+    else if (found == kDetailUnavailable) AskServersForRecord(record);
+    return kDone;
+}
+
+int run(const std::vector<std::string>& args) {
+    StationOptions options;
+    if (!readOptions(args, options)) return wrongUsage("station");
+    if (chdir(options.dir.c_str()) != 0) return fail("cannot enter \"" + options.dir + "\"");
+    for (const char* sub : {"asiakas", "viesti", "error"}) std::filesystem::create_directories(sub);
+    UseErrorLog("error/station.txt");
+    StationDirectoryLock directoryLock;
+    std::string holder;
+    if (!directoryLock.acquire(&holder))
+        return fail("station directory \"" + options.dir + "\" is in use" +
+                    (holder.empty() ? std::string(" (its lock station.txt.lck cannot be read)") : " by " + ToUtf8(holder)));
+    static char workDir[512];
+    static char caption[512] = " ";
+    App().WorkDir = workDir;
+    App().CaptionSuffix = caption;
+    if (!loadStation())
+        return fail("could not read all of \"" + options.dir + "/station.txt\"");
+    KeptMessage kept = takeKeptMessage();
+    SetAcceptedStations(ParseStationList(ToLatin1(options.accept).c_str()));
+
+    std::string name = ToLatin1(options.name), inbox = ToLatin1(options.inbox);
+    // What a run killed in mid-tick left: its claims, and the message it kept but had not
+    // deleted yet.
+    std::error_code cwdError;
+    SetClaimDirectory(std::filesystem::current_path(cwdError).string());
+    ReleaseStaleClaims(inbox.c_str());
+    DeleteKeptMessage(inbox.c_str(), kept.name, [&kept](const std::string& bytes) { return checksumOf(bytes) == kept.checksum; });
+    if (!options.ask.empty())
+        if (int status = askForRecord(options); status != kDone) return status;
+    return serve(options, name, inbox, kept);
 }
 
 ToolCommandRegistrar reg{{"station",
