@@ -157,15 +157,20 @@ bool ProcessTagAlive(const std::string& tag) {
 
 StationDirectoryLock::~StationDirectoryLock() { release(); }
 
-int StationDirectoryLock::acquire(std::string* holder) {
+int StationDirectoryLock::acquire(std::string* why) {
     RemoveDeadHiddenLocks(".");
+    std::string reason = "its lock station.txt.lck cannot be made";
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (CreateWholeLock(kStationFile, lockText())) {
             m_held = true;
             return 1;
         }
         std::string text;
-        if (!readLock(text)) continue;  // dropped meanwhile, or not readable yet
+        if (!LockExists(kStationFile)) continue;  // dropped meanwhile, or none can be made here
+        if (!readLock(text)) {
+            reason = "its lock station.txt.lck cannot be read";
+            continue;
+        }
         std::string tag = tagOf(text);
         if (!tag.empty() && !ProcessTagAlive(tag)) {
             if (takeOver(text)) {
@@ -174,10 +179,10 @@ int StationDirectoryLock::acquire(std::string* holder) {
             }
             continue;
         }
-        if (holder) *holder = text;
-        return 0;
+        reason = "it is in use by " + text;
+        break;
     }
-    if (holder) holder->clear();
+    if (why) *why = reason;
     return 0;
 }
 

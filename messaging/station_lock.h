@@ -36,9 +36,9 @@ public:
     StationDirectoryLock& operator=(const StationDirectoryLock&) = delete;
 
     // Takes the lock of the working directory's station.txt. Yields 1 when taken (a stale
-    // lock is taken over), 0 when a live process holds it (holder then says who, as the
-    // lock's text) or the lock cannot be made.
-    int acquire(std::string* holder);
+    // lock is taken over), 0 when a live process holds it or the lock cannot be made; why
+    // then says which ("it is in use by " and the lock's text, Latin-1).
+    int acquire(std::string* why);
     // Drops the lock (also done when this object goes).
     void release();
 

@@ -176,10 +176,8 @@ int run(const std::vector<std::string>& args) {
     for (const char* sub : {"asiakas", "viesti", "error"}) std::filesystem::create_directories(sub);
     UseErrorLog("error/station.txt");
     StationDirectoryLock directoryLock;
-    std::string holder;
-    if (!directoryLock.acquire(&holder))
-        return fail("station directory \"" + options.dir + "\" is in use" +
-                    (holder.empty() ? std::string(" (its lock station.txt.lck cannot be read)") : " by " + ToUtf8(holder)));
+    std::string why;
+    if (!directoryLock.acquire(&why)) return fail("station directory \"" + options.dir + "\" cannot be used: " + ToUtf8(why));
     static char workDir[512];
     static char caption[512] = " ";
     App().WorkDir = workDir;

@@ -167,6 +167,7 @@ TEST_F(StationToolTest, AStationDirectoryServesOneProcessAtATime) {
     ToolRun second = station();
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("is in use by asema"), std::string::npos) << second.err;
+    EXPECT_TRUE(exists("station/station.txt.lck")) << "the second leaves the first one's lock alone";
 
     ::kill(running, SIGKILL);
     int status = 0;
