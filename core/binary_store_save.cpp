@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -384,7 +385,22 @@ bool TreeSaver::writeDatabaseFile(Node* tree) {
     return CloseFileChecked(file) && written;
 }
 
+// After "database" was replaced: the files in "data" that the replaced one named and the
+// new one does not hold nothing the store needs. Only whole answers are trusted, and only
+// files directly in "data" go: a damaged or forged database cannot remove anything else.
+void removeReplacedFiles(const std::set<std::string>& before) {
+    std::set<std::string> after;
+    if (before.empty() || !StoreFilesNamed(kDatabaseName, after)) return;
+    std::error_code error;
+    const std::filesystem::path data = std::filesystem::weakly_canonical(ResolvePath(kDataDirectory), error);
+    if (error) return;
+    for (const std::string& file : before)
+        if (!after.count(file) && std::filesystem::path(file).parent_path() == data) std::filesystem::remove(file, error);
+}
+
 int TreeSaver::save(Node* tree, bool writeDatabase) {
+    std::set<std::string> replaced;
+    if (writeDatabase) StoreFilesNamed(kDatabaseName, replaced);
     Node* wrappers = plan(tree);
     for (Node* node = wrappers; node; node = node->next)
         if (Fakemole* wrapper = NodeAs<Fakemole>(node)) split(wrapper, wrapper);
@@ -401,7 +417,11 @@ int TreeSaver::save(Node* tree, bool writeDatabase) {
     ReleaseChain(wrappers);
     if (!writeDatabase) return ok ? 1 : 0;
     if (!databaseWritten) return 0;
-    return LoadDatabase();
+    // An empty tree is stored as the banner alone, which loads as no tree.
+    const bool empty = tree == nullptr;
+    if (LoadDatabase() != 1 && !empty) return 0;
+    removeReplacedFiles(replaced);
+    return 1;
 }
 
 }  // namespace
