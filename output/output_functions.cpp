@@ -1,5 +1,6 @@
 #include "output/output_functions.h"
 
+#include "output/link/modem_window.h"
 #include "output/nc/nc_window.h"
 #include "output/survey/survey_entries.h"
 #include "shell/shell_hooks.h"
@@ -9,6 +10,7 @@ namespace taskora {
 void RegisterOutputFunctions() {
     RegisterSurveyEntries();
     ShellHooks().ncWindow = &OpenNcWindow;
+    RegisterModemWindow();
 }
 
 }  // namespace taskora
