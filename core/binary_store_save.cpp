@@ -43,17 +43,10 @@ const SaveMessage kAtomWrapper{1027, "Damn ATOM\r\n"};
 const SaveMessage kOddPlanEntry{1031, "level %2d Weird Weird\r\n"};
 const SaveMessage kOddTarget{1036, "type ERROR 1.\r\n"};
 
-// A catalogue text may carry its line end written out as \r\n.
-std::string withLineEnds(std::string text) {
-    for (size_t at; (at = text.find("\\r")) != std::string::npos;) text.replace(at, 2, "\r");
-    for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
-    return text;
-}
-
 std::string messageLine(const SaveMessage& message, std::initializer_list<FormatArg> args) {
     std::string format;
     struct stat info;
-    if (::stat(CataloguePath().c_str(), &info) == 0) format = withLineEnds(MessageText(message.number));
+    if (::stat(CataloguePath().c_str(), &info) == 0) format = MessageFormat(message.number);
     std::string text = format.empty() ? std::string() : FormatText(format.c_str(), args);
     return text.empty() ? FormatText(message.fallback, args) : text;
 }

@@ -38,10 +38,7 @@ std::vector<std::string>& acceptedStations() {
 }
 
 // Logs a refused message once per run, since it stays in place and is seen every tick.
-void logOnce(const std::string& text) {
-    static std::set<std::string> said;
-    if (said.insert(text).second) AppendToLog(text + "\r\n");
-}
+void logOnce(const std::string& text) { AppendToLogOnce(text + "\r\n"); }
 
 long long integerValue(const char* text, long long missing) {
     return text ? std::strtoll(text, nullptr, 10) : missing;
@@ -286,8 +283,13 @@ Node* PickNextMessage(Node* fileList, const char* name) {
         entry->next = nullptr;
         long long priority = 0, time = 0;
         const char* path = EntryPath(entry);
-        if (path && name && readCandidate(path, name, priority, time) &&
-            (priority > topPriority || (priority == topPriority && time < earliest))) {
+        const bool candidate = path && name && readCandidate(path, name, priority, time);
+        // The ranking starts at priority 0 with no time: a message below that can never go
+        // first and would wait unseen for ever.
+        if (candidate && (priority < 0 || (priority == 0 && time >= kNoTime)))
+            logOnce(std::string("Message that can never be picked (priority ") + std::to_string(priority) +
+                    ") left in place: " + path);
+        if (candidate && (priority > topPriority || (priority == topPriority && time < earliest))) {
             topPriority = priority;
             earliest = time;
             ReleaseChain(best);

@@ -46,6 +46,9 @@ WindowClass frameClass() {
 
 bool is(const char* value, const char* text) { return value && std::strcmp(value, text) == 0; }
 
+// The setting that names the modem window's port ("COM1" ... "COM8").
+constexpr const char* kModemPortSetting = "modeemiportti";
+
 // The working directory's environ, unless it did not read whole at the start: the part that
 // was read would replace it. A failed write keeps the old file; both are logged, as the
 // program ends without a word.
@@ -96,6 +99,16 @@ void MainFrame::openCommWindow() {
     }
 }
 
+// The modem window answers any caller, so it opens only when asked for by name: the link
+// mode "modem" and a port of its own. It opens before the terminal, whose port falls back
+// from COM1 to COM2 and would otherwise take the one the modem was given.
+void MainFrame::openModemWindow() {
+    if (!ShellHooks().modemWindow || !is(GetSettingByNumber(kSettingLinkMode), "modem")) return;
+    const char* port = GetSetting(kModemPortSetting);
+    if (!port || !*port) return;
+    App().ModemWindow = ShellHooks().modemWindow(hwnd(), "Modeemi", port);
+}
+
 void MainFrame::setupWindow() {
     TraceEnter("lapsi");
     TraceEnter("lapsi1");
@@ -106,6 +119,7 @@ void MainFrame::setupWindow() {
         openQueryCommand("käyttäjätunnus#lista");
         if (ShellHooks().infoWindow) App().InfoWindow = ShellHooks().infoWindow(hwnd());
     }
+    openModemWindow();
     openCommWindow();
     {
         HourglassCursor wait;

@@ -85,6 +85,35 @@ TEST_F(ServerTest, PicksHighestPriorityThenEarliestTimeForThisStationOnly) {
     EXPECT_EQ(pick("toinen"), "");
 }
 
+TEST_F(ServerTest, AMessageThatCanNeverGoFirstIsLoggedOnceAndLeftInPlace) {
+    // The ranking starts at priority 0 with no time: these can never beat it.
+    struct Case {
+        const char* name;
+        const char* header;
+        bool logged;
+    } cases[] = {
+        {"negative", " prioriteetti = -3\r\n lähetysaika = 5\r\n", true},
+        {"zeroundated", " prioriteetti = 0\r\n", true},
+        {"zerodated", " prioriteetti = 0\r\n lähetysaika = 5\r\n", false},
+    };
+    for (const Case& c : cases)
+        writeFile(std::string("inbox/") + c.name,
+                  ToLatin1(std::string("viesti {\r\n vastaanottaja = palvelin\r\n") + c.header + "}\r\n"));
+    EXPECT_EQ(pick(), "zerodated");
+    std::filesystem::remove(m_dir + "/inbox/zerodated");
+    EXPECT_EQ(pick(), "");
+    EXPECT_EQ(pick(), "") << "the next tick finds them again";
+    const std::string log = logText();
+    for (const Case& c : cases) {
+        size_t first = log.find(std::string("inbox\\") + c.name + "\r");
+        EXPECT_EQ(first != std::string::npos, c.logged) << c.name << "\n" << log;
+        if (first == std::string::npos) continue;
+        EXPECT_EQ(log.find(std::string("inbox\\") + c.name + "\r", first + 1), std::string::npos) << "logged once: " << c.name;
+        EXPECT_TRUE(exists(std::string("inbox/") + c.name)) << c.name;
+    }
+    EXPECT_NE(log.find("never be picked (priority -3) left in place"), std::string::npos) << log;
+}
+
 TEST_F(ServerTest, TheHeaderDecidesEvenWhenTheFirst512BytesEndInsideAValue) {
     std::string body = "asiakas {\r\n henkilötunnus = 1\r\n muistio = \"" + std::string(800, 'x') + "\"\r\n}\r\n";
     message("pitka", "palvelin", 1, 10, body);
