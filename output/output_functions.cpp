@@ -3,6 +3,7 @@
 #include "output/link/modem_window.h"
 #include "output/nc/nc_window.h"
 #include "output/pictures/picture_hooks.h"
+#include "output/print/print_page_hooks.h"
 #include "output/survey/survey_entries.h"
 #include "shell/shell_hooks.h"
 
@@ -11,6 +12,7 @@ namespace taskora {
 void RegisterOutputFunctions() {
     RegisterSurveyEntries();
     RegisterPictureHooks();
+    RegisterPrintPageHooks();
     ShellHooks().ncWindow = &OpenNcWindow;
     RegisterModemWindow();
 }
