@@ -20,6 +20,24 @@ struct Box {
     double x, y, w, h;
 };
 
+// The device's area with a margin, in logical pixels. Lines and shapes are held within it:
+// what lies beyond would not show, and a bar of a far-off value or a box of an absurd size
+// would otherwise have the device walk millions of pixels that never land.
+class PixelBand {
+public:
+    explicit PixelBand(DeviceContext& dc) {
+        const Size size = dc.deviceSize();
+        const Point low = dc.DPtoLP({-kMargin, -kMargin}), high = dc.DPtoLP({size.cx + kMargin, size.cy + kMargin});
+        m_left = low.x, m_top = low.y, m_right = high.x, m_bottom = high.y;
+    }
+    int x(double value) const { return ToPixel(std::clamp<double>(value, m_left, m_right)); }
+    int y(double value) const { return ToPixel(std::clamp<double>(value, m_top, m_bottom)); }
+
+private:
+    static constexpr int kMargin = 2;
+    double m_left, m_top, m_right, m_bottom;
+};
+
 // A font selected for one step of the drawing; the one before comes back at its end.
 class StepFont {
 public:
@@ -138,26 +156,33 @@ void drawYLabels(DeviceContext& dc, const ChartLayout& l, const Box& b, double u
     }
 }
 
-void line(DeviceContext& dc, double x0, double y0, double x1, double y1) {
-    dc.MoveTo(ToPixel(x0), ToPixel(y0));
-    dc.LineTo(ToPixel(x1), ToPixel(y1));
+// Only level and upright lines: held within the band they keep what shows of them.
+void line(DeviceContext& dc, const PixelBand& band, double x0, double y0, double x1, double y1) {
+    dc.MoveTo(band.x(x0), band.y(y0));
+    dc.LineTo(band.x(x1), band.y(y1));
+}
+
+void rectangle(DeviceContext& dc, const PixelBand& band, double left, double top, double right, double bottom) {
+    dc.Rectangle(band.x(std::min(left, right)), band.y(std::min(top, bottom)), band.x(std::max(left, right)),
+                 band.y(std::max(top, bottom)));
 }
 
 void drawFrameAndGrid(DeviceContext& dc, const ChartLayout& l, const Box& b) {
+    const PixelBand band(dc);
     const Pen pen = dc.SelectPen(StockPen(BLACK_PEN));
     const Brush brush = dc.SelectBrush(StockBrush(NULL_BRUSH));
-    dc.Rectangle(ToPixel(b.x), ToPixel(b.y), ToPixel(b.x + b.w), ToPixel(b.y + b.h));
+    rectangle(dc, band, b.x, b.y, b.x + b.w, b.y + b.h);
     const int slots = std::max<int>(l.countx, 0);
     const double slot = l.countx > 0 ? 0.7 * b.w / l.countx : 0.7 * b.w / 6;
     for (int i = 0; i <= slots; ++i) {
         const double x = b.x + 0.2 * b.w + i * slot;
-        line(dc, x, b.y + 0.2 * b.h, x, b.y + 0.8 * b.h);
+        line(dc, band, x, b.y + 0.2 * b.h, x, b.y + 0.8 * b.h);
     }
     const int lines = std::max<int>(l.county, 0);
     const double step = l.county > 0 ? 0.6 * b.h / l.county : 0.6 * b.h / 6;
     for (int j = 0; j <= lines; ++j) {
         const double y = b.y + 0.2 * b.h + j * step;
-        line(dc, b.x + 0.2 * b.w, y, b.x + 0.9 * b.w, y);
+        line(dc, band, b.x + 0.2 * b.w, y, b.x + 0.9 * b.w, y);
     }
     dc.SelectBrush(brush);
     dc.SelectPen(pen);
@@ -166,6 +191,7 @@ void drawFrameAndGrid(DeviceContext& dc, const ChartLayout& l, const Box& b) {
 void drawBars(DeviceContext& dc, const ChartLayout& l, const Box& b, const SeriesPoint* series) {
     const double xSpan = l.countx * l.incrx, ySpan = l.county * l.incry;
     if (xSpan == 0 || ySpan == 0) return;
+    const PixelBand band(dc);
     const Pen pen = dc.SelectPen(CreatePen(PS_SOLID, 0, kBlack));
     const Brush brush = dc.SelectBrush(dc.brush());
     const double x0 = l.startx - l.incrx, y0 = l.starty - l.incry;
@@ -176,8 +202,7 @@ void drawBars(DeviceContext& dc, const ChartLayout& l, const Box& b, const Serie
         const double left = b.x + 0.2 * b.w + 0.7 * b.w * (point->index - 0.8 * l.incrx - x0) / xSpan;
         const double right = b.x + 0.2 * b.w + 0.7 * b.w * (point->index - 0.2 * l.incrx - x0) / xSpan;
         const double top = bottom - 0.6 * b.h * (point->value - y0) / ySpan;
-        dc.Rectangle(ToPixel(std::min(left, right)), ToPixel(std::min(top, bottom)), ToPixel(std::max(left, right)),
-                     ToPixel(std::max(top, bottom)));
+        rectangle(dc, band, left, top, right, bottom);
     }
     dc.SelectBrush(brush);
     dc.SelectPen(pen);

@@ -225,5 +225,16 @@ TEST_F(BarChartTest, NoTextStandsHigherThanTheBox) {
     }
 }
 
+TEST_F(BarChartTest, FarOffValuesKeepTheirBarsWithinTheDevice) {
+    // Record values come from other stations; a bar a billion pixels long would take the
+    // device that long to outline.
+    draw(sixSlotsFiveLines(), series({{1, 1e300}, {2, -1e300}, {3, 25}}));
+    const auto boxes = drawn().ofKind(DrawRecord::Rectangle);
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[1].rect, (Rect{154, -2, 196, 410})) << "up to the device's top";
+    EXPECT_EQ(boxes[2].rect, (Rect{224, 410, 266, 602})) << "down to its bottom";
+    EXPECT_EQ(boxes[3].rect, (Rect{294, 260, 336, 410})) << "a bar that fits is as it was";
+}
+
 }  // namespace
 }  // namespace taskora
