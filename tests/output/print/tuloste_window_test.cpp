@@ -96,6 +96,14 @@ TEST_F(TulosteWindowTest, OpensAtAnEighthOfTheScreenAndStretchesTheDefaultPage) 
     ASSERT_NE(w, nullptr) << "found by the beginning of its name";
     EXPECT_EQ(GetClassName(w->hwnd()), "TulosteWindow");
     EXPECT_EQ(GetWindowText(w->hwnd()), "Potilas");
+    EXPECT_EQ(w->windowClass().icon, "ICON_9");
+    EXPECT_EQ(w->windowClass().cursor, IDC_CROSS);
+    EXPECT_EQ(w->windowClass().background, kWhite);
+    EXPECT_TRUE(w->windowClass().style & CS_DBLCLKS);
+    EXPECT_FALSE(IsIconic(w->hwnd()));
+    const WindowHandle minimised = OpenTulosteWindow(m_frame->hwnd(), "Potilas", "potilas", nullptr, nullptr, 0);
+    test::RunUntilIdle();
+    EXPECT_TRUE(IsIconic(minimised)) << "flag 0 starts it minimised";
     const Rect outer = GetWindowRect(w->hwnd());
     EXPECT_EQ(outer.left, 128);
     EXPECT_EQ(outer.top, 96);
