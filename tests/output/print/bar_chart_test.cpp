@@ -194,14 +194,13 @@ TEST_F(BarChartTest, LayoutsWithoutSlotsLinesOrSteps) {
         EXPECT_EQ(texts().size(), c.labels);
         for (const DrawRecord& t : texts()) EXPECT_LE(t.font.height, 500) << t.text;
     }
-    const DrawRecord* only = nullptr;
+    std::vector<int> only;
     ChartLayout l = sixSlotsFiveLines();
     l.countx = 0;
     draw(l);
     for (const DrawRecord& line : drawn().ofKind(DrawRecord::Line))
-        if (line.from.x == line.to.x) only = &line;
-    ASSERT_NE(only, nullptr);
-    EXPECT_EQ(only->from.x, 140) << "at X + 0.2 W";
+        if (line.from.x == line.to.x) only.push_back(line.from.x);
+    EXPECT_EQ(only, std::vector<int>{140}) << "at X + 0.2 W";
 }
 
 TEST_F(BarChartTest, NoTextStandsHigherThanTheBox) {
