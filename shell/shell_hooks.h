@@ -51,8 +51,6 @@ struct ShellHookTable {
     // axis up, 4: down).
     WindowHandle (*mapWindow)(WindowHandle frame, const char* title) = nullptr;
     WindowHandle (*ncWindow)(WindowHandle frame, const char* title, int mode) = nullptr;
-    // The pop-up choice list of customer groups; picks are sent to owner with WM_USER+8.
-    WindowHandle (*groupMenu)(WindowHandle frame, WindowHandle owner, Node* groupList) = nullptr;
 
     // Prints the whole screen (F7 in a disposition).
     void (*printScreen)(WindowHandle window) = nullptr;
