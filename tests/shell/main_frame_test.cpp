@@ -280,13 +280,9 @@ TEST_F(MainFrameTest, FrameCommands) {
     };
     test::SendCommand(f->hwnd(), kCmdCopyright);
     EXPECT_EQ(helpFile, "COPYRIGHT doc\\right.txt");
-    static std::string textTitle;
-    ShellHooks().textWindow = [](WindowHandle, const char* title, const char*) -> WindowHandle {
-        textTitle = title;
-        return kNoWindow;
-    };
     test::SendCommand(f->hwnd(), CM_FILENEW);
-    EXPECT_EQ(textTitle, FormatMessageText(1032, {1}));
+    EXPECT_NE(childOfClass(f, "TextFileWindow"), kNoWindow);
+    EXPECT_EQ(GetWindowText(childOfClass(f, "TextFileWindow")), FormatMessageText(1032, {1}));
     EXPECT_EQ(f->nextTextWindowNumber(), 2);
 }
 
