@@ -153,10 +153,13 @@ TEST_F(Editor123Test, TheEditorHoldsWhatAFieldTakesAndNeverCutsALongerStoredText
     MyEditWindow* f = field("");
     Editor123* e = editor(f);
     const WindowHandle edit = e->editControl()->hwnd();
+    test::SendKey(edit, 'A');
+    ASSERT_EQ(e->editControl()->text(), "a") << "keys type into the editor";
     SetClipboardText(std::string(2000, 'k'));
     test::SendKey(edit, 'V', test::kControl);
     EXPECT_EQ(e->editControl()->text().size(), kFieldTextLimit) << "a paste brings in what fits";
-    test::SendChars(edit, "zz");
+    test::SendKey(edit, 'Z');
+    test::SendKey(edit, VK_RETURN);
     EXPECT_EQ(e->editControl()->text().size(), kFieldTextLimit) << "typing stops at the limit";
     e->editControl()->replaceSelection("program");
     EXPECT_EQ(e->editControl()->text().size(), kFieldTextLimit) << "and so does the program's insert";
