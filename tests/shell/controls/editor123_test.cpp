@@ -142,11 +142,12 @@ TEST_F(Editor123Test, OkCopiesTheTextBackAndCancelDoesNot) {
     MyEditWindow* f = field("alku");
     Editor123* e = editor(f);
     const WindowHandle h = e->hwnd();
-    DestroyWindow(f->hwnd());
+    const WindowHandle gone = f->hwnd();
+    DestroyWindow(gone);
     findButton(e, kEditorOk)->click();
     test::RunUntilIdle();
     EXPECT_FALSE(IsWindow(h));
-    EXPECT_EQ(OpenLongTextEditor(m_frame, "x", f->hwnd()), kNoWindow) << "no editor on a field that is gone";
+    EXPECT_EQ(OpenLongTextEditor(m_frame, "x", gone), kNoWindow) << "no editor on a field that is gone";
 }
 
 TEST_F(Editor123Test, TheEditorHoldsWhatAFieldTakesAndNeverCutsALongerStoredText) {
