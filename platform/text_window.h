@@ -15,10 +15,10 @@ class TextFileWindow : public Window {
 public:
     TextFileWindow();
 
-    // Loads the file (a native path in Latin-1) into the editor. 1 read; 0 no such file (the
-    // window stays empty and keeps the name, a new file for saving); -1 it exists but cannot
-    // be read (the window stays empty and forgets the name, so that a save never writes
-    // an empty text over the file).
+    // Loads the file (a native path, used as it stands) into the editor. 1 read; 0 no such
+    // file (the window stays empty and keeps the name, a new file for saving); -1 it exists
+    // but cannot be read (the window stays empty and forgets the name, so that a save never
+    // writes an empty text over the file).
     int open(const std::string& path);
     // Writes the text with CR LF line ends under the window's file name (through a
     // temporary file, so a failed write keeps the old file). 1 written, 0 failed.

@@ -69,7 +69,7 @@ bool TextFileWindow::onCommand(int id) {
 int TextFileWindow::open(const std::string& path) {
     m_path = path;
     std::string text;
-    const int read = ReadFileBytes(ResolvePath(path), text);
+    const int read = ReadFileBytes(path, text);
     if (read != 1) {
         if (read < 0) m_path.clear();
         return read;
@@ -82,7 +82,7 @@ int TextFileWindow::open(const std::string& path) {
 int TextFileWindow::saveAsChosen() {
     FileDialogRequest request;
     request.caption = "Save As";
-    request.pattern = m_path.empty() ? "*.*" : m_path;
+    request.pattern = m_path.empty() ? "*.*" : LatinPath(m_path);  // the request speaks Latin-1
     request.save = true;
     std::string chosen;
     if (!OpenFileDialog(hwnd(), request, chosen)) return 0;
@@ -96,7 +96,7 @@ int TextFileWindow::saveAs(const std::string& path) {
 
 int TextFileWindow::save() {
     if (m_path.empty()) return 0;
-    if (!WriteFileReplacing(ResolvePath(m_path), text())) return 0;
+    if (!WriteFileReplacing(m_path, text())) return 0;
     if (m_edit) m_edit->setModified(false);
     return 1;
 }

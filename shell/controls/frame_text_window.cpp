@@ -1,5 +1,6 @@
 #include "shell/controls/frame_text_window.h"
 
+#include "core/native_path.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "shell/frame_menu.h"
@@ -25,7 +26,7 @@ WindowHandle OpenTextWindow(Window* frame, const std::string& title, const char*
     const WindowHandle h = window->hwnd();
     if (file && window->open(file) < 0) {
         DestroyWindow(h);
-        MessageBox(frame ? frame->hwnd() : kNoWindow, std::string("Tiedostoa ei voi lukea:\n") + file, title,
+        MessageBox(frame ? frame->hwnd() : kNoWindow, "Tiedostoa ei voi lukea:\n" + LatinPath(file), title,
                    MB_OK | MB_ICONSTOP);
         return kNoWindow;
     }
