@@ -219,15 +219,17 @@ void InstallWindow::install() {
     enableButtons(false);
     showStatus(Status::Working);
     const InstallReport report = installer.install(m_catalogue);
-    if (report.refused) {  // a copy started meanwhile
+    if (!report.failed.empty())
+        MessageBox(hwnd(), ListText(TextOf(InstallerText::NotInstalled, m_catalogue), latin(report.failed)), kCaption,
+                   MB_OK | MB_ICONEXCLAMATION);
+    // A copy that started meanwhile, or nothing there to lay out (a program file that
+    // carries no installation): no menu entries for an edition that is not there.
+    if (report.refused || (report.written.empty() && report.kept.empty())) {
         showStatus(Status::Idle);
         enableButtons(true);
         m_busy = false;
         return;
     }
-    if (!report.failed.empty())
-        MessageBox(hwnd(), ListText(TextOf(InstallerText::NotInstalled, m_catalogue), latin(report.failed)), kCaption,
-                   MB_OK | MB_ICONEXCLAMATION);
     PostMessage(hwnd(), kRegisterStart);
     showStatus(Status::Ready);
 }

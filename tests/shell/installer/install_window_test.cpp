@@ -255,6 +255,21 @@ TEST_F(InstallWindowTest, UninstallSaysWhatItKeptAndTakesTheGroupAway) {
     EXPECT_FALSE(test::Exists(menuFile()));
 }
 
+TEST_F(InstallWindowTest, AProgramThatCarriesNothingSaysSoAndRegistersNothing) {
+    const std::string program = writeProgram("taskora", {});
+    InstallWindow* w = open(program);
+    click(w, kInstallButton);
+    ASSERT_EQ(test::ShownMessageBoxes().size(), 1u);
+    const std::string text = test::ShownMessageBoxes()[0].text;
+    EXPECT_EQ(text.rfind("These files could not be installed:", 0), 0u) << text;
+    EXPECT_NE(text.find("zelva/talle/geodimet: block 11 is not in " + program), std::string::npos) << text;
+    EXPECT_TRUE(IsWindow(w->hwnd())) << "the window stays for another try";
+    EXPECT_FALSE(watch.ended);
+    EXPECT_EQ(w->status(), InstallWindow::Status::Idle);
+    EXPECT_TRUE(ProgramGroupItems(kGroupName).empty());
+    EXPECT_FALSE(exists(kGroupFile));
+}
+
 TEST_F(InstallWindowTest, ExitClosesTheWindow) {
     InstallWindow* w = open(packedProgram());
     const WindowHandle handle = w->hwnd();
