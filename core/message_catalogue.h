@@ -6,7 +6,9 @@
 // to the next entry is ignored). A lookup takes the first place where the number's digits
 // occur anywhere in the file, skips to the next double quote and copies up to the
 // following one. Texts are taken as written: a backslash and n stay two characters.
-// Nothing is cached, so a changed catalogue takes effect at once.
+// Nothing is cached, so a changed catalogue takes effect at once. The file is scanned
+// piece by piece and reading stops at the text's closing quote, so a catalogue of any size
+// costs one small buffer.
 //
 // Catalogue texts are formats, and a translator may get them wrong. Never hand a
 // catalogue text to printf yourself: FormatMessageText checks the text's conversions
@@ -33,7 +35,7 @@ std::string CataloguePath();
 // terminated) and yields 1 when the number was found; 0 with an empty target when the
 // number or the file is missing.
 int MessageText(int number, char* target, size_t size);
-// The text, or empty.
+// The text (at most 64,000 characters), or empty.
 std::string MessageText(int number);
 
 // The same lookup in given catalogue bytes (the file's whole contents).
@@ -70,8 +72,20 @@ bool FormatInto(const char* format, std::initializer_list<FormatArg> args, std::
 // The formatted text, or empty when the conversions do not fit.
 std::string FormatText(const char* format, std::initializer_list<FormatArg> args);
 
-// Message number formatted with args. Yields 1; 0 with an empty target when the message is
-// missing or its text does not fit the arguments (that is logged to the error log).
+// The text of message number as it is shown or written: the line ends the catalogue writes
+// out as a backslash and a letter (r, n) made real. Empty when the number or the file is
+// missing. Every catalogue text that reaches a file or the screen goes through here, so a
+// caller that adds its own line end adds it only where the text has none.
+std::string MessageFormat(int number);
+// text with each backslash-r and backslash-n made a real CR and LF.
+std::string WithRealLineEnds(std::string text);
+// 1 when text ends in a line end (LF).
+int EndsInLineEnd(const std::string& text);
+
+// Message number formatted with args: the format as MessageFormat gives it, so the
+// arguments (a path with backslashes) are never taken for line ends. Yields 1; 0 with an
+// empty target when the message is missing or its text does not fit the arguments (that is
+// logged to the error log).
 int FormatMessageText(int number, char* target, size_t size, std::initializer_list<FormatArg> args);
 std::string FormatMessageText(int number, std::initializer_list<FormatArg> args);
 

@@ -1,9 +1,18 @@
 #include "output/output_functions.h"
 
+#include "output/link/modem_window.h"
+#include "output/nc/nc_window.h"
+#include "output/pictures/picture_hooks.h"
 #include "output/survey/survey_entries.h"
+#include "shell/shell_hooks.h"
 
 namespace taskora {
 
-void RegisterOutputFunctions() { RegisterSurveyEntries(); }
+void RegisterOutputFunctions() {
+    RegisterSurveyEntries();
+    RegisterPictureHooks();
+    ShellHooks().ncWindow = &OpenNcWindow;
+    RegisterModemWindow();
+}
 
 }  // namespace taskora
