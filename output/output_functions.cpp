@@ -1,9 +1,14 @@
 #include "output/output_functions.h"
 
+#include "output/print/screen_print.h"
 #include "output/survey/survey_entries.h"
+#include "shell/shell_hooks.h"
 
 namespace taskora {
 
-void RegisterOutputFunctions() { RegisterSurveyEntries(); }
+void RegisterOutputFunctions() {
+    RegisterSurveyEntries();
+    ShellHooks().printScreen = [](WindowHandle) { PrintScreen(); };
+}
 
 }  // namespace taskora

@@ -1,5 +1,6 @@
-// What the output part gives the shell: its built-in functions (the survey and NC entries
-// for now; print pages, charts and pictures fill their hooks here as they come).
+// What the output part gives the shell: its built-in functions (the survey and NC entries),
+// the screen print and its windows; print pages, charts and pictures fill their hooks here
+// as they come.
 #pragma once
 
 namespace taskora {

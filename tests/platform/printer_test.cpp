@@ -75,6 +75,8 @@ TEST_F(PrinterTest, NoPrinterStartsNoJob) {
     ASSERT_NE(aborted, nullptr);
     aborted->AbortDoc();
     EXPECT_LT(aborted->EndDoc(), 0);
+    // An abandoned job leaves no file behind that looks printed.
+    EXPECT_FALSE(Exists(dir() + "/pois.pdf"));
 }
 
 }  // namespace
