@@ -1,5 +1,8 @@
 #include "output/output_functions.h"
 
+#include "output/link/modem_window.h"
+#include "output/nc/nc_window.h"
+#include "output/pictures/picture_hooks.h"
 #include "output/print/phase_window.h"
 #include "output/print/screen_print.h"
 #include "output/survey/survey_entries.h"
@@ -9,6 +12,9 @@ namespace taskora {
 
 void RegisterOutputFunctions() {
     RegisterSurveyEntries();
+    RegisterPictureHooks();
+    ShellHooks().ncWindow = &OpenNcWindow;
+    RegisterModemWindow();
     ShellHooks().printScreen = [](WindowHandle) { PrintScreen(); };
     ShellHooks().phaseWindow = &OpenPhaseWindow;
 }

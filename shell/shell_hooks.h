@@ -32,11 +32,6 @@ struct ShellHookTable {
                                     Node* group) = nullptr;
     WindowHandle (*calendarWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
     WindowHandle (*phaseWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
-    // A help document window; caption may be null.
-    WindowHandle (*helpDocument)(WindowHandle frame, const char* caption, const char* file) = nullptr;
-    // A text window titled title on file (a native path as the file dialog gives it; null: a
-    // new, empty text).
-    WindowHandle (*textWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
     WindowHandle (*penQuestionnaire)(WindowHandle frame) = nullptr;
     // The installer window: the main window when frame is kNoWindow, else a child of frame.
     WindowHandle (*installerWindow)(WindowHandle frame) = nullptr;
@@ -52,8 +47,6 @@ struct ShellHookTable {
     // axis up, 4: down).
     WindowHandle (*mapWindow)(WindowHandle frame, const char* title) = nullptr;
     WindowHandle (*ncWindow)(WindowHandle frame, const char* title, int mode) = nullptr;
-    // The pop-up choice list of customer groups; picks are sent to owner with WM_USER+8.
-    WindowHandle (*groupMenu)(WindowHandle frame, WindowHandle owner, Node* groupList) = nullptr;
 
     // Prints the whole screen (F7 in a disposition).
     void (*printScreen)(WindowHandle window) = nullptr;
@@ -76,15 +69,21 @@ struct ShellHookTable {
 
     // --- the timer's link duties ---
     void (*serverStep)(const char* user, const char* directory) = nullptr;
-    // The file of list addressed to user that is to go first, or null.
+    // Of fileList (consumed: every entry but the one yielded is released), the file
+    // addressed to user that is to go first, or null; the caller releases what it yields.
     Node* (*pickNextMessage)(Node* fileList, const char* user) = nullptr;
     // The modem window: starts sending the first unlocked message file of "viesti"
-    // (1 when it started), or sends its wake-up call.
+    // (1 when it started), or sends its wake-up call (not while an exchange awaits its reply).
     int (*modemStartSending)(WindowHandle modemWindow) = nullptr;
     void (*modemWakeUp)(WindowHandle modemWindow) = nullptr;
+    // Gives up an exchange whose reply did not come in time; asked on every tick, whatever
+    // the link mode and whether a file is being sent.
+    void (*modemCheckTimeout)(WindowHandle modemWindow) = nullptr;
     void (*closeModemWindow)(WindowHandle modemWindow) = nullptr;
-    // Starts a program-information file hidden (the transfer batch); 1 when started.
-    int (*startHidden)(const char* file) = nullptr;
+    // The modem window on port, opened at the frame's set-up when the link mode is "modem"
+    // and a port is named for it; kNoWindow when it did not open (its port was not there
+    // or is held by the terminal: the window says so).
+    WindowHandle (*modemWindow)(WindowHandle frame, const char* title, const char* port) = nullptr;
 
     // --- bitmaps of the body figures, loaded for the run ---
     BitmapPicture* (*loadPicture)(const char* file) = nullptr;

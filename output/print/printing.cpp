@@ -7,9 +7,9 @@
 #include "output/print/abort_dialog.h"
 #include "platform/application.h"
 #include "platform/dc.h"
-#include "platform/dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/printer_setup.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 
@@ -17,8 +17,7 @@ namespace taskora {
 
 namespace {
 
-constexpr int kOnText = 32512, kNotPrintedText = 32513, kFirstReasonText = 32514, kErrorCaption = 32519;
-constexpr int kSetupCombo = 100, kSetupButton = 101;
+constexpr int kNotPrintedText = 32513, kFirstReasonText = 32514, kErrorCaption = 32519;
 constexpr int kTitleItem = 101, kPrinterItem = 102, kPortItem = 103;
 
 // Fills an item whose template text is a format ("on the %s Printer") with value.
@@ -26,34 +25,6 @@ void fillItem(WindowHandle dialog, int id, const std::string& value) {
     std::string text;
     if (FormatInto(DialogItemText(dialog, id).c_str(), {value}, text)) SetDialogItemText(dialog, id, text);
 }
-
-class SetupDialog : public DialogWindow {
-public:
-    SetupDialog(const DialogTemplate& t, std::vector<std::string> lines, int current, int* chosen)
-        : DialogWindow(t), m_lines(std::move(lines)), m_current(current), m_chosen(chosen) {}
-
-    void setupWindow() override {
-        DialogWindow::setupWindow();
-        if (auto* c = combo()) {
-            c->setItems(m_lines);
-            c->setSelection(m_current);
-        }
-    }
-    bool onCommand(int id) override {
-        if (id == IDOK)
-            if (auto* c = combo()) *m_chosen = c->selection();
-        // Linux printers have no driver dialog of their own here: their settings are the
-        // system's (the desktop's printer settings).
-        if (id == kSetupButton) return true;
-        return DialogWindow::onCommand(id);
-    }
-
-private:
-    ComboBox* combo() const { return dynamic_cast<ComboBox*>(item(kSetupCombo)); }
-    std::vector<std::string> m_lines;
-    int m_current;
-    int* m_chosen;
-};
 
 // Draws and sends every page; the abort dialog is served between the pages. A spooler
 // code on failure, SP_APPABORT when the user cancelled, 1 when the document was ended.
@@ -119,32 +90,14 @@ PrinterInfo CurrentPrinter() {
 }
 
 std::vector<PrinterInfo> AvailablePrinters() {
-    std::vector<PrinterInfo> all = ProfilePrinters();
-    if (all.empty()) all = SystemPrinters();
+    std::vector<PrinterInfo> all = PrinterChoices();
     all.push_back(PdfFilePrinter());
     return all;
 }
 
-std::string PrinterLine(const PrinterInfo& printer) { return printer.device + LoadString(kOnText) + printer.port; }
-
 Printer::Printer() : m_printer(CurrentPrinter()) {}
 
-int Printer::setup(WindowHandle parent) {
-    const DialogTemplate* t = FindDialogTemplate("PrinterSetup");
-    if (!t) return 0;
-    const std::vector<PrinterInfo> printers = AvailablePrinters();
-    std::vector<std::string> lines;
-    int current = 0;
-    for (size_t i = 0; i < printers.size(); ++i) {
-        lines.push_back(PrinterLine(printers[i]));
-        if (printers[i].device == m_printer.device && printers[i].port == m_printer.port) current = static_cast<int>(i);
-    }
-    int chosen = -1;
-    auto* dialog = new SetupDialog(*t, lines, current, &chosen);
-    if (dialog->runModal(parent) != IDOK || chosen < 0 || chosen >= static_cast<int>(printers.size())) return 0;
-    m_printer = printers[static_cast<size_t>(chosen)];
-    return 1;
-}
+int Printer::setup(WindowHandle parent) { return ChoosePrinter(parent, m_printer, AvailablePrinters()); }
 
 int Printer::print(WindowHandle parent, const Printout& printout) {
     PrinterInfo target = m_printer;

@@ -3,8 +3,9 @@
 // drawn and the "Print Error" box when the job fails.
 //
 // The printers are the system's (CUPS) and PDF files. The profile still names them as
-// WIN.INI did ([windows] device=name,driver,port and the [devices] section); where it names
-// none, the system's printers stand in, and a PDF file is always offered.
+// WIN.INI did ([windows] device=name,driver,port and the [devices] section); the system's
+// printers stand in where it names none, and a PDF file is always offered. The set-up
+// dialog is the platform's (printer_setup.h).
 #pragma once
 
 #include <functional>
@@ -43,11 +44,9 @@ int ChoosePrintFile(WindowHandle parent, PrinterInfo& printer);
 // The current printer: the profile's [windows] device=, else the system's default printer,
 // else the first system printer; device empty when there is none at all.
 PrinterInfo CurrentPrinter();
-// The printers to choose from: the profile's [devices] (one per port), else the system's
-// printers, and last the PDF file printer.
+// The printers to choose from: the profile's [devices] (one per port), the system's printers
+// the profile does not name, and last the PDF file printer.
 std::vector<PrinterInfo> AvailablePrinters();
-// A line of the set-up dialog: the device, " on " and the port.
-std::string PrinterLine(const PrinterInfo& printer);
 
 class Printer {
 public:

@@ -415,27 +415,26 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     loadText(kMessagesMenu);
     static std::vector<std::string> seen;
     seen.clear();
-    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
-        seen.push_back(std::string("help ") + caption + " " + file);
-        return kNoWindow;
-    };
     ShellHooks().buildGroupList = []() -> Node* { return AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot)); };
     ShellHooks().groupAt = [](Node* list, int position) -> Node* {
         for (Node* n = list; n; n = n->next)
             if (--position == 0) return n;
         return nullptr;
     };
-    ShellHooks().groupMenu = [](WindowHandle, WindowHandle owner, Node*) -> WindowHandle {
-        seen.push_back(owner ? "menu owned" : "menu");
-        return kNoWindow;
-    };
     ShellHooks().runGroupSummary = [](Node* group) { seen.push_back(std::string("summary ") + ValueIn(group, "nimi")); };
     DispoWindow* w = open("viestit");
     test::SendKey(w->hwnd(), VK_F1);
     test::SendKey(w->hwnd(), VK_RETURN);
-    SendMessage(w->hwnd(), kChosenGroup, 2);
+    // The group menu: the choice list titled "Menu", whose pick comes back as kChosenGroup.
+    const WindowHandle menu = FindWindow("MenuClass", "Menu");
+    ASSERT_NE(menu, kNoWindow);
+    test::SendKey(menu, VK_DOWN);
+    test::SendKey(menu, VK_DOWN);
+    test::SendKey(menu, VK_RETURN);
+    EXPECT_FALSE(IsWindow(menu));
     SendMessage(w->hwnd(), kChosenGroup, 5);  // no such group: nothing
-    EXPECT_EQ(seen, (std::vector<std::string>{"help Help doc\\dispo.txt", "menu owned", "summary B"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"summary B"}));
+    EXPECT_EQ(OpenHelpPages(m_frame->hwnd()), (std::vector<std::string>{"Help|doc\\dispo.txt"}));
     EXPECT_EQ(w->chosenGroup(), w->groupList()->next);
     w->setGroupList(nullptr);  // the tree's own blocks, not a list of the window's (no release hook here)
 
@@ -445,9 +444,9 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     SendMessage(w->hwnd(), kChosenRecord, 0, 0);
     EXPECT_EQ(App().CurrentRecord, a) << "a null record is ignored";
 
-    seen.clear();
     test::SendKey(open("otsikoitu")->hwnd(), VK_F1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"help Ohje doc\\a.txt"}));
+    EXPECT_EQ(OpenHelpPages(m_frame->hwnd()),
+              (std::vector<std::string>{"Help|doc\\dispo.txt", "Ohje|doc\\a.txt"}));
 }
 
 

@@ -273,20 +273,13 @@ TEST_F(MainFrameTest, FrameCommands) {
     EXPECT_TRUE(f->children().empty());
     test::SendCommand(f->hwnd(), kCmdEmptyDisposition);
     EXPECT_NE(childOfClass(f, "DispoWindow"), kNoWindow);
-    static std::string helpFile;
-    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
-        helpFile = std::string(caption) + " " + file;
-        return kNoWindow;
-    };
     test::SendCommand(f->hwnd(), kCmdCopyright);
-    EXPECT_EQ(helpFile, "COPYRIGHT doc\\right.txt");
-    static std::string textTitle;
-    ShellHooks().textWindow = [](WindowHandle, const char* title, const char*) -> WindowHandle {
-        textTitle = title;
-        return kNoWindow;
-    };
+    test::SendCommand(f->hwnd(), kCmdPrintHelp);
+    EXPECT_EQ(OpenHelpPages(f->hwnd()),
+              (std::vector<std::string>{"COPYRIGHT|doc\\right.txt", "PRINT HELP|doc\\print.txt"}));
     test::SendCommand(f->hwnd(), CM_FILENEW);
-    EXPECT_EQ(textTitle, FormatMessageText(1032, {1}));
+    EXPECT_NE(childOfClass(f, "TextFileWindow"), kNoWindow);
+    EXPECT_EQ(GetWindowText(childOfClass(f, "TextFileWindow")), FormatMessageText(1032, {1}));
     EXPECT_EQ(f->nextTextWindowNumber(), 2);
 }
 

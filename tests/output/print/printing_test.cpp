@@ -12,6 +12,7 @@
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "platform/printer_setup.h"
 #include "platform/profile.h"
 #include "platform/test_support.h"
 #include "platform/window.h"
