@@ -10,6 +10,7 @@ packages=(
   fonts-liberation
   socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm desktop-file-utils
   lftp python3-pyftpdlib
+  cups-daemon cups-client poppler-utils
 )
 
 sudo_cmd=()
