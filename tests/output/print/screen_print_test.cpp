@@ -260,12 +260,16 @@ TEST_F(ScreenPrintTest, PrintDibNeedsAPrinterAndAPicture) {
         setDevice(c.device);
         const Dib dib = c.picture ? twoColourScreen() : Dib{};
         EXPECT_EQ(PrintDib(dib, kFitToWidth, 1, 1, ScreenPrintJobName()), c.result) << c.what;
-        if (c.file) EXPECT_EQ(PdfPageCount(readFile(c.file)), 1) << c.what;
+        if (c.file) {
+            EXPECT_EQ(PdfPageCount(readFile(c.file)), 1) << c.what;
+        }
         EXPECT_FALSE(test::Exists(path("tyhja.pdf"))) << c.what;
     }
     // With no printer in the profile and none in the system, nothing is printed.
     setDevice("");
-    if (SystemPrinters().empty()) EXPECT_EQ(PrintDib(twoColourScreen(), kFitToWidth, 1, 1, ScreenPrintJobName()), 1);
+    if (SystemPrinters().empty()) {
+        EXPECT_EQ(PrintDib(twoColourScreen(), kFitToWidth, 1, 1, ScreenPrintJobName()), 1);
+    }
     EXPECT_TRUE(test::ShownMessageBoxes().empty());
 }
 
