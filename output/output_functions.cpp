@@ -3,7 +3,9 @@
 #include "output/link/modem_window.h"
 #include "output/nc/nc_window.h"
 #include "output/pictures/picture_hooks.h"
+#include "output/print/phase_window.h"
 #include "output/print/print_page_hooks.h"
+#include "output/print/screen_print.h"
 #include "output/survey/survey_entries.h"
 #include "shell/shell_hooks.h"
 
@@ -15,6 +17,8 @@ void RegisterOutputFunctions() {
     RegisterPrintPageHooks();
     ShellHooks().ncWindow = &OpenNcWindow;
     RegisterModemWindow();
+    ShellHooks().printScreen = [](WindowHandle) { PrintScreen(); };
+    ShellHooks().phaseWindow = &OpenPhaseWindow;
 }
 
 }  // namespace taskora
