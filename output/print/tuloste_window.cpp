@@ -8,7 +8,6 @@
 #include "output/print/page_render.h"
 #include "platform/dc.h"
 #include "platform/menu.h"
-#include "platform/printer.h"
 #include "platform/system.h"
 #include "shell/shell_hooks.h"
 
@@ -53,10 +52,12 @@ void TulosteWindow::paint(DeviceContext& dc, const Rect&) {
 }
 
 int TulosteWindow::printPage() {
-    std::unique_ptr<PrintJob> job = PrintJob::Start(DefaultPrinter(), PrintPageTitle());
-    if (!job) return 0;
-    renderPage(hwnd(), job->dc(), firstRecord(), secondRecord(), m_page.c_str());
-    return job->EndDoc() == 1 ? 1 : 0;
+    Printout printout;
+    printout.title = PrintPageTitle();
+    printout.printPage = [this](DeviceContext& dc, int) {
+        renderPage(hwnd(), dc, firstRecord(), secondRecord(), m_page.c_str());
+    };
+    return m_printer.print(hwnd(), printout);
 }
 
 void TulosteWindow::openLinksAt(Point at) {
@@ -96,7 +97,7 @@ bool TulosteWindow::onMouseDown(MouseButton button, Point at, MouseKeys) {
 bool TulosteWindow::onCommand(int id) {
     switch (id) {
     case kCmdPrintPage: printPage(); return true;
-    case kCmdPrinterSetup: return true;
+    case kCmdPrinterSetup: m_printer.setup(hwnd()); return true;
     case kCmdExitPage: CloseWindow(hwnd()); return true;
     case kCmdToFloppy:
     case kCmdFromFloppy: return true;

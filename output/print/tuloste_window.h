@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/record_holds.h"
+#include "output/print/printing.h"
 #include "platform/window.h"
 
 namespace taskora {
@@ -33,8 +34,10 @@ public:
     Node* firstRecord() const;
     Node* secondRecord() const { return m_second.get(); }
     const std::string& pageName() const { return m_page; }
-    // Prints the page (command 101). 1 when it was printed.
+    // Prints the page through the window's printer, with the abort dialog (command 101).
+    // 1 when it was printed.
     int printPage();
+    Printer& printer() { return m_printer; }
 
 private:
     bool onKeyDown(uint32_t key) override;
@@ -48,6 +51,7 @@ private:
     HeldNode m_second;
     bool m_rootData;
     std::string m_page;
+    Printer m_printer;
 };
 
 // Opens the window titled caption on page as an MDI child of frame, at an eighth of the
@@ -56,7 +60,7 @@ private:
 WindowHandle OpenTulosteWindow(WindowHandle frame, const char* caption, const char* page, Node* first,
                                Node* second, int show = 1);
 
-// The print job's title.
+// The print job's title: the clinic's page.
 std::string PrintPageTitle();
 
 }  // namespace taskora

@@ -420,17 +420,26 @@ TEST_F(TulosteWindowTest, KeysMenuAndCommands) {
     EXPECT_FALSE(IsWindow(h));
 }
 
-TEST_F(TulosteWindowTest, PrintingDrawsThePageOnThePrinter) {
+TEST_F(TulosteWindowTest, PrintingDrawsThePageThroughTheWindowsPrinter) {
     ::setenv("TASKORA_PROFILE", path("win.ini").c_str(), 1);
     ReloadUserProfile();
     UserProfile().set("windows", "device", "PDF,PDF," + path("tuloste.pdf"));
     loadText(onePage("", textArea("Sivu")));
     TulosteWindow* w = open("potilas");
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->printer().printer().port, path("tuloste.pdf")) << "the printer object is made with the window";
     test::SendKey(w->hwnd(), VK_SNAPSHOT);
     const std::string pdf = test::ReadBytes(path("tuloste.pdf"));
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+    EXPECT_TRUE(test::ShownMessageBoxes().empty()) << "no Print Error";
+
+    // Page Up and command 102 both show the printer set-up.
+    test::SendKey(w->hwnd(), VK_PRIOR);
+    test::SendCommand(w->hwnd(), kCmdPrinterSetup);
+    int setups = 0;
+    for (const test::ShownDialog& d : test::ShownDialogs()) setups += d.caption == "Select Printer";
+    EXPECT_EQ(setups, 2);
     ::unsetenv("TASKORA_PROFILE");
     ReloadUserProfile();
 }
