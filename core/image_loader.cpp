@@ -11,12 +11,13 @@ namespace {
 int16_t read16(const uint8_t* p) { return int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8); }
 
 // Loaded nodes take somewhat more room than their records (wider pointers): an Atom's 42
-// image bytes become 72. The first block is sized for the whole image at that rate, so a
-// store file's nodes usually need one allocation; an image that needs more grows by these.
+// image bytes become 64, a Mole's 60 become 96. The first block is sized for the whole
+// image at the larger rate, so a store file's nodes usually need one allocation; an image
+// that needs more grows by these.
 constexpr uint32_t kArenaGrowth = 16384;
 
 uint32_t firstBlockSize(uint32_t imageBytes) {
-    uint64_t estimate = uint64_t(imageBytes) * 7 / 4 + kArenaHeader;
+    uint64_t estimate = uint64_t(imageBytes) * 8 / 5 + kArenaHeader;
     return uint32_t(std::clamp<uint64_t>(estimate, 256, kMaxAllocation));
 }
 
