@@ -84,17 +84,20 @@ int countCustomers() {
     return count;
 }
 
-void loadFromStore() { LoadDatabase(); }
-void loadFromText() { LoadDefinitionFile("customers.txt", 0, 0); }
+int loadFromStore() { return LoadDatabase(); }
+int loadFromText() { return LoadDefinitionFile("customers.txt", 0, 0); }
 
 // One restore of the tree, a walk over every customer (which reads the store files) and
-// the release of it all. Yields the seconds it took.
-double timedRestore(void (*load)()) {
-    return bench::timed([load] {
-        load();
-        benchmark::DoNotOptimize(countCustomers());
+// the release of it all. Yields the seconds it took, or -1 when the tree did not load
+// whole (a time for part of it would mislead).
+double timedRestore(int (*load)()) {
+    int whole = 0;
+    double seconds = bench::timed([&] {
+        whole = load();
+        if (countCustomers() != kCustomers) whole = 0;
         releaseTree();
     });
+    return whole == 1 ? seconds : -1;
 }
 
 std::vector<std::string> storeFiles() {
@@ -124,10 +127,11 @@ void BM_StoreAgainstReadingItsFiles(benchmark::State& state) {
     if (!f.ready) return state.SkipWithError("the store could not be made");
     const std::vector<std::string> files = storeFiles();
     std::vector<char> buffer(64000);
-    timedRestore(&loadFromStore);
+    if (timedRestore(&loadFromStore) < 0) return state.SkipWithError("the tree did not load whole");
     bench::Pair pair;
     for (auto _ : state) {
         pair.run([] { return timedRestore(&loadFromStore); }, [&] { return timedFilesOnly(files, buffer); });
+        if (pair.ours.back() < 0) return state.SkipWithError("the tree did not load whole");
         state.SetIterationTime(pair.ours.back());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.storeBytes));
@@ -144,6 +148,7 @@ void BM_StoreAgainstText(benchmark::State& state) {
     bench::Pair pair;
     for (auto _ : state) {
         pair.run([] { return timedRestore(&loadFromStore); }, [] { return timedRestore(&loadFromText); });
+        if (pair.ours.back() < 0 || pair.reference.back() < 0) return state.SkipWithError("the tree did not load whole");
         state.SetIterationTime(pair.ours.back());
     }
     bench::report(state, pair, "text", "speed_vs_text", bench::Ratio::kSpeed);

@@ -44,9 +44,10 @@ void BM_ReaderAgainstRapidJson(benchmark::State& state) {
     const bench::RecordTexts& records = recordsOf(bench::Shape(state.range(1)), size_t(state.range(0)));
     const bool withRelease = state.range(2) != 0;
     bench::Pair pair;
+    bool whole = true;
     auto reader = [&] {
         auto start = bench::Clock::now();
-        ReadDefinitionText(records.definitions.data(), records.definitions.size(), 0);
+        whole = ReadDefinitionText(records.definitions.data(), records.definitions.size(), 0) == 1 && whole;
         double parsed = bench::secondsSince(start);
         releaseTree();
         return withRelease ? bench::secondsSince(start) : parsed;
@@ -69,6 +70,7 @@ void BM_ReaderAgainstRapidJson(benchmark::State& state) {
         pair.run(reader, json);
         state.SetIterationTime(pair.ours.back());
     }
+    if (!whole) return state.SkipWithError("the records did not read whole");
     state.SetBytesProcessed(int64_t(records.definitions.size()) * state.iterations());
     state.counters["records"] = double(records.records);
     bench::report(state, pair, "rapidjson", "speed_vs_rapidjson", bench::Ratio::kSpeed);

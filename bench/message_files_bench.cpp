@@ -1,7 +1,7 @@
 // Listing a shared message directory and dropping its locked files: the cost per file
 // should stay flat from 100 to 10,000 files.
+#include "core/file_list.h"
 #include "core/node.h"
-#include "messaging/message_files.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -4,16 +4,16 @@
 // link's round trip.
 #include "core/app_context.h"
 #include "core/error_log.h"
-#include "output/link_port.h"
-#include "output/modem_engine.h"
-#include "output/packet_codec.h"
+#include "output/link/link_port.h"
+#include "output/link/modem_engine.h"
+#include "output/link/packet_codec.h"
 #include "platform/application.h"
 #include "platform/profile.h"
+#include "tests/support/pty/pty_pair.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,61 +29,12 @@
 namespace {
 
 using namespace taskora;
+using taskora::test::HaveProgram;
+using taskora::test::PtyPair;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kFileSize = 1 << 20;
-
-class PtyPair {
-public:
-    ~PtyPair() { stop(); }
-    bool start() {
-        int err[2];
-        if (::pipe(err) != 0) return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(err[1], 2);
-            ::close(err[0]);
-            ::execlp("socat", "socat", "-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(err[1]);
-        m_err = err[0];
-        if (m_pid < 0) return false;
-        std::string text;
-        while (devices.size() < 2) {
-            pollfd wait{m_err, POLLIN, 0};
-            if (::poll(&wait, 1, 20000) <= 0) return false;
-            char buffer[512];
-            ssize_t got = ::read(m_err, buffer, sizeof buffer);
-            if (got <= 0) return false;
-            text.append(buffer, size_t(got));
-            devices.clear();
-            for (size_t at = text.find("PTY is "); at != std::string::npos; at = text.find("PTY is ", at + 1)) {
-                size_t end = text.find('\n', at);
-                if (end == std::string::npos) break;
-                devices.push_back(text.substr(at + 7, end - at - 7));
-            }
-        }
-        return true;
-    }
-    void stop() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-        if (m_err >= 0) ::close(m_err);
-        m_err = -1;
-    }
-    std::vector<std::string> devices;
-
-private:
-    pid_t m_pid = -1;
-    int m_err = -1;
-};
-
-bool haveProgram(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string makeTempDir(const char* stem) {
     std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
@@ -123,8 +74,8 @@ double xmodemSeconds(const std::string& directory) {
     writeFile(directory + "/x.bin", kFileSize);
     fs::remove(directory + "/x.out");
     auto start = Clock::now();
-    pid_t receiver = runOnDevice(pair.devices[1], directory, {"rx", "-b", "x.out"});
-    pid_t sender = runOnDevice(pair.devices[0], directory, {"sx", "-b", "x.bin"});
+    pid_t receiver = runOnDevice(pair.second(), directory, {"rx", "-b", "x.out"});
+    pid_t sender = runOnDevice(pair.first(), directory, {"sx", "-b", "x.bin"});
     int status = 0;
     ::waitpid(receiver, &status, 0);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -151,7 +102,7 @@ void pump(Station& a, Station& b, const std::function<bool()>& done) {
 }
 
 void BM_ModemLinkBesideXmodem(benchmark::State& state) {
-    if (!haveProgram("socat") || !haveProgram("sx") || !haveProgram("rx")) {
+    if (!HaveProgram("socat") || !HaveProgram("sx") || !HaveProgram("rx")) {
         state.SkipWithError("socat and lrzsz (sx, rx) are needed");
         return;
     }
@@ -165,8 +116,8 @@ void BM_ModemLinkBesideXmodem(benchmark::State& state) {
         state.SkipWithError("socat did not make its pseudo-terminals");
         return;
     }
-    UserProfile().set("portdevices", "COM7", pair.devices[0]);
-    UserProfile().set("portdevices", "COM8", pair.devices[1]);
+    UserProfile().set("portdevices", "COM7", pair.first());
+    UserProfile().set("portdevices", "COM8", pair.second());
     UserProfile().set("ports", "COM7:", "115200,n,8,1");
     UserProfile().set("ports", "COM8:", "115200,n,8,1");
     Station a, b;

@@ -14,10 +14,10 @@
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_tree.h"
-#include "forms/scoring.h"
+#include "forms/records/customer_records.h"
+#include "forms/scoring/scoring.h"
 #include "messaging/server.h"
 #include "platform/test_support.h"
 
@@ -43,9 +43,10 @@ public:
         chdir(m_previous.c_str());
         std::filesystem::remove_all(m_dir);
     }
-    void load(const std::string& utf8) {
+    // 1 when the text read whole.
+    [[nodiscard]] int load(const std::string& utf8) {
         std::string text = ToLatin1(utf8);
-        ReadDefinitionText(text.data(), text.size(), 0);
+        return ReadDefinitionText(text.data(), text.size(), 0);
     }
 
 private:
@@ -92,7 +93,7 @@ void BM_GroupSummary(benchmark::State& state) {
             for (int k = 1; k <= 10; ++k) record += " k" + std::to_string(k) + " = " + std::to_string((p + f + k) % 6) + ",";
             record += " }";
         }
-        workspace.load(record + " }");
+        if (workspace.load(record + " }") != 1) return state.SkipWithError("a record did not read whole");
     }
     for (Node* record = AtomsOf(TopGroup("asiakas")); record; record = record->next) SaveDetail(record);
     Node* groups = BuildGroupChoiceList();

@@ -16,11 +16,11 @@
 #include "core/app_context.h"
 #include "core/native_path.h"
 #include "core/node.h"
-#include "output/drill_file.h"
-#include "output/job_file.h"
-#include "output/nc_program.h"
-#include "output/survey_points.h"
-#include "output/survey_view.h"
+#include "output/nc/drill_file.h"
+#include "output/nc/nc_program.h"
+#include "output/survey/job_file.h"
+#include "output/survey/survey_points.h"
+#include "output/survey/survey_view.h"
 
 using namespace taskora;
 

@@ -1,8 +1,21 @@
-# Each subsystem folder is one library made of every .cpp it holds, so that adding a
-# file needs no edit here. A folder without sources yet is an interface library.
+# Each subsystem folder is one library made of every .cpp under it, topic subfolders
+# included, so that adding a file needs no edit here. A subfolder with a CMakeLists.txt of
+# its own (platform/qt) is a library of its own and is left out. A folder without sources
+# yet is an interface library. DEPENDS names the floors it uses, and only those.
 function(taskora_subsystem target)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE own_lists ${dir}/*/CMakeLists.txt)
+  foreach(own ${own_lists})
+    get_filename_component(sub ${own} DIRECTORY)
+    foreach(source ${sources})
+      string(FIND "${source}" "${sub}/" at)
+      if(at EQUAL 0)
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

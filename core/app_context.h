@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+#include "core/window_handle.h"
+
 namespace taskora {
 
 struct Node;
 struct NameEntry;
+struct ImageBuffer;
+class BitmapPicture;
 
 struct AppContext {
     int16_t EnvironLoaded = 0;   // 1: tree read from environ text, 0: restored from the store
@@ -18,12 +22,12 @@ struct AppContext {
     int16_t ModemLinkUp = 0;     // 1 while a serial window has its port configured
     uint32_t ImageCursor = 0;    // running offset while a tree is measured or written
     uint16_t Instance = 0;       // the program's instance handle
-    uint32_t MapWindowHandle = 0;  // survey map window ("Kartta"), 0 when none
-    uint32_t NcWindowHandle = 0;   // NC program window ("NC-ohjelma"), 0 when none
+    WindowHandle MapWindowHandle = kNoWindow;  // the survey map window ("Kartta") opened last, 0 when none
+    WindowHandle NcWindowHandle = kNoWindow;   // the NC program window ("NC-ohjelma") opened last
     char* WorkDir = nullptr;       // 512-byte buffer: working directory, at most 511 characters
     char* CaptionSuffix = nullptr; // 512-byte buffer: appended to list window captions
-    void* FrontFigure = nullptr;   // body figure picture from "etuukko.bmp"
-    void* BackFigure = nullptr;    // body figure picture from "takaukko.bmp"
+    BitmapPicture* FrontFigure = nullptr;  // body figure picture from "etuukko.bmp"
+    BitmapPicture* BackFigure = nullptr;   // body figure picture from "takaukko.bmp"
     Node* ScreenQueue = nullptr;   // questionnaire screens still to show
     uint32_t StoreWork = 0;        // used while the binary store is read
     NameEntry* NameTableHead = nullptr;  // first entry of the name table
@@ -31,11 +35,12 @@ struct AppContext {
     Node* SurveyPoints = nullptr;        // survey points read from job files
     Node* NcProgram = nullptr;           // NC program read from a drill file
     Node* CurrentRecord = nullptr;       // the record chosen through a disposition, or null
-    void* StoreImage = nullptr;          // binary store image read at start-up
-    void* ModemWindow = nullptr;         // the modem link window, or null
-    void* CommWindow = nullptr;          // the serial link window, or null
-    void* InfoWindow = nullptr;          // the Info window that shows CurrentRecord, or null
+    ImageBuffer* StoreImage = nullptr;   // binary store image read at start-up
+    WindowHandle ModemWindow = kNoWindow;  // the modem link window
+    WindowHandle CommWindow = kNoWindow;   // the serial link window
+    WindowHandle InfoWindow = kNoWindow;   // the Info window that shows CurrentRecord
     Node* AnswerTree = nullptr;          // answers of the running questionnaire
+    int16_t EnvironPartial = 0;  // 1: the working directory's environ did not read whole at the start
 };
 
 // The record of this run. Always present (a static record), cleared by ResetAppContext.

@@ -123,7 +123,7 @@ int LoadDatabase() {
     if (!openStore(kDatabaseName, store)) return 0;  // no such regular file: nothing changes
     AppContext& app = App();
     app.DefinitionRoot = ReleaseChain(app.DefinitionRoot);
-    app.StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(app.StoreImage));
+    app.StoreImage = ReleaseImageBuffer(app.StoreImage);
     Node* tree = nullptr;
     ImageBuffer* image = loadStoreFile(kDatabaseName, store, kTagDatabaseImage, &tree);
     if (!image) return 0;

@@ -42,18 +42,18 @@ inline constexpr uint32_t kStoreFileLimit = 64000;
 // the working directory. Yields 1 when it did; 0 when there is no such regular file
 // (nothing changes), or it is empty, damaged or unreadable (the main tree is then empty).
 // The start-up reads the environment files only when this yields 0.
-int LoadDatabase();
+[[nodiscard]] int LoadDatabase();
 
 // Loads the Atoms of a Mole or Contmole from its store file, replacing those in memory.
 // Yields 1 when they were loaded; 0 (no Atoms) when it has no file name, the file is
 // missing, unreadable, 24 bytes or less, or damaged.
-int LoadMoleAtoms(Node* node);
+[[nodiscard]] int LoadMoleAtoms(Node* node);
 
 // What AtomsOf does for a Mole whose Atoms are not in memory: loads them and joins on the
 // Atoms of each Contmole that ends the list, keeping spent Contmoles in the Mole's spent
 // list (their image buffers hold the joined Atoms). A Contmole that cannot be loaded stays
 // at the end of the list. Yields the Mole's Atoms (null when none could be loaded).
-Node* LoadJoinedAtoms(Mole* mole);
+[[nodiscard]] Node* LoadJoinedAtoms(Mole* mole);
 
 // The quick size estimate used to split Moles: a Mole counts 60 + its rounded file name, a
 // Contmole 52 + its rounded file name and ends the list, an Atom 42 + its rounded value +
@@ -71,8 +71,8 @@ uint32_t MeasureNode(Node* node);
 // Yields 1 when every file was written (and, with a log, "database" loaded back); 0 when
 // any was refused or failed: such a Mole keeps its Atoms in memory, and "database" is then
 // not rewritten. The hourglass (and a beep on failure) is the caller's.
-int SaveTree(FileHandle* log, Node* tree);
+[[nodiscard]] int SaveTree(FileHandle* log, Node* tree);
 // As SaveTree, writing "database" whether or not there is a log.
-int SaveTreeAndDatabase(FileHandle* log, Node* tree);
+[[nodiscard]] int SaveTreeAndDatabase(FileHandle* log, Node* tree);
 
 }  // namespace taskora

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -248,6 +249,7 @@ Node* readLastList(FileHandle* file, long size, int* status) {
 }  // namespace
 
 Node* ReadList(ReaderState& state) {
+    assert(state.position && state.end && "ReadList needs a text");
     PendingItem pending;
     ListBuilder list;
     for (;;) {
@@ -308,6 +310,7 @@ Node* ReadList(ReaderState& state) {
 }
 
 size_t TopLevelCut(const char* piece, size_t length) {
+    assert((piece || length == 0) && "TopLevelCut needs the piece it cuts");
     size_t cut = 0;
     long depth = 0;
     bool ready = true;
@@ -347,8 +350,15 @@ int ReadDefinitionText(const char* text, size_t length, int16_t origin) {
     }) == 1;
 }
 
+Node* ReadGroupedList(const std::string& text, int16_t origin) {
+    Node* tree = nullptr;
+    ForEachDefinitionPass(text.data(), text.size(), origin, [&tree](Node* list) { tree = MergeIntoTree(list, tree); });
+    return tree;
+}
+
 int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
                           const std::function<void(Node*)>& take) {
+    assert(take && "ForEachDefinitionPass needs someone to take the lists");
     if (!text) return 0;
     return runPasses(text, length, origin, [&take](Node* list) {
         if (list) take(list);

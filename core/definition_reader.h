@@ -55,41 +55,47 @@ struct ReaderState {
 // the whole file was read, 0 when it could not be opened or sized, read short, a piece of
 // a long file held no top-level boundary, or memory ran out so that items were lost (what
 // was read stays merged).
-int LoadDefinitionFile(const char* fileName, int scrambled, int16_t origin);
+[[nodiscard]] int LoadDefinitionFile(const char* fileName, int scrambled, int16_t origin);
 // The same for a native path (command line arguments). keyName keys the scrambled mode;
 // null keys by the path itself.
-int LoadDefinitionFileNative(const std::string& nativePath, int scrambled, int16_t origin,
-                             const char* keyName = nullptr);
+[[nodiscard]] int LoadDefinitionFileNative(const std::string& nativePath, int scrambled, int16_t origin,
+                                           const char* keyName = nullptr);
 
 // Reads a plain file of at most 63,999 bytes and yields the Atom list of its last pass
 // (normally the only one), with origin 0; nothing is merged. Null for a missing file or
 // one of 64,000 bytes or more.
-Node* ReadDefinitionList(const char* fileName);
+[[nodiscard]] Node* ReadDefinitionList(const char* fileName);
 // Native path form. status (optional) receives 1 when the file was read, 0 when it could
 // not be opened or read, -1 when it is too large for a list.
-Node* ReadDefinitionListNative(const std::string& nativePath, int* status = nullptr);
+[[nodiscard]] Node* ReadDefinitionListNative(const std::string& nativePath, int* status = nullptr);
 
 // Files every block of newList into tree under the Mole of its name, grouping nested
 // blocks the same way; items stay where they stand. Yields the tree's head. Linear in the
 // size of both lists.
-Node* MergeIntoTree(Node* newList, Node* tree);
+[[nodiscard]] Node* MergeIntoTree(Node* newList, Node* tree);
 
 // Parses a text of length bytes in memory and merges each pass into the main tree, as
 // LoadDefinitionFile does with a file's contents. Yields 1 when nothing was malformed or
 // lost.
-int ReadDefinitionText(const char* text, size_t length, int16_t origin);
+[[nodiscard]] int ReadDefinitionText(const char* text, size_t length, int16_t origin);
 // Parses a text and yields the list of its last pass; nothing is merged. errorFlag
 // (optional) receives 1 when something was malformed, cut or lost.
-Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin,
-                             int* errorFlag = nullptr);
+[[nodiscard]] Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin,
+                                           int* errorFlag = nullptr);
 // Parses a text and hands the list of every pass that made one to take, which owns it;
 // nothing is merged. Yields 1 when nothing was malformed, cut or lost.
 int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
                           const std::function<void(Node*)>& take);
 
+// Every pass of text merged into one list of its own (not the main tree), same-named
+// blocks grouped into Moles as the main tree groups them: a detail file or an incoming
+// message, checked or filtered before anything of it reaches the main tree. Null when
+// nothing was read.
+[[nodiscard]] Node* ReadGroupedList(const std::string& text, int16_t origin);
+
 // One pass: reads one list from state.position (recursing into blocks) and yields its
 // first Atom.
-Node* ReadList(ReaderState& state);
+[[nodiscard]] Node* ReadList(ReaderState& state);
 
 // Where a full piece is cut: the first character after its last closed top-level block
 // (or the piece's start or end); 0 when there is none after the first byte.

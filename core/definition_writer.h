@@ -32,15 +32,15 @@ void WriteCsv(FileHandle* file, Node* node);
 std::string CsvText(Node* node);
 // Writes the export of node to fileName through a temporary that replaces an existing file
 // on a clean close. Yields 1 when the file is complete, 0 otherwise (the old file stays).
-int WriteCsvFile(const char* fileName, Node* node);
+[[nodiscard]] int WriteCsvFile(const char* fileName, Node* node);
 
 // The main tree's origin-1 Atoms into the working directory's `environ`, scrambled, through
 // a temporary put in place over the old file. Yields 1 when written completely, else 0.
-int WriteEnvironment();
+[[nodiscard]] int WriteEnvironment();
 
 // The Mole "resource" of the main tree, and every node after it, into "testi321" through a
 // temporary that replaces an existing file. Yields 1 when written completely, 0 when the
 // file could not be written (or there is no such Mole: then the file is written empty).
-int WriteResourceDump();
+[[nodiscard]] int WriteResourceDump();
 
 }  // namespace taskora

@@ -306,7 +306,7 @@ int CloseFileChecked(FileHandle* handle) {
 }
 
 FileHandle* CloseFile(FileHandle* handle) {
-    CloseFileChecked(handle);
+    (void)CloseFileChecked(handle);  // callers that need the outcome call CloseFileChecked
     return nullptr;
 }
 

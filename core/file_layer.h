@@ -66,13 +66,13 @@ struct FileHandle {
 // Opens a file; null for a null name, a mode outside 1-14, a failed open (logged to the
 // error log as "You can't open file " + name) or a failed allocation. Buffer sizes in use:
 // 1,024, 2,048 and 4,096 bytes.
-FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize);
+[[nodiscard]] FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize);
 
 // The same for a path that is already native (a program directory, a command line
 // argument). keyName is the Latin-1 name whose KeyText keys the scrambled modes; null
 // keys by the path itself.
-FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t bufferSize,
-                           const char* keyName = nullptr);
+[[nodiscard]] FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t bufferSize,
+                                         const char* keyName = nullptr);
 
 // Block modes (2, 9): copies up to count bytes into target and yields how many. Line modes
 // (3, 10): copies the next line (without its CR, LF or CR LF end) as a terminated text of
@@ -80,7 +80,7 @@ FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t buf
 // terminating zero, so an empty line yields 1 and the end of the file 0; a longer line
 // comes in pieces. 0 on a null handle or target or in a write mode. target[0] is set to 0
 // first.
-uint32_t ReadFile(FileHandle* handle, char* target, uint32_t count);
+[[nodiscard]] uint32_t ReadFile(FileHandle* handle, char* target, uint32_t count);
 
 // Buffered write; nothing happens in a read mode or with null data. A short write is
 // retried once; a second short write (or a failed write) marks the handle failed.
@@ -96,7 +96,7 @@ FileHandle* CloseFile(FileHandle* handle);
 // every write, the flush to disk, the close and (for modes 4, 6, 11, 13) the rename
 // succeeded; 0 otherwise (also for a null handle). Read modes yield 1 on a clean close.
 // Mode 4 and 11 yield 0 when a file of the given name existed (the temporary then stays).
-int CloseFileChecked(FileHandle* handle);
+[[nodiscard]] int CloseFileChecked(FileHandle* handle);
 
 // 1 while no write of the handle has failed.
 int FileOk(const FileHandle* handle);
@@ -110,22 +110,26 @@ long FileSize(const char* name);
 
 // 1 when exactly size bytes (1 to 64,000) were read from the start of the file into
 // target, else 0. A size above 64,000 is refused without opening the file.
-int ReadWholeFile(const char* name, char* target, uint32_t size);
+[[nodiscard]] int ReadWholeFile(const char* name, char* target, uint32_t size);
+// Reads the whole file, of any size, in mode (2 plain, 9 scrambled) into text. Yields 1 when
+// every byte of the file was read, 0 when it could not be opened or read short, -1 when
+// there is no such file.
+[[nodiscard]] int ReadWholeText(const char* name, int mode, std::string& text);
 
 // Fills target (a Latin-1 path) with directory, a backslash (unless the directory is
 // empty or ends in one) and eight characters drawn from "0123456789abcdefghijklmnopqrstuvwxyz",
 // then extension when given (".txt"), drawing until no file of that name exists. Yields 1,
 // or 0 when the result does not fit targetSize or no free name was found.
-int UniqueName(const char* directory, char* target, size_t targetSize, const char* extension = nullptr);
+[[nodiscard]] int UniqueName(const char* directory, char* target, size_t targetSize, const char* extension = nullptr);
 // The same into a 512-byte target.
-int UniqueName(const char* directory, char* target);
+[[nodiscard]] int UniqueName(const char* directory, char* target);
 // The same as a text; empty when no name was made.
 std::string UniqueFileName(const std::string& directory, const std::string& extension = "");
 
 // Takes the lock of name: creates name + ".lck" exclusively, holding exactly text. Yields 1
 // when the lock did not exist and was written completely, else 0 (a partly written lock is
 // deleted).
-int CreateLock(const char* name, const char* text);
+[[nodiscard]] int CreateLock(const char* name, const char* text);
 // Deletes name + ".lck". Yields 1 when it was deleted, else 0.
 int RemoveLock(const char* name);
 // 1 when name + ".lck" exists.

@@ -16,6 +16,10 @@ enum FileFaultKind : unsigned {
 void SetFileFault(int countdown, unsigned kinds, bool sticky = true);
 void ClearFileFault();
 
+// The nth ReadWholeText from now reads nothing of an opened file, as a read error at its
+// start would. 0 switches it off.
+void SetWholeReadFault(int countdown);
+
 // Used inside the file layer: 1 when the next call of this kind is to fail.
 int FileFaultFires(FileFaultKind kind);
 

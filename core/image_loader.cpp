@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/record_holds.h"
 #include "core/type_descriptors.h"
 
 namespace taskora {
@@ -63,6 +64,9 @@ ImageBuffer* CreateImageBuffer(uint32_t size, MemTag tag) {
 
 ImageBuffer* ReleaseImageBuffer(ImageBuffer* image) {
     if (!image) return nullptr;
+    // Its nodes are normally released (and their holders told) with their lists first; this
+    // catches a held node that was not.
+    if (holds::AnyHeld()) holds::NoticeImageGoing(*image);
     releaseArenaUntil(*image, nullptr);
     Release(image->bytes);
     Release(image);

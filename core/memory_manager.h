@@ -33,7 +33,7 @@ inline constexpr uint32_t kScratchSize = 512;  // what nearly every operation as
 
 // A block of size bytes (payload not cleared), or null: for 0, for more than 65,504, when
 // no chunk can be had, or when the failure countdown says so.
-void* Allocate(uint32_t size, MemTag tag);
+[[nodiscard]] void* Allocate(uint32_t size, MemTag tag);
 
 // Puts a block back and yields null; null does nothing. A pointer that did not come from
 // Allocate, whose header guard is damaged, or that is already free is ignored.
@@ -62,11 +62,11 @@ struct ReleaseBatch {
 };
 
 // Allocate with tag 12345; give it back with Release before the operation returns.
-char* ScratchBuffer(uint32_t size = kScratchSize);
+[[nodiscard]] char* ScratchBuffer(uint32_t size = kScratchSize);
 
 // A copy of text (length + 1 bytes, the whole text) under tag, or null for a null text or
 // when memory runs out.
-char* DuplicateString(const char* text, MemTag tag);
+[[nodiscard]] char* DuplicateString(const char* text, MemTag tag);
 
 // Copies count bytes and yields target; nothing happens when count is 0 or a pointer null.
 void* CopyBytes(void* target, const void* source, uint32_t count);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/app_context.h"
+#include "core/record_holds.h"
 #include "core/text_helpers.h"
 #include "core/type_descriptors.h"
 
@@ -89,6 +90,8 @@ using WriteWork = nodes::WorkStack<const Node*>;
 // its lists, whose nodes may lie in it), and null is the node to go on with; a node that
 // holds neither goes on with next at once.
 Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
+    // Whoever holds the node hears of it while the node is still whole.
+    if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
     node->type = 0;
     Node* lists[6];
     int listCount = 0;
@@ -128,6 +131,7 @@ void releaseAll(ReleaseWork& work) {
         for (Node* node = item.list; node;) {
             if (node->type == kTypeAtom) {
                 // What releaseAlone does for an Atom, written out: trees are nearly all Atoms.
+                if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
                 auto* atom = static_cast<Atom*>(node);
                 Node* next = atom->next;
                 Node* children = atom->children;

@@ -242,11 +242,11 @@ const TypeDescriptor* DescriptorOf(int type);
 uint32_t ImageRecordSize(int type);
 
 // A new cleared node of type (owned = 1), or null when memory runs out or the code is unknown.
-Node* CreateNode(int type, MemTag tag);
+[[nodiscard]] Node* CreateNode(int type, MemTag tag);
 // CreateNode for a record type named where it is called (NewNode<Atom>(tag)): the same
 // block, cleared, without the trip through the descriptor table.
 template <typename T>
-T* NewNode(MemTag tag) {
+[[nodiscard]] T* NewNode(MemTag tag) {
     auto* node = static_cast<T*>(Allocate(sizeof(T), tag));
     if (!node) return nullptr;
     std::memset(static_cast<void*>(node), 0, sizeof(T));
@@ -255,7 +255,7 @@ T* NewNode(MemTag tag) {
     return node;
 }
 // A PacketBuffer with both texts allocated at their full capacity, empty; null on failure.
-PacketBuffer* CreatePacketBuffer(MemTag tag);
+[[nodiscard]] PacketBuffer* CreatePacketBuffer(MemTag tag);
 
 // The chain operations below (and the loader) walk siblings in a loop and keep the lists
 // still to do on a work stack of their own, never recursing: a tree as deep as it is long,
@@ -268,11 +268,11 @@ Node* ReleaseChain(Node* list);
 
 // A copy of node alone (next still the source's), texts and lists copied too (lists with
 // CopyChain); null when memory runs out (nothing half-made is left) or the code is unknown.
-Node* CopyNode(const Node* node, MemTag tag);
+[[nodiscard]] Node* CopyNode(const Node* node, MemTag tag);
 // An independent copy of list, tag 1. Stops at a node without descriptor, in every list of
 // the tree (that list's copy ends there). Null for a null list, or when memory runs out
 // (what was copied is released).
-Node* CopyChain(const Node* list);
+[[nodiscard]] Node* CopyChain(const Node* list);
 
 // Lays list out from App().ImageCursor: each node's record, then its texts, then its lists,
 // then the next sibling; sets every image offset and advances the cursor past it all.
@@ -280,10 +280,10 @@ void MeasureChain(Node* list);
 // Writes list as MeasureChain laid it out: records with their owned word as it stands and
 // zero pointer slots, texts zero-padded to their stored size. Yields 1, or 0 when the sink
 // refused bytes.
-int WriteChain(ImageSink& sink, const Node* list);
+[[nodiscard]] int WriteChain(ImageSink& sink, const Node* list);
 
 // An image buffer of size bytes (1 to 64,000) under tag, bytes not cleared; null otherwise.
-ImageBuffer* CreateImageBuffer(uint32_t size, MemTag tag);
+[[nodiscard]] ImageBuffer* CreateImageBuffer(uint32_t size, MemTag tag);
 // Releases the bytes and every node built from them. Release the node lists first
 // (ReleaseChain) so that owned nodes hung onto them go too. Yields null.
 ImageBuffer* ReleaseImageBuffer(ImageBuffer* image);
@@ -296,6 +296,6 @@ ImageBuffer* ReleaseImageBuffer(ImageBuffer* image);
 // when memory ran out), which yields null with nothing built. Run-time pairs come back
 // cleared; nodes have owned = 0. One pass checks and builds; the nodes go into an arena of
 // the image, its first block sized from the image, so a store file costs one allocation or two.
-Node* LoadImageChain(ImageBuffer* image, uint32_t firstOffset, int* status = nullptr);
+[[nodiscard]] Node* LoadImageChain(ImageBuffer* image, uint32_t firstOffset, int* status = nullptr);
 
 }  // namespace taskora

@@ -1,5 +1,6 @@
 #include "core/scrambler.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace taskora {
@@ -56,8 +57,15 @@ void SetScramblerKeys(const char* key1, const char* key2, const char* key3) {
 
 void ResetScramblerKeys() { SetScramblerKeys(nullptr, nullptr, nullptr); }
 
-const std::string& ScramblerKey(int i) { return keys()[(i >= 0 && i < 3) ? i : 0]; }
+// There are three keys; another number is a mistake of the caller, and reads key 0.
+const std::string& ScramblerKey(int i) {
+    assert(i >= 0 && i < 3 && "there are three scrambler keys");
+    return keys()[(i >= 0 && i < 3) ? i : 0];
+}
 
-const char* DefaultScramblerKey(int i) { return kDefaultKeys[(i >= 0 && i < 3) ? i : 0]; }
+const char* DefaultScramblerKey(int i) {
+    assert(i >= 0 && i < 3 && "there are three scrambler keys");
+    return kDefaultKeys[(i >= 0 && i < 3) ? i : 0];
+}
 
 }  // namespace taskora

@@ -52,9 +52,11 @@ Atom* findBlock(Node* list, const char* key, Match matches) {
 Node* AtomsOf(Node* node) {
     Mole* mole = asMole(node);
     if (!mole) return nullptr;
-    if (!mole->atoms && mole->fileName) LoadJoinedAtoms(mole);
+    if (!mole->atoms && mole->fileName) return LoadJoinedAtoms(mole);
     return mole->atoms;
 }
+
+Atom* ItemIn(Node* block, const char* name) { return childNamed(block, Intern(name)); }
 
 const char* ValueIn(Node* block, const char* name) { return ValueInNumber(block, Intern(name)); }
 const char* ValueInNumber(Node* block, NameId name) { return valueOrNull(childNamed(block, name)); }

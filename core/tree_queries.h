@@ -16,7 +16,9 @@ using NameId = uint32_t;
 // pieces joined on); any other node: null.
 Node* AtomsOf(Node* node);
 
-// The value of the first child Atom of block with that name, or null.
+// The first child Atom of block with that name (not looking into its groups), or null.
+Atom* ItemIn(Node* block, const char* name);
+// Its value, or null.
 const char* ValueIn(Node* block, const char* name);
 const char* ValueInNumber(Node* block, NameId name);
 

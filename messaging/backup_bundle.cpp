@@ -2,10 +2,10 @@
 
 #include "core/error_log.h"
 #include "core/file_layer.h"
+#include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/native_path.h"
 #include "core/node.h"
-#include "messaging/message_files.h"
 
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
 #include "messaging/floppy_transfer.h"
 
 #include "core/file_layer.h"
+#include "core/file_list.h"
 #include "core/native_path.h"
 #include "core/node.h"
-#include "messaging/message_files.h"
 #include "messaging/message_writers.h"
 
 #include <cstdio>

@@ -3,14 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
 #include "core/text_helpers.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_tree.h"
+#include "forms/records/customer_records.h"
 
 namespace taskora {
 
@@ -39,8 +38,8 @@ Mole* childMoleNamed(Atom* target, NameId name) {
 
 bool hasOwnDetailFile(Node* duplicate, Node* record) {
     const std::string detailKey = "datatextfile";
-    const char* name = ChildValue(duplicate, detailKey.c_str());
-    const char* kept = ChildValue(record, detailKey.c_str());
+    const char* name = ValueIn(duplicate, detailKey.c_str());
+    const char* kept = ValueIn(record, detailKey.c_str());
     return name && !TextEqual(name, kept) && DetailFileExists(duplicate);
 }
 
@@ -80,7 +79,8 @@ void FoldRecord(Node* sourceNode, Node* targetNode) {
     }
 }
 
-int MergeDuplicateRecords() {
+int MergeDuplicateRecords(int* refused) {
+    if (refused) *refused = 0;
     const std::string idKey = L1("henkilötunnus");
     const std::string lockKey = L1("lukittu");
     Mole* customers = TopGroup("asiakas");
@@ -88,20 +88,25 @@ int MergeDuplicateRecords() {
     AtomsOf(customers);
     int folded = 0;
     for (Node* record = customers->atoms; record; record = record->next) {
-        const char* id = ChildValue(record, idKey.c_str());
-        if (!id || ChildItem(record, lockKey.c_str())) continue;
+        const char* id = ValueIn(record, idKey.c_str());
+        if (!id || ItemIn(record, lockKey.c_str())) continue;
         Node** link = &record->next;
-        while (*link && !ChildItem(record, lockKey.c_str())) {
+        while (*link && !ItemIn(record, lockKey.c_str())) {
             Node* later = *link;
-            const char* laterId = ChildValue(later, idKey.c_str());
-            // The current record stays: folding it away would leave open windows on nothing.
-            if (!laterId || !TextEqual(laterId, id) || later == App().CurrentRecord) {
+            const char* laterId = ValueIn(later, idKey.c_str());
+            if (!laterId || !TextEqual(laterId, id)) {
+                link = &later->next;
+                continue;
+            }
+            // A record in use stays: folding it away would leave open windows on nothing.
+            if (RecordInUse(later)) {
+                if (refused) ++*refused;
                 link = &later->next;
                 continue;
             }
             *link = later->next;
             later->next = nullptr;
-            bool current = record == App().CurrentRecord;
+            bool current = RecordInUse(record);
             if (!current) LoadDetail(record);
             // A duplicate with a detail file of its own brings its history along: its file
             // name moves to the front of the record, and the fold is saved under it.

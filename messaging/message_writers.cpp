@@ -206,4 +206,9 @@ int SendQuestionToServers(const char* id) {
     });
 }
 
+int AskServersForRecord(Node* record) {
+    const char* id = ValueIn(record, L1("henkilötunnus").c_str());
+    return id && *id ? SendQuestionToServers(id) : 0;
+}
+
 }  // namespace taskora

@@ -60,6 +60,9 @@ int SendFetchToServers();
 int SendRefreshToServers();
 // A question for id to every remotedatabase server.
 int SendQuestionToServers(const char* id);
+// The question for the record's henkilötunnus to every remotedatabase server (a customer
+// whose details could not be loaded); 0 when the record has no identity code.
+int AskServersForRecord(Node* record);
 
 // Draws a fresh name in directory and takes its lock with reason, drawing again a few
 // times when another station holds the lock of the name drawn (logged when none can be

@@ -11,17 +11,16 @@
 #include "core/definition_reader.h"
 #include "core/error_log.h"
 #include "core/file_layer.h"
+#include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/memory_manager.h"
 #include "core/name_table.h"
 #include "core/native_path.h"
 #include "core/node.h"
 #include "core/text_helpers.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_files.h"
-#include "forms/record_tree.h"
-#include "messaging/message_files.h"
+#include "forms/records/customer_records.h"
 #include "messaging/message_writers.h"
 #include "platform/cursor.h"
 
@@ -43,26 +42,6 @@ void logOnce(const std::string& text) {
     if (said.insert(text).second) AppendToLog(text + "\r\n");
 }
 
-// The length of the text up to the end of its first top-level block, or 0 when that block
-// does not close within it (or something else comes first that ends the pass).
-size_t firstBlockEnd(const char* text, size_t length) {
-    int depth = 0;
-    for (size_t i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c == '"') {
-            const void* close = std::memchr(text + i + 1, '"', length - i - 1);
-            if (!close) return 0;
-            i = size_t(static_cast<const char*>(close) - text);
-        } else if (c == '{' || c == '(') {
-            ++depth;
-        } else if (c == '}' || c == ')') {
-            if (depth == 0) return 0;
-            if (--depth == 0) return i + 1;
-        }
-    }
-    return 0;
-}
-
 long long integerValue(const char* text, long long missing) {
     return text ? std::strtoll(text, nullptr, 10) : missing;
 }
@@ -70,7 +49,7 @@ long long integerValue(const char* text, long long missing) {
 bool senderAccepted(Atom* header, const char* path) {
     const std::vector<std::string>& stations = acceptedStations();
     if (stations.empty()) return true;
-    const char* sender = ChildValue(header, L1("lähettäjä").c_str());
+    const char* sender = ValueIn(header, L1("lähettäjä").c_str());
     for (const std::string& station : stations)
         if (sender && station == sender) return true;
     logOnce(std::string("Message from a station not accepted left in place: ") + path);
@@ -84,16 +63,17 @@ bool readCandidate(const char* path, const char* name, long long& priority, long
     char head[kHeaderBytes + 1];
     uint32_t count = ReadFile(file, head, kHeaderBytes);
     CloseFile(file);
-    size_t end = firstBlockEnd(head, count);
+    // Only the blocks that closed within the head are read.
+    size_t end = TopLevelCut(head, count);
     if (end == 0) return false;
     int error = 0;
     Node* list = ReadDefinitionTextList(head, end, 0, &error);
     Atom* header = NodeAs<Atom>(list);
     bool candidate = !error && header && std::strcmp(NodeName(header), "viesti") == 0 && header->children &&
-                     TextEqual(ChildValue(header, "vastaanottaja"), name) && senderAccepted(header, path);
+                     TextEqual(ValueIn(header, "vastaanottaja"), name) && senderAccepted(header, path);
     if (candidate) {
-        priority = integerValue(ChildValue(header, "prioriteetti"), 1);
-        time = integerValue(ChildValue(header, L1("lähetysaika").c_str()), kNoTime);
+        priority = integerValue(ValueIn(header, "prioriteetti"), 1);
+        time = integerValue(ValueIn(header, L1("lähetysaika").c_str()), kNoTime);
     }
     ReleaseChain(list);
     return candidate;
@@ -174,10 +154,10 @@ bool answerQuestion(Node* block) {
     Node* record = FindCustomer(id);
     if (!record) return false;
     std::string lockKey = L1("lukittu");
-    if (Atom* lock = ChildItem(record, lockKey.c_str()))
+    if (Atom* lock = ItemIn(record, lockKey.c_str()))
         return SendLockNotice(asker, "viesti", lock->value ? lock->value : "") == 1;
-    bool current = record == App().CurrentRecord;
-    // The current record is sent as it stands in memory, unsaved edits and all.
+    bool current = RecordInUse(record);
+    // A record in use is sent as it stands in memory, unsaved edits and all.
     bool loaded = !current && LoadDetail(record) == 1;
     bool sent = SendRecord(record, asker, "viesti") == 1;
     if (!sent) {
@@ -237,7 +217,7 @@ std::vector<std::string> AcceptedBlockNames() {
             Mole* mole = NodeAs<Mole>(top);
             if (!mole || std::strcmp(NodeName(mole), definitions) != 0) continue;
             for (Node* block = AtomsOf(mole); block; block = block->next)
-                if (const char* group = ChildValue(block, "datatieto"))
+                if (const char* group = ValueIn(block, "datatieto"))
                     if (!isAccepted(names, group)) names.push_back(group);
         }
     }
@@ -290,7 +270,7 @@ int ServerStep(const char* name, const char* inbox) {
     Node* list = ListDirectory(nullptr, inbox);
     if (Mole* remotes = TopGroup("remotedatabase"))
         for (Node* block = AtomsOf(remotes); block; block = block->next)
-            if (const char* network = ChildValue(block, "verkko")) list = ListDirectory(list, network);
+            if (const char* network = ValueIn(block, "verkko")) list = ListDirectory(list, network);
     list = DropLockedFiles(list);
     int count = 0;
     for (Node* entry = list; entry; entry = entry->next) ++count;

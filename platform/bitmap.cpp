@@ -1,5 +1,6 @@
 #include "platform/bitmap.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -30,6 +31,7 @@ void Bitmap::setPixel(int x, int y, Color color) {
 }
 
 BitmapInfoHeader ReadBitmapInfoHeader(const unsigned char* b) {
+    assert(b && "ReadBitmapInfoHeader needs the header's 40 bytes");
     auto u32 = [&](int at) {
         return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
                static_cast<uint32_t>(b[at + 3]) << 24;

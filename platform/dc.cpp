@@ -5,30 +5,113 @@
 #include <utility>
 
 namespace taskora {
+namespace {
 
-DeviceContext::DeviceContext() : m_pen(StockPen(BLACK_PEN)), m_brush(StockBrush(WHITE_BRUSH)), m_font(SystemFont()) {}
+std::vector<Rect> intersected(const std::vector<Rect>& rects, const Rect& with) {
+    std::vector<Rect> out;
+    for (const Rect& r : rects) {
+        Rect both{std::max(r.left, with.left), std::max(r.top, with.top), std::min(r.right, with.right),
+                  std::min(r.bottom, with.bottom)};
+        if (!both.isEmpty()) out.push_back(both);
+    }
+    return out;
+}
+
+Rect boundsOf(const std::vector<Rect>& rects) {
+    if (rects.empty()) return {};
+    Rect b = rects.front();
+    for (const Rect& r : rects)
+        b = {std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+    return b;
+}
+
+}  // namespace
+
+DeviceContext::DeviceContext() {
+    m_state.pen = StockPen(BLACK_PEN);
+    m_state.brush = StockBrush(WHITE_BRUSH);
+    m_state.font = SystemFont();
+}
 
 DeviceContext::~DeviceContext() = default;
 
-Pen DeviceContext::SelectPen(const Pen& pen) { return std::exchange(m_pen, pen); }
-Brush DeviceContext::SelectBrush(const Brush& brush) { return std::exchange(m_brush, brush); }
-Font DeviceContext::SelectFont(const Font& font) { return std::exchange(m_font, font); }
-Color DeviceContext::SetTextColor(Color color) { return std::exchange(m_textColor, color); }
-Color DeviceContext::SetBkColor(Color color) { return std::exchange(m_bkColor, color); }
-int DeviceContext::SetBkMode(int mode) { return std::exchange(m_bkMode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE); }
-int DeviceContext::SetROP2(int rop) { return std::exchange(m_rop2, std::clamp(rop, R2_BLACK, R2_WHITE)); }
-int DeviceContext::SetPolyFillMode(int mode) { return std::exchange(m_polyFillMode, mode == WINDING ? WINDING : ALTERNATE); }
-int DeviceContext::SetStretchBltMode(int mode) { return std::exchange(m_stretchMode, mode); }
+Pen DeviceContext::SelectPen(const Pen& pen) { return std::exchange(m_state.pen, pen); }
+Brush DeviceContext::SelectBrush(const Brush& brush) { return std::exchange(m_state.brush, brush); }
+Font DeviceContext::SelectFont(const Font& font) { return std::exchange(m_state.font, font); }
+Color DeviceContext::SetTextColor(Color color) { return std::exchange(m_state.textColor, color); }
+Color DeviceContext::SetBkColor(Color color) { return std::exchange(m_state.bkColor, color); }
+int DeviceContext::SetBkMode(int mode) { return std::exchange(m_state.bkMode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE); }
+int DeviceContext::SetROP2(int rop) { return std::exchange(m_state.rop2, std::clamp(rop, R2_BLACK, R2_WHITE)); }
+int DeviceContext::SetPolyFillMode(int mode) { return std::exchange(m_state.polyFillMode, mode == WINDING ? WINDING : ALTERNATE); }
+int DeviceContext::SetStretchBltMode(int mode) { return std::exchange(m_state.stretchMode, mode); }
+uint32_t DeviceContext::SetTextAlign(uint32_t align) { return std::exchange(m_state.textAlign, align & (TA_CENTER | TA_BASELINE)); }
 
-Point DeviceContext::SetWindowOrg(int x, int y) { return std::exchange(m_windowOrg, Point{x, y}); }
-Point DeviceContext::SetViewportOrg(int x, int y) { return std::exchange(m_viewportOrg, Point{x, y}); }
+Point DeviceContext::SetWindowOrg(int x, int y) { return std::exchange(m_state.windowOrg, Point{x, y}); }
+Point DeviceContext::SetViewportOrg(int x, int y) { return std::exchange(m_state.viewportOrg, Point{x, y}); }
+
+int DeviceContext::SaveDC() {
+    m_saved.push_back(m_state);
+    return static_cast<int>(m_saved.size());
+}
+
+int DeviceContext::RestoreDC(int savedDepth) {
+    int depth = savedDepth < 0 ? static_cast<int>(m_saved.size()) + 1 + savedDepth : savedDepth;
+    if (savedDepth == 0 || depth < 1 || depth > static_cast<int>(m_saved.size())) return 0;
+    m_state = m_saved[static_cast<size_t>(depth - 1)];
+    m_saved.resize(static_cast<size_t>(depth - 1));
+    return 1;
+}
+
+int DeviceContext::clipKind() const {
+    if (!m_state.clip) return SIMPLEREGION;
+    if (m_state.clip->empty()) return NULLREGION;
+    return m_state.clip->size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
+    Rect r = toDevice(Rect{left, top, right, bottom});
+    m_state.clip = m_state.clip ? intersected(*m_state.clip, r) : intersected({r}, r);
+    return clipKind();
+}
+
+int DeviceContext::SelectClipRect(const Rect* rect) {
+    m_state.clip = m_paintArea;
+    if (rect) {
+        Rect r = toDevice(*rect);
+        m_state.clip = m_paintArea ? intersected(*m_paintArea, r) : intersected({r}, r);
+    }
+    return clipKind();
+}
+
+int DeviceContext::GetClipBox(Rect* box) {
+    Size size = deviceSize();
+    Rect device = m_state.clip ? boundsOf(*m_state.clip) : Rect{0, 0, size.cx, size.cy};
+    if (box) {
+        Point a = DPtoLP({device.left, device.top});
+        Point b = DPtoLP({device.right, device.bottom});
+        *box = {a.x, a.y, b.x, b.y};
+    }
+    return clipKind();
+}
+
+bool DeviceContext::insideClip(Point p) const {
+    if (!m_state.clip) return true;
+    for (const Rect& r : *m_state.clip)
+        if (r.contains(p)) return true;
+    return false;
+}
+
+void DeviceContext::setPaintArea(std::vector<Rect> area) {
+    m_paintArea = std::move(area);
+    m_state.clip = m_paintArea;
+}
 
 Point DeviceContext::LPtoDP(Point p) const {
-    return {p.x - m_windowOrg.x + m_viewportOrg.x, p.y - m_windowOrg.y + m_viewportOrg.y};
+    return {p.x - m_state.windowOrg.x + m_state.viewportOrg.x, p.y - m_state.windowOrg.y + m_state.viewportOrg.y};
 }
 
 Point DeviceContext::DPtoLP(Point p) const {
-    return {p.x + m_windowOrg.x - m_viewportOrg.x, p.y + m_windowOrg.y - m_viewportOrg.y};
+    return {p.x + m_state.windowOrg.x - m_state.viewportOrg.x, p.y + m_state.windowOrg.y - m_state.viewportOrg.y};
 }
 
 Rect DeviceContext::toDevice(const Rect& r) const {
@@ -39,9 +122,10 @@ Rect DeviceContext::toDevice(const Rect& r) const {
 
 void DeviceContext::record(DrawRecord r) {
     if (!m_recording) return;
-    r.pen = m_pen;
-    r.brush = m_brush;
-    if (r.kind != DrawRecord::BitmapBlt) r.rop = m_rop2;
+    r.pen = m_state.pen;
+    r.brush = m_state.brush;
+    if (r.kind != DrawRecord::BitmapBlt) r.rop = m_state.rop2;
+    if (m_state.clip) r.clip = boundsOf(*m_state.clip);
     m_recording->add(std::move(r));
 }
 
@@ -53,31 +137,31 @@ static DrawRecord shapeRecord(DrawRecord::Kind kind, const Rect& rect, Color col
     return r;
 }
 
-Point DeviceContext::MoveTo(int x, int y) { return std::exchange(m_position, Point{x, y}); }
+Point DeviceContext::MoveTo(int x, int y) { return std::exchange(m_state.position, Point{x, y}); }
 
 void DeviceContext::LineTo(int x, int y) {
-    Point from = toDevice(m_position.x, m_position.y);
+    Point from = toDevice(m_state.position.x, m_state.position.y);
     Point to = toDevice(x, y);
-    m_position = {x, y};
+    m_state.position = {x, y};
     DrawRecord r;
     r.kind = DrawRecord::Line;
     r.from = from;
     r.to = to;
     r.rect = {std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)};
-    r.color = m_pen.color;
+    r.color = m_state.pen.color;
     record(r);
-    if (m_pen.style == PS_NULL) return;
+    if (m_state.pen.style == PS_NULL) return;
     drawLine(from, to);
-    changed({r.rect.left - m_pen.width, r.rect.top - m_pen.width, r.rect.right + m_pen.width + 1,
-             r.rect.bottom + m_pen.width + 1});
+    int w = m_state.pen.width;
+    changed({r.rect.left - w, r.rect.top - w, r.rect.right + w + 1, r.rect.bottom + w + 1});
 }
 
 void DeviceContext::Polyline(const Point* points, int count) {
     if (!points || count < 2) return;
-    Point saved = m_position;
+    Point saved = m_state.position;
     MoveTo(points[0].x, points[0].y);
     for (int i = 1; i < count; ++i) LineTo(points[i].x, points[i].y);
-    m_position = saved;
+    m_state.position = saved;
 }
 
 static Rect normalised(int left, int top, int right, int bottom) {
@@ -86,21 +170,21 @@ static Rect normalised(int left, int top, int right, int bottom) {
 
 void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
     Rect r = toDevice(normalised(left, top, right, bottom));
-    record(shapeRecord(DrawRecord::Rectangle, r, m_pen.color));
+    record(shapeRecord(DrawRecord::Rectangle, r, m_state.pen.color));
     drawShape(DrawRecord::Rectangle, r, 0, 0);
     changed(r);
 }
 
 void DeviceContext::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight) {
     Rect r = toDevice(normalised(left, top, right, bottom));
-    record(shapeRecord(DrawRecord::RoundRect, r, m_pen.color));
+    record(shapeRecord(DrawRecord::RoundRect, r, m_state.pen.color));
     drawShape(DrawRecord::RoundRect, r, std::max(0, cornerWidth), std::max(0, cornerHeight));
     changed(r);
 }
 
 void DeviceContext::Ellipse(int left, int top, int right, int bottom) {
     Rect r = toDevice(normalised(left, top, right, bottom));
-    record(shapeRecord(DrawRecord::Ellipse, r, m_pen.color));
+    record(shapeRecord(DrawRecord::Ellipse, r, m_state.pen.color));
     drawShape(DrawRecord::Ellipse, r, 0, 0);
     changed(r);
 }
@@ -115,7 +199,7 @@ void DeviceContext::Polygon(const Point* points, int count) {
         bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x + 1),
                   std::max(bounds.bottom, p.y + 1)};
     }
-    DrawRecord rec = shapeRecord(DrawRecord::Polygon, bounds, m_pen.color);
+    DrawRecord rec = shapeRecord(DrawRecord::Polygon, bounds, m_state.pen.color);
     rec.points = device;
     record(rec);
     drawPolygon(device, true);
@@ -127,9 +211,10 @@ void DeviceContext::FillRect(const Rect& rect, const Brush& brush) {
     if (r.isEmpty()) return;
     DrawRecord rec = shapeRecord(DrawRecord::FilledRect, r, brush.color);
     if (m_recording) {
-        rec.pen = m_pen;
+        rec.pen = m_state.pen;
         rec.brush = brush;
         rec.rop = R2_COPYPEN;
+        if (m_state.clip) rec.clip = boundsOf(*m_state.clip);
         m_recording->add(rec);
     }
     if (brush.style == BS_NULL) return;
@@ -173,12 +258,12 @@ void DeviceContext::PatBlt(int x, int y, int width, int height, uint32_t rop) {
         fillRect(r, CreateSolidBrush(kWhite), R2_COPYPEN);
         break;
     case PATINVERT:
-        record(shapeRecord(DrawRecord::FilledRect, r, m_brush.color));
-        if (m_brush.style != BS_NULL) fillRect(r, m_brush, R2_XORPEN);
+        record(shapeRecord(DrawRecord::FilledRect, r, m_state.brush.color));
+        if (m_state.brush.style != BS_NULL) fillRect(r, m_state.brush, R2_XORPEN);
         break;
     default:  // PATCOPY and anything not understood
-        record(shapeRecord(DrawRecord::FilledRect, r, m_brush.color));
-        if (m_brush.style != BS_NULL) fillRect(r, m_brush, R2_COPYPEN);
+        record(shapeRecord(DrawRecord::FilledRect, r, m_state.brush.color));
+        if (m_state.brush.style != BS_NULL) fillRect(r, m_state.brush, R2_COPYPEN);
         break;
     }
     changed(r);
@@ -196,11 +281,24 @@ Color DeviceContext::GetPixel(int x, int y) { return pixelAt(toDevice(x, y)); }
 void DeviceContext::TextOut(int x, int y, const std::string& latin1Text) {
     if (latin1Text.empty()) return;
     Point p = toDevice(x, y);
+    uint32_t across = m_state.textAlign & TA_CENTER, down = m_state.textAlign & TA_BASELINE;
+    if (across != TA_LEFT || down != TA_TOP) {
+        Size extent = measureText(latin1Text);
+        if (across == TA_CENTER) p.x -= extent.cx / 2;
+        else if (across == TA_RIGHT) p.x -= extent.cx;
+        if (down == TA_BASELINE) p.y -= metrics().tmAscent;
+        else if (down == TA_BOTTOM) p.y -= extent.cy;
+    }
+    textOutAt(p, latin1Text);
+}
+
+void DeviceContext::textOutAt(Point p, const std::string& latin1Text) {
+    if (latin1Text.empty()) return;
     Size extent = measureText(latin1Text);
     Rect r{p.x, p.y, p.x + extent.cx, p.y + extent.cy};
-    DrawRecord rec = shapeRecord(DrawRecord::Text, r, m_textColor);
+    DrawRecord rec = shapeRecord(DrawRecord::Text, r, m_state.textColor);
     rec.text = latin1Text;
-    rec.font = m_font;
+    rec.font = m_state.font;
     record(rec);
     drawText(p, latin1Text);
     changed(r);
@@ -274,7 +372,7 @@ int DeviceContext::DrawText(const std::string& latin1Text, Rect& rect, uint32_t 
         int x = rect.left;
         if (format & DT_CENTER) x = rect.left + (rect.width() - w) / 2;
         else if (format & DT_RIGHT) x = rect.right - w;
-        TextOut(x, y, line);
+        textOutAt(toDevice(x, y), line);
         y += lineHeight;
         drawn += lineHeight;
     }

@@ -2,12 +2,14 @@
 // outside a paint shows at once), the whole screen, a memory bitmap or a printer page.
 // Coordinates are pixels (the text mapping mode); SetWindowOrg / SetViewportOrg shift them.
 //
-// The selected objects, colours, modes and the current position live here; the platform
-// supplies the primitives. Every drawing call can also be recorded (see draw_recording.h).
+// The selected objects, colours, modes, the current position and the clip live here, and
+// SaveDC / RestoreDC keep them on a stack; the platform supplies the primitives, which keep
+// to the clip. Every drawing call can also be recorded (see draw_recording.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,27 @@ public:
     Pen SelectPen(const Pen& pen);
     Brush SelectBrush(const Brush& brush);
     Font SelectFont(const Font& font);
-    const Pen& pen() const { return m_pen; }
-    const Brush& brush() const { return m_brush; }
-    const Font& font() const { return m_font; }
+    const Pen& pen() const { return m_state.pen; }
+    const Brush& brush() const { return m_state.brush; }
+    const Font& font() const { return m_state.font; }
+
+    // The whole drawing state (selections, colours, modes, origins, text alignment, current
+    // position and clip) on a stack. SaveDC returns the depth it saved at (1 for the first);
+    // RestoreDC(n) brings back the state saved at depth n, or with n < 0 the one -n levels
+    // down from the top (-1: the last), and drops it and every later one. 1 done, 0 when no
+    // such depth was saved (nothing changes then).
+    int SaveDC();
+    int RestoreDC(int savedDepth);
+
+    // Clipping: drawing lands only inside the clip; a paint's context starts clipped to the
+    // invalid area, and no clip call widens past it. Rectangles are logical; each call
+    // returns what is left: NULLREGION (nothing), SIMPLEREGION (one rectangle) or
+    // COMPLEXREGION (several, as a paint's area can be).
+    int IntersectClipRect(int left, int top, int right, int bottom);
+    // Replaces the clip by rect (null: back to the whole device or the paint's area).
+    int SelectClipRect(const Rect* rect);
+    // The smallest rectangle around the clip (the whole device when nothing clips), logical.
+    int GetClipBox(Rect* box);
 
     // Drawing state; each setter returns the value before (TRANSPARENT / OPAQUE, R2_*).
     Color SetTextColor(Color color);
@@ -38,16 +58,20 @@ public:
     int SetROP2(int rop);
     int SetPolyFillMode(int mode);
     int SetStretchBltMode(int mode);
-    Color GetTextColor() const { return m_textColor; }
-    Color GetBkColor() const { return m_bkColor; }
-    int GetBkMode() const { return m_bkMode; }
-    int GetROP2() const { return m_rop2; }
+    Color GetTextColor() const { return m_state.textColor; }
+    Color GetBkColor() const { return m_state.bkColor; }
+    int GetBkMode() const { return m_state.bkMode; }
+    int GetROP2() const { return m_state.rop2; }
+    // Where TextOut's point lies on the text: TA_LEFT / TA_CENTER / TA_RIGHT across, TA_TOP /
+    // TA_BASELINE / TA_BOTTOM down. Returns the alignment before.
+    uint32_t SetTextAlign(uint32_t align);
+    uint32_t GetTextAlign() const { return m_state.textAlign; }
 
     // Origin shifts: a logical point p is drawn at p - windowOrg + viewportOrg.
     Point SetWindowOrg(int x, int y);
     Point SetViewportOrg(int x, int y);
-    Point GetWindowOrg() const { return m_windowOrg; }
-    Point GetViewportOrg() const { return m_viewportOrg; }
+    Point GetWindowOrg() const { return m_state.windowOrg; }
+    Point GetViewportOrg() const { return m_state.viewportOrg; }
     // Logical to device and back (only the origin shifts apply).
     Point LPtoDP(Point p) const;
     Point DPtoLP(Point p) const;
@@ -55,7 +79,7 @@ public:
     // Lines: the current position moves; LineTo does not light its end pixel.
     Point MoveTo(int x, int y);
     void LineTo(int x, int y);
-    Point GetCurrentPosition() const { return m_position; }
+    Point GetCurrentPosition() const { return m_state.position; }
 
     // Shapes: outline with the pen, inside with the brush; right and bottom exclusive.
     void Rectangle(int left, int top, int right, int bottom);
@@ -72,8 +96,9 @@ public:
     void SetPixel(int x, int y, Color color);
     Color GetPixel(int x, int y);
 
-    // Text at (x, y) = the top-left corner of its cell, in the text colour; an opaque
-    // background mode fills the cell with the background colour first.
+    // Text at (x, y), placed by the text alignment (by default the top-left corner of its
+    // cell), in the text colour; an opaque background mode fills the cell with the
+    // background colour first.
     void TextOut(int x, int y, const std::string& latin1Text);
     // Width and height of the text in the selected font (height: the cell height).
     Size GetTextExtent(const std::string& latin1Text);
@@ -81,7 +106,8 @@ public:
     // Draws text inside rect: DT_WORDBREAK wraps at blanks, DT_CENTER centres each line,
     // DT_VCENTER/DT_BOTTOM with DT_SINGLELINE place it vertically; lines that would pass
     // the bottom are not drawn unless DT_NOCLIP. DT_CALCRECT only measures, setting rect's
-    // bottom (and right for a single line). Returns the height of the text drawn.
+    // bottom (and right for a single line). Returns the height of the text drawn. The text
+    // alignment does not apply.
     int DrawText(const std::string& latin1Text, Rect& rect, uint32_t format);
 
     // Block transfers from another context (memory bitmap, window, screen).
@@ -128,21 +154,37 @@ protected:
     Point toDevice(int x, int y) const { return LPtoDP({x, y}); }
     Rect toDevice(const Rect& r) const;
 
+    // The clip in device pixels for the primitives: null when nothing clips, else the
+    // rectangles drawing may touch (none at all for an empty clip).
+    const std::vector<Rect>* clipRects() const { return m_state.clip ? &*m_state.clip : nullptr; }
+    bool insideClip(Point p) const;
+    // A paint's area (device pixels): the clip starts there and never widens past it.
+    void setPaintArea(std::vector<Rect> area);
+
 private:
     std::vector<std::string> wrapLines(const std::string& text, int width, bool wordBreak);
+    void textOutAt(Point devicePoint, const std::string& latin1Text);
+    int clipKind() const;
 
-    Pen m_pen;
-    Brush m_brush;
-    Font m_font;
-    Color m_textColor = kBlack;
-    Color m_bkColor = kWhite;
-    int m_bkMode = OPAQUE;
-    int m_rop2 = R2_COPYPEN;
-    int m_polyFillMode = ALTERNATE;
-    int m_stretchMode = BLACKONWHITE;
-    Point m_windowOrg;
-    Point m_viewportOrg;
-    Point m_position;
+    struct State {
+        Pen pen;
+        Brush brush;
+        Font font;
+        Color textColor = kBlack;
+        Color bkColor = kWhite;
+        int bkMode = OPAQUE;
+        int rop2 = R2_COPYPEN;
+        int polyFillMode = ALTERNATE;
+        int stretchMode = BLACKONWHITE;
+        uint32_t textAlign = TA_LEFT | TA_TOP;
+        Point windowOrg;
+        Point viewportOrg;
+        Point position;
+        std::optional<std::vector<Rect>> clip;  // device pixels; none: nothing clips
+    };
+    State m_state;
+    std::vector<State> m_saved;
+    std::optional<std::vector<Rect>> m_paintArea;
     DrawRecording* m_recording = nullptr;
 };
 
@@ -150,8 +192,9 @@ private:
 // handle is not a window.
 std::unique_ptr<DeviceContext> GetDC(WindowHandle window);
 // The context of a paint: validates the window, paints the class background when the
-// invalidation asked for it and clips nothing (the whole client is drawable). Null when the
-// handle is not a window. Window::defaultHandle uses it for WM_PAINT.
+// invalidation asked for it and clips to the invalid area (which invalid is set to the
+// bounding rectangle of). Null when the handle is not a window. Window::defaultHandle uses
+// it for WM_PAINT.
 std::unique_ptr<DeviceContext> BeginPaint(WindowHandle window, Rect* invalid = nullptr);
 // The whole display (the start-up logo, the screen print).
 std::unique_ptr<DeviceContext> GetScreenDC();

@@ -1,9 +1,16 @@
 #include "platform/dialog.h"
 
+#include <functional>
+
 #include "core/native_path.h"
+#include "platform/message_box.h"
 #include "platform/resource_table.h"
 
 namespace taskora {
+
+// The wait of a modal dialog over owner (qt/modal_loop.cpp): returns once dialog is gone;
+// answerUnattended stands in for a user where there is none.
+void RunModalLoop(WindowHandle dialog, WindowHandle owner, const std::function<void()>& answerUnattended);
 
 const DialogTemplate* FindDialogTemplate(const std::string& name) {
     for (const auto& d : ProgramResources().dialogs)
@@ -31,6 +38,29 @@ int DialogWindow::open(WindowHandle owner) {
     int x = at.left + std::max(0, (at.width() - size.x) / 2);
     int y = at.top + std::max(0, (at.height() - size.y) / 2);
     return create(nullptr, m_template.caption, x, y, size.x, size.y, SW_SHOWNORMAL);
+}
+
+int DialogWindow::runModal(WindowHandle owner) {
+    int result = 2;
+    m_modalResult = &result;
+    if (!open(owner)) {
+        if (!hwnd()) delete this;  // never made, so the platform does not delete it
+        return -1;
+    }
+    int defaultId = 2;
+    for (const DialogItem& d : m_template.items)
+        if (d.kind == DialogItem::DefaultButton) defaultId = d.id;
+    WindowHandle self = hwnd();
+    RunModalLoop(self, owner, [self, defaultId] {
+        if (auto* d = dynamic_cast<DialogWindow*>(WindowFromHandle(self))) d->onCommand(defaultId);
+    });
+    return result;  // the object may be gone by now
+}
+
+void DialogWindow::endDialog(int result) {
+    if (!IsWindow(hwnd())) return;
+    if (m_modalResult) *m_modalResult = result;
+    DestroyWindow(hwnd());
 }
 
 void DialogWindow::setupWindow() {
@@ -69,21 +99,19 @@ std::string DialogWindow::itemText(int id) const {
     return w ? GetWindowText(w->hwnd()) : std::string();
 }
 
-long DialogWindow::handle(const Message& m) {
-    switch (m.message) {
-    case WM_COMMAND:
-        if (HIWORD(m.wParam) == BN_CLICKED || m.lParam == 0) onCommand(LOWORD(m.wParam));
-        return 0;
-    case WM_KEYDOWN:
-        if (m.wParam == VK_ESCAPE) onCommand(2);
-        return 0;
-    default:
-        return defaultHandle(m);
-    }
+bool DialogWindow::onControlNotify(int id, uint16_t code, WindowHandle) {
+    if (code == BN_CLICKED) onCommand(id);
+    return true;
 }
 
-void DialogWindow::onCommand(int id) {
-    if (id == 1 || id == 2) DestroyWindow(hwnd());
+bool DialogWindow::onKeyDown(uint32_t virtualKey) {
+    if (virtualKey == VK_ESCAPE) onCommand(IDCANCEL);
+    return true;
+}
+
+bool DialogWindow::onCommand(int id) {
+    if (id == IDOK || id == IDCANCEL) endDialog(id);
+    return true;
 }
 
 }  // namespace taskora

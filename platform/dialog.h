@@ -1,7 +1,8 @@
-// Dialogs made from templates in the program's resources: a modeless top-level window
-// with texts, buttons, a combo box and group boxes placed in dialog units (a quarter of
-// the average character width across, an eighth of the character height down). Buttons
-// send WM_COMMAND with their id to the dialog, which hands it to onCommand().
+// Dialogs made from templates in the program's resources: a top-level window with texts,
+// buttons, a combo box and group boxes placed in dialog units (a quarter of the average
+// character width across, an eighth of the character height down), shown without waiting
+// (open) or modally (runModal). A button's click and Escape come to onCommand() with the
+// button's id (Escape as IDCANCEL).
 #pragma once
 
 #include <string>
@@ -33,47 +34,40 @@ const DialogTemplate* FindDialogTemplate(const std::string& name);
 // Dialog units to pixels with the system font.
 Point DialogUnitsToPixels(int x, int y);
 
-class StaticText : public Window {
-public:
-    StaticText();
-};
-
-class GroupBox : public Window {
-public:
-    GroupBox();
-};
-
-class ComboBox : public Window {
-public:
-    ComboBox();
-    void setItems(const std::vector<std::string>& latin1Items);
-    std::vector<std::string> items() const;
-    // The chosen position, -1 for none.
-    int selection() const;
-    void setSelection(int position);
-};
-
 class DialogWindow : public Window {
 public:
     explicit DialogWindow(const DialogTemplate& dialogTemplate);
 
     // Shows the dialog over owner (0: over nothing), without waiting. 1 ok, 0 failed.
     int open(WindowHandle owner);
+    // Shows the dialog over owner and waits, the program's other windows blocked, until it
+    // ends. Returns the result given to endDialog, IDCANCEL (2) when it went without one
+    // (closed from its title bar, destroyed), -1 when it could not be shown. The object is
+    // gone afterwards, also when it could not be shown. Headless, with no test acting in
+    // it, its default button answers and the error log says so.
+    int runModal(WindowHandle owner);
+    // Ends the dialog; a modal one returns result.
+    void endDialog(int result);
     // The control of an item (null when the id is not in the template).
     Window* item(int id) const;
     void setItemText(int id, const std::string& latin1Text);
     std::string itemText(int id) const;
     const DialogTemplate& dialogTemplate() const { return m_template; }
 
-    long handle(const Message& message) override;
-    // A button or Escape (as IDCANCEL, 2): the default closes the dialog on 1 and 2.
-    virtual void onCommand(int id);
+    // A button, a command or Escape (as IDCANCEL, 2): the default ends the dialog with 1
+    // and 2.
+    bool onCommand(int id) override;
+
+protected:
+    // Makes the items; a dialog that fills them (a modal one has no other moment) calls it first.
+    void setupWindow() override;
+    bool onControlNotify(int id, uint16_t code, WindowHandle control) override;
+    bool onKeyDown(uint32_t virtualKey) override;
 
 private:
-    void setupWindow() override;
-
     DialogTemplate m_template;
     std::vector<std::pair<int, Window*>> m_items;
+    int* m_modalResult = nullptr;  // where runModal waits for the result
 };
 
 }  // namespace taskora

@@ -1,7 +1,9 @@
 // What a device context drew, kept when recording is on, so that tests check geometry and
 // texts without comparing pixels. Coordinates are device pixels (after any origin shift).
+// A record says what was asked for; the clip it carries tells what of it could land.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct DrawRecord {
     Brush brush;             // the brush in force
     int rop = R2_COPYPEN;    // raster operation (SetROP2 value, or the blt code for BitmapBlt)
     std::vector<Point> points;  // Polygon
+    std::optional<Rect> clip;   // the bounding box of the clip in force; none: nothing clipped
 };
 
 class DrawRecording {

@@ -94,6 +94,13 @@ constexpr uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x00880
 // Background modes.
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
+// Text alignment (SetTextAlign): across, and down to the top, the baseline or the bottom.
+constexpr uint32_t TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8,
+                   TA_BASELINE = 24;
+
+// What a clip is after a clip call.
+constexpr int NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3;
+
 // Polygon fill modes.
 constexpr int ALTERNATE = 1, WINDING = 2;
 

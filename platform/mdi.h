@@ -13,10 +13,6 @@ class MdiFrame : public Window {
 public:
     explicit MdiFrame(WindowClass windowClass = {});
 
-    // CM_TILECHILDREN, CM_CASCADECHILDREN, CM_ARRANGEICONS and CM_CLOSECHILDREN act here;
-    // other commands go to the active child; the rest as Window::defaultHandle.
-    long defaultHandle(const Message& message) override;
-
     // The Window commands: side by side, overlapping from the top left, minimised children
     // in a row along the bottom.
     void tileChildren();
@@ -32,6 +28,12 @@ public:
     // Position of the top-level menu item that lists the children ("&Window"); -1 none.
     void setWindowMenuPosition(int position) { m_windowMenuPosition = position; }
     int windowMenuPosition() const { return m_windowMenuPosition; }
+
+protected:
+    // The frame's default for a command no handler took, as DefFrameProc's:
+    // CM_TILECHILDREN, CM_CASCADECHILDREN, CM_ARRANGEICONS, CM_CLOSECHILDREN and CM_EXIT act
+    // here, other commands go to the active child; the rest as Window::defaultHandle.
+    long defaultHandle(const Message& message) override;
 
 private:
     int m_windowMenuPosition = -1;

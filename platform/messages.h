@@ -59,6 +59,11 @@ constexpr uint32_t WM_MOUSELAST = 0x0209;
 constexpr uint32_t WM_MDIACTIVATE = 0x0222;
 constexpr uint32_t WM_USER = 0x0400;
 
+// The program's private message whose lParam is a record of the data tree: a list window
+// in choosing mode reports the chosen row to its owner. It is only ever sent
+// (SendChosenRecord): a server step could free the record before a posted one arrived.
+constexpr uint32_t kChosenRecord = WM_USER + 6;
+
 // WM_SYSCOMMAND codes.
 constexpr uintptr_t SC_SIZE = 0xF000;
 constexpr uintptr_t SC_MOVE = 0xF010;
@@ -102,10 +107,16 @@ constexpr uint32_t VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_HELP = 0x2F;
 // '0'..'9' and 'A'..'Z' are their ASCII codes.
 constexpr uint32_t VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SEPARATOR = 0x6C,
                    VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F;
+// The keypad's digits (NumLock on; off, they are the arrows, Home, End ... keys).
+constexpr uint32_t VK_NUMPAD1 = 0x61, VK_NUMPAD2 = 0x62, VK_NUMPAD3 = 0x63, VK_NUMPAD4 = 0x64,
+                   VK_NUMPAD5 = 0x65, VK_NUMPAD6 = 0x66, VK_NUMPAD7 = 0x67, VK_NUMPAD8 = 0x68,
+                   VK_NUMPAD9 = 0x69;
 constexpr uint32_t VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74,
                    VK_F6 = 0x75, VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79,
                    VK_F11 = 0x7A, VK_F12 = 0x7B;
 constexpr uint32_t VK_NUMLOCK = 0x90, VK_SCROLL = 0x91;
+// The main keyboard's punctuation, told apart from the keypad's VK_ADD, VK_SUBTRACT, VK_DECIMAL.
+constexpr uint32_t VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE;
 
 // The application frame's standard commands (ObjectWindows numbering).
 constexpr uint32_t CM_EXIT = 24310;

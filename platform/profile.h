@@ -73,7 +73,7 @@ int GetProfileInt(const char* section, const char* key, int def);
 
 // Sets the value (null: removes the key) in the user's profile and writes the file. 1 ok,
 // 0 failed or refused (see Profile::set).
-int WriteProfileString(const char* section, const char* key, const char* value);
+[[nodiscard]] int WriteProfileString(const char* section, const char* key, const char* value);
 
 // The three key texts of the file layer's Scrambler as the profile sets them ([scrambler]
 // key1..key3); an empty text where the profile has none (the built-in key then stays).

@@ -19,10 +19,10 @@ struct ProgramItem {
 
 // Creates the group (an existing one is kept) and makes it the group items go into.
 // 1 ok, 0 when its files cannot be written.
-int CreateProgramGroup(const std::string& name);
+[[nodiscard]] int CreateProgramGroup(const std::string& name);
 // Adds the item to the current group, replacing one of the same title. 1 ok, 0 failed or
 // no current group.
-int AddProgramItem(const ProgramItem& item);
+[[nodiscard]] int AddProgramItem(const ProgramItem& item);
 // Removes the item of that title from the current group (nothing there is no failure).
 int ReplaceProgramItem(const std::string& title);
 // Removes the group and every item in it. 1 ok, 0 when there is no such group.
@@ -35,7 +35,7 @@ std::vector<std::string> ProgramGroupItems(const std::string& name);
 // "[AddItem(cmd,name,iconPath,iconIndex,x,y,directory)]", "[DeleteGroup(\"Pemako Oy\")]",
 // "[ShowGroup(name,n)]"; several bracketed commands may follow one another.
 // 1 when every command succeeded, 0 at the first that did not (or was not understood).
-int ExecuteProgmanCommand(const std::string& commands);
+[[nodiscard]] int ExecuteProgmanCommand(const std::string& commands);
 
 // Where the files go (tests point the XDG variables elsewhere).
 std::string DesktopEntryDirectory();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dc.h"
-#include "platform/scroll_bar.h"
+#include "platform/controls.h"
 
 namespace taskora {
 

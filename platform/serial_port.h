@@ -84,27 +84,27 @@ constexpr uint16_t CN_RECEIVE = 0x0001, CN_TRANSMIT = 0x0002, CN_EVENT = 0x0004;
 // Opens "COM1" ... "COM8" (case-insensitive, a trailing colon allowed) with the given queue
 // sizes. Returns the port identifier (>= 0) or a negative IE_* code: IE_HARDWARE when the
 // device file does not exist, IE_OPEN when this program already has it open.
-int OpenComm(const char* portName, int inQueue, int outQueue);
+[[nodiscard]] int OpenComm(const char* portName, int inQueue, int outQueue);
 
 // Closes the port. 0 on success, -1 for an identifier that is not open.
 int CloseComm(int id);
 
 // The port's current line state (Id set); 0 on success, -1 for a bad identifier.
-int GetCommState(int id, DCB* dcb);
+[[nodiscard]] int GetCommState(int id, DCB* dcb);
 
 // Applies dcb to the port dcb->Id. 0 on success, a negative IE_* code when the device
 // rejects a value (the previous state then stays).
-int SetCommState(const DCB* dcb);
+[[nodiscard]] int SetCommState(const DCB* dcb);
 
 // Reads up to count bytes that have arrived. Returns the bytes read; when a line error is
 // pending the result is the negated count (see GetCommError). -1 and nothing read for a bad
 // identifier is indistinguishable from one byte with an error, as with the original driver;
 // callers stop their read loop on any result <= 0.
-int ReadComm(int id, void* buffer, int count);
+[[nodiscard]] int ReadComm(int id, void* buffer, int count);
 
 // Queues count bytes for sending. Returns the bytes queued (all of them), or a negative
 // value when the port is not open or the transmit queue overflows (CE_TXFULL).
-int WriteComm(int id, const void* buffer, int count);
+[[nodiscard]] int WriteComm(int id, const void* buffer, int count);
 
 // Switches notifications to window on (window 0: off). A CN_RECEIVE is posted when at
 // least rxThreshold bytes wait (-1: never); CN_TRANSMIT when fewer than txThreshold bytes

@@ -2,38 +2,9 @@
 
 #include <chrono>
 #include <climits>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace taskora {
-
-int StartProgram(const std::string& commandLine, int) {
-    if (commandLine.empty()) return 0;
-    // Started through a short-lived child so that the program is not left as our zombie.
-    pid_t child = ::fork();
-    if (child < 0) return 0;
-    if (child == 0) {
-        ::setsid();
-        pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::_exit(grandchild < 0 ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
-}
 
 std::string ModuleFileName() {
     char buffer[PATH_MAX];

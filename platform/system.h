@@ -1,5 +1,5 @@
 // The machine the program runs on: screen metrics, the program's own file, the working
-// directory and the clocks.
+// directory and the clocks. Starting programs: process.h.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,6 @@ double PixelsPerMillimetre();
 
 // The beep of MessageBeep(type); -1 is the speaker's own sound.
 void MessageBeep(int type);
-
-// Starts a program without waiting for it, as WinExec did: commandLine is run by the
-// shell in the working directory, detached from this process (its output goes nowhere);
-// showCommand is accepted (SW_HIDE: nothing is shown anyway). 1 started, 0 failed.
-int StartProgram(const std::string& commandLine, int showCommand);
 
 // Absolute path of the running program (its module file name).
 std::string ModuleFileName();

@@ -33,6 +33,8 @@ bool RunUntil(const std::function<bool()>& done, int rounds = 3000);
 
 // Input, delivered and handled before the call returns. Keys: a virtual key (VK_*), with
 // shift / control / alt held; a key press gives WM_KEYDOWN then WM_CHAR when it types one.
+// The keypad's keys (VK_NUMPAD0 ... VK_DIVIDE) come as the keypad's, VK_DECIMAL typing the
+// comma of the Finnish keypad.
 enum Modifier : unsigned { kNone = 0, kShift = 1, kControl = 2, kAlt = 4 };
 void SendKey(WindowHandle window, uint32_t virtualKey, unsigned modifiers = kNone);
 // Types Latin-1 characters (WM_CHAR for each).
@@ -40,6 +42,11 @@ void SendChars(WindowHandle window, const std::string& latin1Text);
 enum class Button { Left, Right };
 void Click(WindowHandle window, Point at, Button button = Button::Left, unsigned modifiers = kNone);
 void DoubleClick(WindowHandle window, Point at, unsigned modifiers = kNone);
+// A finger's tap on a touch screen, as the window system delivers it: the window gets the
+// WM_LBUTTONDOWN and WM_LBUTTONUP a click gives; a second tap at once on a window that
+// takes double clicks brings WM_LBUTTONDBLCLK in place of the second press, as a second
+// click would.
+void Tap(WindowHandle window, Point at);
 // Turns the mouse wheel by notches (positive: away from the user).
 void Wheel(WindowHandle window, Point at, int notches);
 // Posts WM_COMMAND with the command and runs until idle.
@@ -87,6 +94,16 @@ struct ShownList {
     std::vector<std::string> items;
 };
 const std::vector<ShownList>& ShownLists();
+
+// Modal dialogs (DialogWindow::runModal): the next dialogs run these in this order once they
+// are shown, with the dialog's handle, to act in them as a user would (click its buttons,
+// choose in its combo box ...). A dialog still open afterwards is answered by its default
+// button, as one that no script reaches.
+void ScriptDialog(std::function<void(WindowHandle dialog)> whileOpen);
+struct ShownDialog {
+    std::string caption;
+};
+const std::vector<ShownDialog>& ShownDialogs();
 
 // Beeps (MessageBeep) since the last Reset.
 int BeepCount();

@@ -40,11 +40,16 @@ public:
     const std::string& path() const { return m_path; }
     bool isModified() const;
 
-    long handle(const Message& message) override;
     bool canClose() override;
     void setupWindow() override;
 
 private:
+    // The editor fills the client area and takes the focus; the File, Edit and Search
+    // commands act on it.
+    bool onSize(uintptr_t kind, Size client) override;
+    bool onFocusGained() override;
+    bool onCommand(int id) override;
+
     EditControl* m_edit = nullptr;
     std::string m_path;
     std::string m_lastSearch;

@@ -1,6 +1,10 @@
-// Windows: a class per window with one handle(const Message&), numbered messages sent
-// (a direct call) or posted (through the message loop), and handles that outlive their
-// windows so that a stale one is recognised (IsWindow false, WindowFromHandle null).
+// Windows: a class per window, numbered messages sent (a direct call) or posted (through
+// the message loop), and handles that outlive their windows so that a stale one is
+// recognised (IsWindow false, WindowFromHandle null).
+//
+// Window::handle() decodes the standard messages once and calls the typed handlers (onKeyDown,
+// onMouseDown, onCommand ...); a class overrides those, and handle() only for its own
+// WM_USER messages, passing the rest on to Window::handle().
 //
 // Windows are made with new and created with create(); once destroyed (DestroyWindow, a
 // close that canClose() allows, or the parent going) the platform deletes the object when
@@ -18,7 +22,9 @@
 namespace taskora {
 
 class DeviceContext;
-struct WindowImpl;  // the platform's side of a window
+struct Node;
+struct WindowImpl;    // the platform's side of a window
+struct WindowAccess;  // how the platform's side reaches it
 
 // Class styles.
 constexpr uint32_t CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008;
@@ -26,6 +32,8 @@ constexpr uint32_t CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008
 // Window styles (what create() looks at).
 constexpr uint32_t WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_BORDER = 0x00800000,
                    WS_MAXIMIZE = 0x01000000, WS_MINIMIZE = 0x20000000;
+// A top-level window without caption, border or system menu (see CreateCentredPopup).
+constexpr uint32_t WS_POPUP = 0x80000000;
 
 // Show commands.
 constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
@@ -60,6 +68,12 @@ inline WindowClass ClassNamed(std::string name) {
     return c;
 }
 
+// Which button a mouse message is about.
+enum class MouseButton { Left, Right, Middle };
+
+// The key state a mouse message carries: the MK_* bits (buttons held, MK_SHIFT, MK_CONTROL).
+using MouseKeys = uint32_t;
+
 class Window {
 public:
     explicit Window(WindowClass windowClass = {});
@@ -77,13 +91,10 @@ public:
                int width = CW_USEDEFAULT, int height = CW_USEDEFAULT, int showCommand = SW_SHOWNORMAL,
                uint32_t style = 0, int controlId = 0);
 
-    // The one entry for every message; the default is defaultHandle().
+    // The one entry for every message: decodes the standard ones into the typed handlers
+    // below; what no handler takes goes to defaultHandle(). Override it only for the class's
+    // own WM_USER messages and return Window::handle(message) for the rest.
     virtual long handle(const Message& message);
-
-    // What an unhandled message does: WM_PAINT calls paint() on the paint context,
-    // WM_CLOSE asks canClose() and destroys, WM_SYSCOMMAND minimises, maximises, restores
-    // and closes; others return 0.
-    virtual long defaultHandle(const Message& message);
 
     // Called after the window exists, before it is shown (ObjectWindows' SetupWindow).
     virtual void setupWindow() {}
@@ -97,13 +108,49 @@ public:
     Window* parent() const;
     const WindowClass& windowClass() const { return m_class; }
     int controlId() const { return m_controlId; }
-    WindowImpl* impl() const { return m_impl.get(); }
 
-    // Internal: the platform's side attaches itself here.
-    void attachImpl(std::unique_ptr<WindowImpl> impl);
-    std::unique_ptr<WindowImpl> detachImpl();
+protected:
+    // The typed handlers. Each answers true when it handled the message and false for
+    // "not handled: do the default" (defaultHandle); those here all answer false.
+    virtual bool onCreate() { return false; }                                  // WM_CREATE
+    virtual bool onDestroy() { return false; }                                 // WM_DESTROY
+    // kind: SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED; client: the new client size.
+    virtual bool onSize(uintptr_t kind, Size client) { return false; }         // WM_SIZE
+    virtual bool onFocusGained() { return false; }                             // WM_SETFOCUS
+    virtual bool onFocusLost() { return false; }                               // WM_KILLFOCUS
+    virtual bool onKeyDown(uint32_t virtualKey) { return false; }              // WM_KEYDOWN
+    // A Latin-1 character code, unsigned so that the letters above 127 never pass for
+    // control characters.
+    virtual bool onChar(unsigned char ch) { return false; }                    // WM_CHAR
+    // Points are in client coordinates; they may lie outside while the window holds the capture.
+    virtual bool onMouseDown(MouseButton button, Point at, MouseKeys keys) { return false; }
+    virtual bool onMouseUp(MouseButton button, Point at, MouseKeys keys) { return false; }
+    // Only for classes with CS_DBLCLKS; the others get a second onMouseDown.
+    virtual bool onDoubleClick(MouseButton button, Point at, MouseKeys keys) { return false; }
+    virtual bool onMouseMove(Point at, MouseKeys keys) { return false; }       // WM_MOUSEMOVE
+    // WM_COMMAND from a menu entry or an accelerator: the command's id.
+    virtual bool onCommand(int id) { return false; }
+    // WM_COMMAND from a child control: its id, the notification (BN_CLICKED, EN_CHANGE,
+    // CBN_SELCHANGE) and its handle.
+    virtual bool onControlNotify(int id, uint16_t code, WindowHandle control) { return false; }
+    virtual bool onTimer(uintptr_t timerId) { return false; }                  // WM_TIMER
+    // WM_HSCROLL / WM_VSCROLL: the SB_* code, the thumb position (SB_THUMBPOSITION and
+    // SB_THUMBTRACK) and the scroll-bar control that sent it (0: the window's own bar).
+    virtual bool onHScroll(int code, int position, WindowHandle control) { return false; }
+    virtual bool onVScroll(int code, int position, WindowHandle control) { return false; }
+    // WM_COMMNOTIFY from a serial port: its identifier and the CN_* events.
+    virtual bool onCommNotify(int portId, uint16_t events) { return false; }
+
+    // What an unhandled message does, as DefWindowProc did: WM_PAINT calls paint() on the
+    // paint context, WM_CLOSE asks canClose() and destroys, WM_SYSCOMMAND minimises,
+    // maximises, restores and closes; others return 0.
+    virtual long defaultHandle(const Message& message);
 
 private:
+    friend struct WindowAccess;
+    // The one switch from message numbers to the typed handlers; false: no handler took it.
+    bool dispatchStandard(const Message& message);
+
     WindowClass m_class;
     WindowHandle m_handle = kNoWindow;
     int m_controlId = 0;
@@ -118,8 +165,15 @@ Window* WindowFromHandle(WindowHandle window);
 // Calls the window's handle() at once; 0 when the handle is not a window.
 long SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 // Queues the message for the message loop; 1 queued, 0 when the handle is not a window.
-// Messages posted to a window are delivered in the order they were posted.
+// Messages posted to a window are delivered in the order they were posted. A kChosenRecord
+// with a record in lParam is never queued (an assert in debug builds, 0 otherwise).
 int PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+// Hands a record of the data tree to owner as kChosenRecord, at once. There is no posting
+// form: a server step could free the record before a posted message arrived.
+long SendChosenRecord(WindowHandle owner, Node* record);
+// The record a kChosenRecord message carries; null for none or for another message.
+Node* ChosenRecordOf(const Message& message);
 // Drops the mouse messages that wait in the queue for window (0: for every window), so
 // that a click that opened or raised a window does not also act inside it.
 void DiscardMouseMessages(WindowHandle window = kNoWindow);

@@ -1,12 +1,5 @@
-// Window handles: small numbers that stay unique for the run, so that a handle kept after
-// its window closed is recognised as dead (IsWindow) instead of reaching another window.
+// Window handles, as the core defines them: outside its own code a window is named by its
+// handle, never by a pointer.
 #pragma once
 
-#include <cstdint>
-
-namespace taskora {
-
-using WindowHandle = uint32_t;  // 0 is no window
-constexpr WindowHandle kNoWindow = 0;
-
-}  // namespace taskora
+#include "core/window_handle.h"

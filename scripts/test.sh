@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: the unit and end-to-end tests, the same
 # unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
-# fuzz target. Ends with one line "N passed, N failed".
+# fuzz target. Ends with one line "N passed, N failed, N skipped"; a test that cannot run here
+# (a missing tool, a fuzz target not built) is skipped, not passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,14 +11,22 @@ fuzz_seconds=${TASKORA_FUZZ_SECONDS:-20}
 
 bash scripts/setup.sh || { echo "set-up failed"; exit 1; }
 
-passed=0; failed=0
+passed=0; failed=0; skipped=0
+did_not_run() {  # ctest log, kind (Skipped, Disabled): how many its "did not run" list names
+  awk -v kind="($2)" '/^The following tests did not run:/ { list = 1; next }
+      list && !/^[[:space:]]/ { list = 0 }
+      list && $NF == kind { n++ }
+      END { print n + 0 }' "$1"
+}
 count_ctest() {  # adds the counts of a ctest log to the totals
-  local line total bad
+  local line total bad skip disabled
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
   if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
   bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
   total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
-  passed=$((passed + total - bad)); failed=$((failed + bad))
+  # ctest counts a skipped test among the passed ones; a disabled one is not in the total.
+  skip=$(did_not_run "$1" Skipped); disabled=$(did_not_run "$1" Disabled)
+  passed=$((passed + total - bad - skip)); failed=$((failed + bad)); skipped=$((skipped + skip + disabled))
 }
 
 build_tree() {  # dir, cmake options...
@@ -48,9 +57,10 @@ if build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMA
   count_ctest build-logs/ctest-asan.log
 
   echo "== fuzz targets, ${fuzz_seconds} s each"
-  for target in build-asan/tests/*_fuzz; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
+  for source in $(find tests -name '*_fuzz.cpp' | sort); do
+    name=$(basename "$source" .cpp)
+    target=$(find build-asan -name "$name" -type f -perm -u+x | head -n 1)
+    if [ -z "$target" ]; then echo "fuzz $name: skipped (not built)"; skipped=$((skipped + 1)); continue; fi
     corpus=$(mktemp -d)
     [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$corpus/"
     if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -print_final_stats=0 \
@@ -65,5 +75,5 @@ else
   echo "sanitizer build failed"; failed=$((failed + 1))
 fi
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

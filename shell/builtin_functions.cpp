@@ -4,6 +4,7 @@
 
 #include "core/latin1.h"
 #include "core/tree_queries.h"
+#include "shell/dispo_window.h"
 
 namespace taskora {
 
@@ -18,6 +19,11 @@ std::map<std::string, BuiltinFunction>& table() {
 
 const char* EntryCall::key(const char* utf8Name) const {
     return ValueIn(entry, L1(utf8Name).c_str());
+}
+
+WindowHandle EntryCall::frame() const {
+    Window* frame = window.frame();
+    return frame ? frame->hwnd() : kNoWindow;
 }
 
 void RegisterBuiltinFunction(const char* utf8Name, BuiltinFunction function) {

@@ -1,13 +1,16 @@
 // The built-in functions a disposition entry calls by name with its key "function". The
-// table is a registry: each part of the program registers its functions from a file of
-// its own in shell/ with a static BuiltinFunctionRegistrar, so the dispatcher's order and
-// questions never change when a function arrives.
+// table is a registry: each part of the program registers its functions in its own
+// registration call (RegisterShellFunctions(), RegisterFormsFunctions() ...), which the
+// program's composition root makes at start-up, so the dispatcher's order and questions
+// never change when a function arrives.
 //
-//     static void run(EntryCall& call) { ... }
-//     static BuiltinFunctionRegistrar reg{"lattatiedot", &run};
+//     void run(EntryCall& call) { ... }
+//     RegisterBuiltinFunction("lattatiedot", &run);
 #pragma once
 
 #include <string>
+
+#include "core/window_handle.h"
 
 namespace taskora {
 
@@ -21,6 +24,8 @@ struct EntryCall {
     Node* entry;
     // The value of one of the entry's keys (the first of that name), or null.
     const char* key(const char* utf8Name) const;
+    // The frame the window's children are opened in, kNoWindow when there is none.
+    WindowHandle frame() const;
 };
 
 using BuiltinFunction = void (*)(EntryCall& call);
@@ -31,11 +36,5 @@ using BuiltinFunction = void (*)(EntryCall& call);
 void RegisterBuiltinFunction(const char* utf8Name, BuiltinFunction function);
 // The function registered under a Latin-1 name, or null.
 BuiltinFunction FindBuiltinFunction(const char* latin1Name);
-
-struct BuiltinFunctionRegistrar {
-    BuiltinFunctionRegistrar(const char* utf8Name, BuiltinFunction function) {
-        RegisterBuiltinFunction(utf8Name, function);
-    }
-};
 
 }  // namespace taskora

@@ -2,7 +2,13 @@
 // rule by which another record becomes current: the previous one's details are saved
 // before the new one's are loaded, so nothing typed into a record is lost or saved empty.
 // The detail files themselves are the customer records' work (ShellHooks save/load).
+//
+// CurrentRecord is held through the record holds (core/record_holds.h) as kept: the freeing
+// paths that ask refuse it, and freeing it without asking clears it (the Info window is
+// invalidated) instead of leaving it dangling. Set it only through the functions below.
 #pragma once
+
+#include "platform/window_handle.h"
 
 namespace taskora {
 
@@ -24,5 +30,11 @@ void SetNewCurrentRecord(Node* record);
 
 // Marks the Info window for repainting, when there is one.
 void InvalidateInfoWindow();
+
+// Tells the user that a record could not be deleted or folded away because it is in use
+// (current, or open in a form): what a caller shows when a freeing path refused.
+inline constexpr const char* kRecordInUseText = "Tieto on käytössä, sitä ei voi poistaa";  // UTF-8
+inline constexpr const char* kRecordInUseCaption = "Hetkinen !";
+void ShowRecordInUse(WindowHandle owner = kNoWindow);
 
 }  // namespace taskora

@@ -1,22 +1,21 @@
 #include "shell/dispatcher.h"
 
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
+#include "platform/cursor.h"
 #include "platform/message_box.h"
 #include "shell/builtin_functions.h"
 #include "shell/current_record.h"
 #include "shell/dispo_window.h"
 #include "shell/entry_tree.h"
-#include "platform/cursor.h"
 #include "shell/shell_hooks.h"
-#include "shell/shell_tags.h"
 
 namespace taskora {
 
@@ -24,30 +23,17 @@ namespace {
 
 bool equals(const char* value, const char* utf8) { return value && L1(utf8) == value; }
 
-Mole* newMole(NameId name) {
-    auto* mole = static_cast<Mole*>(CreateNode(kTypeMole, kTagShellNode));
-    if (!mole) return nullptr;
-    mole->madeTime = static_cast<int32_t>(std::time(nullptr));
-    mole->name = name;
-    return mole;
-}
+WindowHandle frameOf(const DispoWindow& w) { return w.frame() ? w.frame()->hwnd() : kNoWindow; }
 
 // A new, empty record block as the first member of the Mole of its name (a new Mole at the
 // head of the tree when there is none).
 Node* newRecord(const char* moleName) {
-    const NameId name = Intern(moleName);
-    auto* block = static_cast<Atom*>(CreateNode(kTypeAtom, kTagShellNode));
+    Atom* block = NewBlock(moleName);
     if (!block) return nullptr;
-    block->name = name;
-    Mole* mole = FindMole(name, App().DefinitionRoot);
+    Mole* mole = EnsureMole(&App().DefinitionRoot, moleName);
     if (!mole) {
-        mole = newMole(name);
-        if (!mole) {
-            ReleaseChain(block);
-            return nullptr;
-        }
-        mole->next = App().DefinitionRoot;
-        App().DefinitionRoot = mole;
+        ReleaseChain(block);
+        return nullptr;
     }
     block->next = AtomsOf(mole);
     mole->atoms = block;
@@ -80,7 +66,7 @@ void openList(DispoWindow& w, Node* entry, const char* listName) {
         else data = EnsureMole(&App().DefinitionRoot, dataName);
     }
     if (ShellHooks().listWindow)
-        ShellHooks().listWindow(w.frame(), &w, title ? title : "", definition, data, choosing);
+        ShellHooks().listWindow(frameOf(w), w.hwnd(), title ? title : "", definition, data, choosing);
 }
 
 void openQuery(DispoWindow& w, Node* entry, const char* queryName) {
@@ -99,7 +85,7 @@ void openQuery(DispoWindow& w, Node* entry, const char* queryName) {
         if (const char* dataName = ValueIn(definition, "datatieto")) EnsureMole(&App().DefinitionRoot, dataName);
     }
     if (ShellHooks().queryWindow)
-        ShellHooks().queryWindow(w.frame(), title ? title : "", definition, App().CurrentRecord);
+        ShellHooks().queryWindow(frameOf(w), title ? title : "", definition, App().CurrentRecord);
 }
 
 void openPrintPage(DispoWindow& w, Node* entry, const char* page) {
@@ -107,7 +93,7 @@ void openPrintPage(DispoWindow& w, Node* entry, const char* page) {
     if (equals(ValueIn(entry, "prefunction"), "tee_yhteenveto") && ShellHooks().recordSummary)
         ShellHooks().recordSummary(App().CurrentRecord);
     if (ShellHooks().printPageWindow)
-        ShellHooks().printPageWindow(w.frame(), "Potilas", page, App().CurrentRecord, nullptr);
+        ShellHooks().printPageWindow(frameOf(w), "Potilas", page, App().CurrentRecord, nullptr);
 }
 
 void openGroupPage(DispoWindow& w, Node* entry, const char* page, bool recompute) {
@@ -116,15 +102,14 @@ void openGroupPage(DispoWindow& w, Node* entry, const char* page, bool recompute
     if (recompute && equals(ValueIn(entry, "prefunction"), "tee_yhteenveto") && ShellHooks().groupSummary)
         ShellHooks().groupSummary(summary);
     if (ShellHooks().printPageWindow)
-        ShellHooks().printPageWindow(w.frame(), "Potilas", page, summary, w.chosenGroup);
+        ShellHooks().printPageWindow(frameOf(w), "Potilas", page, summary, w.chosenGroup());
 }
 
 void openGroupMenu(DispoWindow& w, Node* entry) {
     if (!equals(ValueIn(entry, "prefunction"), "tee_ryhmä")) return;
-    if (w.groupList && ShellHooks().releaseGroupList) w.groupList = ShellHooks().releaseGroupList(w.groupList);
-    w.groupList = ShellHooks().buildGroupList ? ShellHooks().buildGroupList() : nullptr;
-    w.chosenGroup = nullptr;
-    if (ShellHooks().groupMenu) ShellHooks().groupMenu(w.frame(), &w, w.groupList);
+    w.setGroupList(nullptr);
+    w.setGroupList(ShellHooks().buildGroupList ? ShellHooks().buildGroupList() : nullptr);
+    if (ShellHooks().groupMenu) ShellHooks().groupMenu(frameOf(w), w.hwnd(), w.groupList());
 }
 
 }  // namespace
@@ -133,22 +118,6 @@ Node* FindListDefinition(const char* name) {
     if (!name) return nullptr;
     Mole* resources = FindMole(Intern("resource"), App().DefinitionRoot);
     return FindBlockWithValue(AtomsOf(resources), "listan nimi", name);
-}
-
-Node* EnsureMole(Node** list, const char* name) {
-    const NameId id = Intern(name);
-    if (Mole* found = FindMole(id, *list)) return found;
-    Mole* mole = newMole(id);
-    if (!mole) return nullptr;
-    mole->next = *list;
-    *list = mole;
-    return mole;
-}
-
-Node* EnsureMoleIn(Node* block, const char* name) {
-    if (!block || block->type != kTypeAtom) return nullptr;
-    auto* atom = static_cast<Atom*>(block);
-    return EnsureMole(&atom->children, name);
 }
 
 bool AskYesNo(const char* question, const char* caption) {
@@ -162,11 +131,11 @@ int RunEntry(DispoWindow& w, int64_t index) {
     if (const char* list = ValueIn(entry, L1("käynnistä").c_str())) openList(w, entry, list);
     if (const char* query = ValueIn(entry, L1("käynnistä kysely").c_str())) openQuery(w, entry, query);
     if (const char* file = ValueIn(entry, "bitmapfile")) {
-        if (ShellHooks().bitmapWindow) ShellHooks().bitmapWindow(w.frame(), "BITMAP", file);
+        if (ShellHooks().bitmapWindow) ShellHooks().bitmapWindow(frameOf(w), "BITMAP", file);
     }
     if (const char* page = ValueIn(entry, "tuloste")) openPrintPage(w, entry, page);
     if (KeyIn(entry, "kalenteri")) {
-        if (ShellHooks().calendarWindow) ShellHooks().calendarWindow(w.frame(), "Kalenteri", App().DefinitionRoot);
+        if (ShellHooks().calendarWindow) ShellHooks().calendarWindow(frameOf(w), "Kalenteri", App().DefinitionRoot);
     }
     if (const char* page = ValueIn(entry, L1("ryhmätuloste").c_str())) openGroupPage(w, entry, page, true);
     if (const char* page = ValueIn(entry, L1("ryhmätuloste1").c_str())) openGroupPage(w, entry, page, false);

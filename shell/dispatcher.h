@@ -17,12 +17,6 @@ int RunEntry(DispoWindow& window, int64_t index);
 // The list definition (the block of Mole "resource" whose "listan nimi" is name), or null.
 Node* FindListDefinition(const char* name);
 
-// The Mole of that name in list, made empty (with the current time) at the front of list
-// when it is missing; *list receives the new head. Null when it cannot be made.
-Node* EnsureMole(Node** list, const char* name);
-// The same inside a block (its child list).
-Node* EnsureMoleIn(Node* block, const char* name);
-
 // Asks a Yes/No question with the question icon; true for Yes.
 bool AskYesNo(const char* latin1Question, const char* latin1Caption);
 

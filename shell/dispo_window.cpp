@@ -14,12 +14,12 @@
 #include "core/node.h"
 #include "core/trace.h"
 #include "core/tree_queries.h"
+#include "platform/cursor.h"
 #include "platform/dc.h"
 #include "platform/system.h"
 #include "shell/current_record.h"
 #include "shell/dispatcher.h"
 #include "shell/entry_tree.h"
-#include "platform/cursor.h"
 #include "shell/shell_hooks.h"
 
 namespace taskora {
@@ -64,15 +64,35 @@ bool DataTextFileLoaded(const char* fileName) {
 
 void ForgetDataTextFiles() { dataTextFiles().clear(); }
 
-DispoWindow::DispoWindow(Node* data, const char* name) : Window(dispoClass()), m_data(data) {
+DispoWindow::DispoWindow(Node* data, const char* name)
+    : Window(dispoClass()),
+      m_data(HoldKind::kWatch, [this](Node*, Node* replacement) { onDataGoing(replacement); }),
+      m_rootData(data && data == App().DefinitionRoot) {
+    m_data.set(data);
     if (name) {
         m_name = name;
         m_hasName = true;
     }
 }
 
-DispoWindow::~DispoWindow() {
-    if (groupList && ShellHooks().releaseGroupList) groupList = ShellHooks().releaseGroupList(groupList);
+DispoWindow::~DispoWindow() { setGroupList(nullptr); }
+
+Node* DispoWindow::data() const {
+    if (Node* data = m_data.get()) return data;
+    return m_rootData ? App().DefinitionRoot : nullptr;
+}
+
+// Told in the middle of a release: only a repaint and a posted close, no tree work here.
+void DispoWindow::onDataGoing(Node* replacement) {
+    if (!replacement && !m_rootData) PostMessage(hwnd(), WM_COMMAND, kCmdCloseDisposition);
+    InvalidateRect(hwnd());
+}
+
+void DispoWindow::setGroupList(Node* list) {
+    Node* former = m_groupList.get();
+    m_chosenGroup.set(nullptr);
+    m_groupList.set(list);
+    if (former && ShellHooks().releaseGroupList) ShellHooks().releaseGroupList(former);
 }
 
 Atom* DispoWindow::disposition() const {
@@ -91,7 +111,7 @@ void DispoWindow::loadDataTextFile(Atom* disposition) {
     if (!file || dataTextFiles().count(file)) return;
     bool writable = true;
     if (FileSize(file) >= 0) writable = LoadDefinitionFile(file, 1, 0) == 1;
-    else LoadDefinitionFile(file, 1, 0);  // the file layer logs the missing file
+    else (void)LoadDefinitionFile(file, 1, 0);  // only for the file layer's log of the missing file
     dataTextFiles()[file] = writable;
 }
 
@@ -146,7 +166,7 @@ void DispoWindow::paint(DeviceContext& dc, const Rect&) {
     dc.FillRect(client, StockBrush(WHITE_BRUSH));
     Atom* disp = disposition();
     const LayoutMetrics metrics = layoutMetrics(dc);
-    m_layout = LayOutEntries(EntryViews(disp, m_data), m_scroll.top, m_scroll.selection, metrics);
+    m_layout = LayOutEntries(EntryViews(disp, data()), m_scroll.top, m_scroll.selection, metrics);
     dc.SelectPen(StockPen(BLACK_PEN));
     for (const LayoutText& t : m_layout.texts) {
         dc.SetTextColor(t.color);
@@ -164,7 +184,7 @@ void DispoWindow::paint(DeviceContext& dc, const Rect&) {
 
 void DispoWindow::invertEntry(DeviceContext& dc, int64_t index) {
     const LayoutMetrics metrics = layoutMetrics(dc);
-    const DispoLayout l = LayOutEntries(EntryViews(disposition(), m_data), m_scroll.top, index, metrics);
+    const DispoLayout l = LayOutEntries(EntryViews(disposition(), data()), m_scroll.top, index, metrics);
     if (l.highlighted) dc.InvertRect(l.highlight);
 }
 
@@ -184,12 +204,21 @@ void DispoWindow::showHighlight(bool on) {
     m_highlightOn = on;
 }
 
-void DispoWindow::onButtonDown(int y) {
-    const int64_t index = EntryAtPointer(m_scroll, y, static_cast<int>(10 * m_pixelsPerMm), m_lineHeight);
-    if (index == m_scroll.selection) return;
+// Both buttons select; only the left double click runs.
+bool DispoWindow::onMouseDown(MouseButton button, Point at, MouseKeys) {
+    if (button == MouseButton::Middle) return false;
+    const int64_t index = EntryAtPointer(m_scroll, at.y, static_cast<int>(10 * m_pixelsPerMm), m_lineHeight);
+    if (index == m_scroll.selection) return true;
     const int64_t old = m_scroll.selection;
     m_scroll.selection = index;
     moveHighlight(old, index);
+    return true;
+}
+
+bool DispoWindow::onDoubleClick(MouseButton button, Point, MouseKeys) {
+    if (button != MouseButton::Left) return false;
+    RunEntry(*this, m_scroll.selection);
+    return true;
 }
 
 void DispoWindow::onEscape() {
@@ -210,29 +239,29 @@ void DispoWindow::onHelp() {
     const char* file = ValueIn(disp, "docfile");
     if (!file || !ShellHooks().helpDocument) return;
     const char* caption = ValueIn(disp, "doccaption");
-    ShellHooks().helpDocument(frame(), caption ? caption : "Help", file);
+    ShellHooks().helpDocument(frame() ? frame()->hwnd() : kNoWindow, caption ? caption : "Help", file);
 }
 
 void DispoWindow::onChosenGroup(int position) {
     if (!ShellHooks().groupAt) return;
-    Node* group = ShellHooks().groupAt(groupList, position);
+    Node* group = ShellHooks().groupAt(m_groupList.get(), position);
     if (!group) return;
-    chosenGroup = group;
+    m_chosenGroup.set(group);
     HourglassCursor wait;
     if (ShellHooks().runGroupSummary) ShellHooks().runGroupSummary(group);
 }
 
-void DispoWindow::onKeyDown(uint32_t key) {
+bool DispoWindow::onKeyDown(uint32_t key) {
     switch (key) {
     case VK_RETURN:
-    case VK_SPACE: RunEntry(*this, m_scroll.selection); return;
-    case VK_ESCAPE: onEscape(); return;
-    case VK_F1: onHelp(); return;
+    case VK_SPACE: RunEntry(*this, m_scroll.selection); return true;
+    case VK_ESCAPE: onEscape(); return true;
+    case VK_F1: onHelp(); return true;
     case VK_F7:
         if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
-        return;
+        return true;
     case VK_INSERT:
-    case VK_DELETE: return;
+    case VK_DELETE: return true;
     default: break;
     }
     const int64_t old = m_scroll.selection;
@@ -241,21 +270,38 @@ void DispoWindow::onKeyDown(uint32_t key) {
     case ScrollEffect::kRepaint: InvalidateRect(hwnd()); break;
     case ScrollEffect::kNone: break;
     }
+    return true;
+}
+
+bool DispoWindow::onFocusGained() {
+    InvalidateRect(hwnd());
+    UpdateWindow(hwnd());
+    SendMessage(hwnd(), kSetSelection, 0, static_cast<intptr_t>(m_scroll.selection));
+    return true;
+}
+
+bool DispoWindow::onFocusLost() {
+    showHighlight(false);
+    return true;
+}
+
+bool DispoWindow::onCommand(int id) {
+    if (id == kCmdCloseDisposition) CloseWindow(hwnd());
+    return true;
+}
+
+bool DispoWindow::onDestroy() {
+    if (!m_exported) {
+        m_exported = true;
+        GiveUpCurrentRecord();
+        exportData();
+    }
+    return false;
 }
 
 long DispoWindow::handle(const Message& m) {
     switch (m.message) {
-    case WM_SETFOCUS:
-        InvalidateRect(hwnd());
-        UpdateWindow(hwnd());
-        SendMessage(hwnd(), kSetSelection, 0, static_cast<intptr_t>(m_scroll.selection));
-        return 0;
-    case WM_KILLFOCUS: showHighlight(false); return 0;
-    case WM_KEYDOWN: onKeyDown(static_cast<uint32_t>(m.wParam)); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: onButtonDown(HISHORT(m.lParam)); return 0;
-    case WM_LBUTTONDBLCLK: RunEntry(*this, m_scroll.selection); return 0;
-    case kChosenRecord: MakeRecordCurrent(reinterpret_cast<Node*>(m.lParam)); return 0;
+    case kChosenRecord: MakeRecordCurrent(ChosenRecordOf(m)); return 0;
     case kSetSelection: {
         const int64_t to = static_cast<int64_t>(m.lParam);
         if (to != m_scroll.selection || !m_highlightOn) {
@@ -266,17 +312,7 @@ long DispoWindow::handle(const Message& m) {
         return 0;
     }
     case kChosenGroup: onChosenGroup(static_cast<int>(m.wParam)); return 0;
-    case WM_COMMAND:
-        if (LOWORD(m.wParam) == kCmdCloseDisposition) CloseWindow(hwnd());
-        return 0;
-    case WM_DESTROY:
-        if (!m_exported) {
-            m_exported = true;
-            GiveUpCurrentRecord();
-            exportData();
-        }
-        return defaultHandle(m);
-    default: return defaultHandle(m);
+    default: return Window::handle(m);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/record_holds.h"
 #include "platform/window.h"
 #include "shell/dispo_layout.h"
 #include "shell/dispo_navigation.h"
@@ -20,8 +21,8 @@ class DispoWindow;
 DispoWindow* OpenDisposition(Window* parent, const std::string& title, Node* data, Node* record,
                              const char* name, bool normalSize);
 
-// Private messages of the window.
-constexpr uint32_t kChosenRecord = WM_USER + 6;  // lParam: the record a list window chose
+// Private messages of the window, besides kChosenRecord (WM_USER + 6, the record a list
+// window chose, sent with SendChosenRecord).
 constexpr uint32_t kSetSelection = WM_USER + 7;  // lParam: the entry to highlight
 constexpr uint32_t kChosenGroup = WM_USER + 8;   // wParam: position of the picked group, from 1
 constexpr uint32_t kCmdCloseDisposition = 103;
@@ -29,10 +30,14 @@ constexpr uint32_t kCmdCloseDisposition = 103;
 class DispoWindow : public Window {
 public:
     // The window on data (DefinitionRoot unless opened from a list row) showing the
-    // disposition whose nimi begins with name (null: an empty window).
+    // disposition whose nimi begins with name (null: an empty window). Data and the group
+    // lists are held (core/record_holds.h): freed elsewhere, data that was the main tree's
+    // head follows the main tree, other data closes the window, and a freed group list or
+    // chosen group is forgotten.
     DispoWindow(Node* data, const char* name);
     ~DispoWindow() override;
 
+    // Its own messages: kChosenRecord, kSetSelection, kChosenGroup.
     long handle(const Message& message) override;
     void paint(DeviceContext& dc, const Rect& invalid) override;
 
@@ -40,7 +45,7 @@ public:
     Atom* disposition() const;
     const std::string& name() const { return m_name; }
     bool hasName() const { return m_hasName; }
-    Node* data() const { return m_data; }
+    Node* data() const;
     double textSizeMm() const { return m_textSizeMm; }
 
     DispoScroll& scroll() { return m_scroll; }
@@ -57,12 +62,17 @@ public:
     // The frame the window's children are opened in.
     Window* frame() const;
 
-    // Windows opened from this screen by the survey and NC functions.
-    WindowHandle mapWindow = kNoWindow;
-    WindowHandle ncWindow = kNoWindow;
+    // Whether the survey map ("Kartta") or the NC window was opened from this screen; the
+    // window itself is named by AppContext MapWindowHandle and NcWindowHandle.
+    bool openedMap() const { return m_openedMap; }
+    bool openedNc() const { return m_openedNc; }
+    void setOpenedMap() { m_openedMap = true; }
+    void setOpenedNc() { m_openedNc = true; }
     // Customer groups of the group menu, and the group picked there.
-    Node* groupList = nullptr;
-    Node* chosenGroup = nullptr;
+    Node* groupList() const { return m_groupList.get(); }
+    Node* chosenGroup() const { return m_chosenGroup.get(); }
+    // Takes a new list for the group menu (the former one is released); no group is picked.
+    void setGroupList(Node* list);
 
     // The last layout painted (tests read it).
     const DispoLayout& lastLayout() const { return m_layout; }
@@ -72,8 +82,13 @@ public:
 
 private:
     friend DispoWindow* OpenDisposition(Window*, const std::string&, Node*, Node*, const char*, bool);
-    void onKeyDown(uint32_t key);
-    void onButtonDown(int y);
+    bool onKeyDown(uint32_t key) override;
+    bool onMouseDown(MouseButton button, Point at, MouseKeys keys) override;
+    bool onDoubleClick(MouseButton button, Point at, MouseKeys keys) override;
+    bool onFocusGained() override;
+    bool onFocusLost() override;
+    bool onCommand(int id) override;
+    bool onDestroy() override;
     void onEscape();
     void onHelp();
     void onChosenGroup(int position);
@@ -83,8 +98,10 @@ private:
     LayoutMetrics layoutMetrics(DeviceContext& dc);
     void showHighlight(bool on);
     void loadDataTextFile(Atom* disposition);
+    void onDataGoing(Node* replacement);
 
-    Node* m_data;
+    HeldNode m_data;
+    bool m_rootData;  // opened on the main tree's head
     std::string m_name;
     bool m_hasName = false;
     double m_textSizeMm = 5;
@@ -94,6 +111,10 @@ private:
     double m_pixelsPerMm = 2.5;
     bool m_highlightOn = false;
     bool m_exported = false;
+    bool m_openedMap = false;
+    bool m_openedNc = false;
+    HeldNode m_groupList;
+    HeldNode m_chosenGroup;
 };
 
 // Opens the disposition window as an MDI child of parent (the frame): trace "dispo", the

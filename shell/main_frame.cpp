@@ -6,13 +6,17 @@
 #include "core/app_context.h"
 #include "core/definition_reader.h"
 #include "core/definition_writer.h"
+#include "core/error_log.h"
+#include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/message_catalogue.h"
 #include "core/native_path.h"
+#include "core/node.h"
 #include "core/trace.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "messaging/message_files.h"
 #include "platform/application.h"
+#include "platform/cursor.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -21,7 +25,6 @@
 #include "shell/environ_names.h"
 #include "shell/frame_menu.h"
 #include "shell/ftp_window.h"
-#include "platform/cursor.h"
 #include "shell/settings.h"
 #include "shell/shell_hooks.h"
 #include "shell/splash.h"
@@ -41,6 +44,16 @@ WindowClass frameClass() {
 }
 
 bool is(const char* value, const char* text) { return value && std::strcmp(value, text) == 0; }
+
+// The working directory's environ, unless it did not read whole at the start: the part that
+// was read would replace it. A failed write keeps the old file; both are logged, as the
+// program ends without a word.
+void writeEnvironmentBack() {
+    if (App().EnvironPartial)
+        AppendToLog("environ did not read whole at the start and is not written back\r\n");
+    else if (WriteEnvironment() != 1)
+        AppendToLog("environ could not be written back; the old file stays\r\n");
+}
 
 struct CommandEntry {
     uint32_t command;
@@ -73,24 +86,24 @@ void MainFrame::openCommWindow() {
     for (const std::string& port : tries) {
         if (port.empty()) break;
         int status = 0;
-        Window* comm = ShellHooks().commWindow(this, port.c_str(), &status);
+        const WindowHandle comm = ShellHooks().commWindow(hwnd(), port.c_str(), &status);
         if (comm && status >= 0) {
             App().CommWindow = comm;
             return;
         }
-        if (comm) CloseWindow(comm->hwnd());
+        if (comm) CloseWindow(comm);
     }
 }
 
 void MainFrame::setupWindow() {
     TraceEnter("lapsi");
     TraceEnter("lapsi1");
-    App().ModemWindow = nullptr;
-    App().CommWindow = nullptr;
+    App().ModemWindow = kNoWindow;
+    App().CommWindow = kNoWindow;
     if (FindSettingAtom(kSettingMenuBar)) {  // present with any value, or none
         SetMenu(hwnd(), BuildFrameMenu());
         openQueryCommand("käyttäjätunnus#lista");
-        if (ShellHooks().infoWindow) App().InfoWindow = ShellHooks().infoWindow(this);
+        if (ShellHooks().infoWindow) App().InfoWindow = ShellHooks().infoWindow(hwnd());
     }
     openCommWindow();
     {
@@ -116,9 +129,9 @@ void MainFrame::selectStartWindow() {
     } else {
         const char* mode = GetSettingByNumber(kSettingStartMode);
         if (is(mode, "pen")) {
-            if (ShellHooks().penQuestionnaire) ShellHooks().penQuestionnaire(this);
+            if (ShellHooks().penQuestionnaire) ShellHooks().penQuestionnaire(hwnd());
         } else if (is(mode, "setup")) {
-            if (ShellHooks().installerWindow) ShellHooks().installerWindow(this);
+            if (ShellHooks().installerWindow) ShellHooks().installerWindow(hwnd());
         } else if (is(mode, "ftp")) {
             OpenFtpWindow(this);
         }
@@ -138,7 +151,7 @@ bool MainFrame::canClose() {
     // program running, as a No to the exit question does.
     if (!closeChildren()) return false;
     App().LinkActive = 0;
-    if (!WorkDirOnDriveA()) WriteEnvironment();
+    if (!WorkDirOnDriveA()) writeEnvironmentBack();
     return true;
 }
 
@@ -148,7 +161,7 @@ void MainFrame::openListCommand(const char* utf8ListName) {
     Node* data = nullptr;
     if (const char* dataName = ValueIn(definition, "datatieto")) data = EnsureMole(&App().DefinitionRoot, dataName);
     const char* title = ValueIn(definition, "listan otsikko");
-    if (ShellHooks().listWindow) ShellHooks().listWindow(this, nullptr, title ? title : "", definition, data, false);
+    if (ShellHooks().listWindow) ShellHooks().listWindow(hwnd(), kNoWindow, title ? title : "", definition, data, false);
 }
 
 void MainFrame::openQueryCommand(const char* utf8ListName) {
@@ -156,7 +169,7 @@ void MainFrame::openQueryCommand(const char* utf8ListName) {
     if (!definition) return;
     if (const char* dataName = ValueIn(definition, "datatieto")) EnsureMole(&App().DefinitionRoot, dataName);
     const char* title = ValueIn(definition, "kyselyn otsikko");
-    if (ShellHooks().queryWindow) ShellHooks().queryWindow(this, title ? title : "", definition, nullptr);
+    if (ShellHooks().queryWindow) ShellHooks().queryWindow(hwnd(), title ? title : "", definition, nullptr);
 }
 
 void MainFrame::openDispositions(std::initializer_list<const char*> names) {
@@ -164,14 +177,14 @@ void MainFrame::openDispositions(std::initializer_list<const char*> names) {
 }
 
 void MainFrame::openHelp(const char* caption, const char* file) {
-    if (ShellHooks().helpDocument) ShellHooks().helpDocument(this, caption, file);
+    if (ShellHooks().helpDocument) ShellHooks().helpDocument(hwnd(), caption, file);
 }
 
 // A text window titled with the next number (file null: a new, empty text).
 void MainFrame::openTextWindow(const char* file) {
     const std::string title = FormatMessageText(1032, {m_textWindowCounter});
     ++m_textWindowCounter;
-    if (ShellHooks().textWindow) ShellHooks().textWindow(this, title.c_str(), file);
+    if (ShellHooks().textWindow) ShellHooks().textWindow(hwnd(), title.c_str(), file);
 }
 
 void MainFrame::openTextFile() {
@@ -195,8 +208,10 @@ void MainFrame::exportCustomers() {
 
 void MainFrame::importCustomers() {
     std::string file;
-    if (askForCustomerFile("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston", file))
-        LoadDefinitionFileNative(ToUtf8(file), 0, 0);
+    // What was read stays in the tree; the beep tells that it is not the whole file.
+    if (askForCustomerFile("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston", file) &&
+        LoadDefinitionFileNative(ToUtf8(file), 0, 0) != 1)
+        MessageBeep(0);
 }
 
 bool MainFrame::runCommand(uint32_t command) {
@@ -212,19 +227,19 @@ bool MainFrame::runCommand(uint32_t command) {
         {kCmdAccountEntries, [](MainFrame& f) { f.openListCommand("tilivienti#lista"); }},
         {kCmdWithholdings, [](MainFrame& f) { f.openListCommand("pidätys#lista"); }},
         {kCmdCalendar, [](MainFrame& f) {
-             if (ShellHooks().calendarWindow) ShellHooks().calendarWindow(&f, "Kalenteri", App().DefinitionRoot);
+             if (ShellHooks().calendarWindow) ShellHooks().calendarWindow(f.hwnd(), "Kalenteri", App().DefinitionRoot);
          }},
         {kCmdProjectPhases, [](MainFrame& f) {
-             if (ShellHooks().phaseWindow) ShellHooks().phaseWindow(&f, "Vaihe", App().DefinitionRoot);
+             if (ShellHooks().phaseWindow) ShellHooks().phaseWindow(f.hwnd(), "Vaihe", App().DefinitionRoot);
          }},
         {kCmdLoadPage, [](MainFrame& f) {
-             if (ShellHooks().printPageWindow) ShellHooks().printPageWindow(&f, "Kuormitus", "ruler1", App().DefinitionRoot, nullptr);
+             if (ShellHooks().printPageWindow) ShellHooks().printPageWindow(f.hwnd(), "Kuormitus", "ruler1", App().DefinitionRoot, nullptr);
          }},
         {kCmdEmptyDisposition, [](MainFrame& f) { OpenDisposition(&f, "Dispositio", App().DefinitionRoot, nullptr, nullptr, true); }},
         {kCmdStartWindow, [](MainFrame& f) { f.selectStartWindow(); }},
         {kCmdDemoDispositions, [](MainFrame& f) { f.openDispositions({"demo1", "demo2", "demo3", "demo4"}); }},
         {kCmdChartPage, [](MainFrame& f) {
-             if (ShellHooks().printPageWindow) ShellHooks().printPageWindow(&f, "Kaavio", "ruler1", nullptr, nullptr);
+             if (ShellHooks().printPageWindow) ShellHooks().printPageWindow(f.hwnd(), "Kaavio", "ruler1", nullptr, nullptr);
          }},
         {kCmdDepressionList, [](MainFrame& f) { f.openListCommand("depressio1#lista"); }},
         {kCmdUserList, [](MainFrame& f) { f.openListCommand("käyttäjätunnus#lista"); }},
@@ -234,10 +249,10 @@ bool MainFrame::runCommand(uint32_t command) {
         {kCmdNetworkList, [](MainFrame& f) { f.openListCommand("verkko#lista"); }},
         {kCmdPrintHelp, [](MainFrame& f) { f.openHelp("PRINT HELP", "doc\\print.txt"); }},
         {kCmdCloseModem, [](MainFrame&) {
-             if (App().ModemWindow && ShellHooks().closeModemWindow) ShellHooks().closeModemWindow(App().ModemWindow);
+             if (IsWindow(App().ModemWindow) && ShellHooks().closeModemWindow) ShellHooks().closeModemWindow(App().ModemWindow);
          }},
         {kCmdEditList, [](MainFrame& f) { f.openListCommand("muokkaus#lista"); }},
-        {kCmdResourceDump, [](MainFrame&) { WriteResourceDump(); }},
+        {kCmdResourceDump, [](MainFrame&) { if (WriteResourceDump() != 1) MessageBeep(0); }},
         {kCmdCopyright, [](MainFrame& f) { f.openHelp("COPYRIGHT", "doc\\right.txt"); }},
         {402, nullptr}, {403, nullptr}, {404, nullptr}, {405, nullptr}, {415, nullptr},
         {603, nullptr}, {853, nullptr}, {854, nullptr},
@@ -250,11 +265,12 @@ bool MainFrame::runCommand(uint32_t command) {
     return false;
 }
 
-long MainFrame::handle(const Message& m) {
-    if (m.message == WM_COMMAND && runCommand(LOWORD(m.wParam))) return 0;
-    // The program ends with its frame.
-    if (m.message == WM_DESTROY) QuitMessageLoop(0);
-    return MdiFrame::handle(m);
+// What runCommand does not know goes on to the frame's Window commands and the active child.
+bool MainFrame::onCommand(int id) { return runCommand(static_cast<uint32_t>(id)); }
+
+bool MainFrame::onDestroy() {
+    QuitMessageLoop(0);  // the program ends with its frame
+    return false;
 }
 
 MainFrame* CreateMainFrame() {

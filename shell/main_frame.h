@@ -15,7 +15,6 @@ public:
     // Class name from setting 9; the menu bar only with setting 11.
     MainFrame();
 
-    long handle(const Message& message) override;
     // The frame set-up: menu bar and start-up windows, the serial window, the definition
     // files of "talle", the start window.
     void setupWindow() override;
@@ -29,6 +28,8 @@ public:
     int nextTextWindowNumber() const { return m_textWindowCounter; }
 
 private:
+    bool onCommand(int id) override;
+    bool onDestroy() override;
     void openCommWindow();
     void openListCommand(const char* utf8ListName);
     void openQueryCommand(const char* utf8ListName);

@@ -43,9 +43,9 @@ int ShellApplication::runInstaller() {
         return m_status = 0;
     }
     AcceleratorsInUse accelerators(m_accelerators.get());
-    Window* installer = ShellHooks().installerWindow(nullptr);
-    if (!installer) return m_status = 0;
-    SetMainWindow(installer->hwnd());
+    const WindowHandle installer = ShellHooks().installerWindow(kNoWindow);
+    if (!IsWindow(installer)) return m_status = 0;
+    SetMainWindow(installer);
     return m_status = RunMessageLoop();
 }
 

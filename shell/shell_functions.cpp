@@ -1,11 +1,14 @@
 // Built-in functions whose work lies in the shell itself: the end of the program, clearing
 // the selection, the group entry that only greys itself, help, and the export of the
 // current record as comma-separated text.
+#include "shell/shell_functions.h"
+
 #include <string>
 
 #include "core/app_context.h"
 #include "core/definition_writer.h"
 #include "platform/file_dialog.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "shell/builtin_functions.h"
 #include "shell/current_record.h"
@@ -16,15 +19,10 @@ namespace taskora {
 
 namespace {
 
-WindowHandle frameOf(EntryCall& call) {
-    Window* frame = call.window.frame();
-    return frame ? frame->hwnd() : kNoWindow;
-}
-
 void endProgram(EntryCall& call) {
     call.window.releaseCurrentRecord();
     // Posted, so that the frame closes after this entry's message is done.
-    PostMessage(frameOf(call), WM_CLOSE);
+    PostMessage(call.frame(), WM_CLOSE);
 }
 
 void clearSelection(EntryCall& call) {
@@ -41,7 +39,7 @@ void help(EntryCall& call) {
     const char* document = call.key("docname");
     if (!document || !ShellHooks().helpDocument) return;
     const char* caption = call.key("captionname");
-    ShellHooks().helpDocument(call.window.frame(), caption ? caption : "Help", document);
+    ShellHooks().helpDocument(call.frame(), caption ? caption : "Help", document);
 }
 
 void exportAscii(EntryCall& call) {
@@ -55,15 +53,19 @@ void exportAscii(EntryCall& call) {
     if (!OpenFileDialog(call.window.hwnd(), request, file)) return;
     // Written through a temporary that replaces the chosen file, so choosing an existing file
     // overwrites it as the user asked.
-    WriteCsvFile(file.c_str(), record);  // a native path in Latin-1, as the file layer takes it
+    // A native path in Latin-1, as the file layer takes it. The beep tells that the file was
+    // not written (the chosen file, if there was one, is left as it was).
+    if (WriteCsvFile(file.c_str(), record) != 1) MessageBeep(0);
 }
 
-BuiltinFunctionRegistrar kEnd{"lopetus", &endProgram};
-BuiltinFunctionRegistrar kClear{"poista valinta", &clearSelection};
-BuiltinFunctionRegistrar kGroup{"laajennus", &groupEntry};
-BuiltinFunctionRegistrar kHelp{"F1Help", &help};
-BuiltinFunctionRegistrar kAscii{"ASCII", &exportAscii};
-
 }  // namespace
+
+void RegisterShellFunctions() {
+    RegisterBuiltinFunction("lopetus", &endProgram);
+    RegisterBuiltinFunction("poista valinta", &clearSelection);
+    RegisterBuiltinFunction("laajennus", &groupEntry);
+    RegisterBuiltinFunction("F1Help", &help);
+    RegisterBuiltinFunction("ASCII", &exportAscii);
+}
 
 }  // namespace taskora

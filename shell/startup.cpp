@@ -57,8 +57,12 @@ void loadTree() {
         App().EnvironLoaded = 0;
         return;
     }
-    LoadDefinitionFileNative(ModuleDirectory() + "/environ", 1, 0, "environ");
-    LoadDefinitionFile("environ", 1, 1);
+    // The environ beside the program is never written back, so reading part of it loses nothing.
+    (void)LoadDefinitionFileNative(ModuleDirectory() + "/environ", 1, 0, "environ");
+    // The working directory's is, at the exit; one that is there but did not read whole must
+    // not be replaced by its part. A missing one is no loss (the file layer logs it).
+    const bool present = FileSize("environ") >= 0;
+    App().EnvironPartial = LoadDefinitionFile("environ", 1, 1) != 1 && present;
     App().EnvironLoaded = 1;
 }
 

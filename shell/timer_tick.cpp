@@ -4,9 +4,10 @@
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
-#include "messaging/message_files.h"
+#include "core/file_list.h"
 #include "platform/cursor.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "shell/batch_transfer.h"
 #include "shell/environ_names.h"
 #include "shell/settings.h"
@@ -34,7 +35,7 @@ void linkDuties() {
 
 void modemDuties() {
     AppContext& app = App();
-    if (!app.ModemWindow || !is(GetSettingByNumber(kSettingLinkMode), "modem") || app.ModemSending) return;
+    if (!IsWindow(app.ModemWindow) || !is(GetSettingByNumber(kSettingLinkMode), "modem") || app.ModemSending) return;
     if (app.ModemAwake == 1 && ShellHooks().modemStartSending && ShellHooks().modemStartSending(app.ModemWindow)) {
         app.ModemSending = 1;
         return;

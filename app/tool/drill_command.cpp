@@ -7,8 +7,8 @@
 #include "app/tool/tool_command.h"
 #include "core/app_context.h"
 #include "core/native_path.h"
-#include "output/drill_file.h"
-#include "output/nc_program.h"
+#include "output/nc/drill_file.h"
+#include "output/nc/nc_program.h"
 
 namespace taskora::tool {
 namespace {

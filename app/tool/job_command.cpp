@@ -9,8 +9,8 @@
 #include "core/app_context.h"
 #include "core/file_layer.h"
 #include "core/native_path.h"
-#include "output/job_file.h"
-#include "output/survey_points.h"
+#include "output/survey/job_file.h"
+#include "output/survey/survey_points.h"
 
 namespace taskora::tool {
 namespace {

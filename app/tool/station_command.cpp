@@ -20,9 +20,10 @@
 #include "core/file_layer.h"
 #include "core/latin1.h"
 #include "core/node.h"
-#include "forms/customer_records.h"
-#include "forms/record_tree.h"
+#include "core/tree_edits.h"
+#include "forms/records/customer_records.h"
 #include "messaging/merge_duplicates.h"
+#include "messaging/message_writers.h"
 #include "messaging/server.h"
 
 namespace taskora::tool {
@@ -95,7 +96,10 @@ int run(const std::vector<std::string>& args) {
     if (!options.ask.empty()) {
         Node* record = FindCustomer(ToLatin1(options.ask).c_str());
         if (!record) return fail("no customer \"" + options.ask + "\" in " + options.dir);
-        if (LoadDetail(record)) SaveDetail(record);
+        // Details of its own are kept as they are; without them the servers are asked.
+        const int found = LoadDetail(record);
+        if (found == kDetailLoaded) SaveDetail(record);
+        else if (found == kDetailUnavailable) AskServersForRecord(record);
     }
     for (int tick = 0; tick < options.ticks; ++tick) {
         if (tick && options.intervalMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.intervalMs));

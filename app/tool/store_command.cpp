@@ -11,11 +11,11 @@
 #include "core/definition_writer.h"
 #include "core/error_log.h"
 #include "core/file_layer.h"
+#include "core/file_list.h"
 #include "core/message_catalogue.h"
 #include "core/name_table.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
-#include "messaging/message_files.h"
 #include "shell/settings.h"
 
 #include <unistd.h>

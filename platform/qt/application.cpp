@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,9 @@ void ProcessPendingMessages() {
 }
 
 int PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    // A record in a queued message could be freed before it arrives (SendChosenRecord).
+    assert(!(message == kChosenRecord && lParam != 0) && "kChosenRecord is sent, never posted");
+    if (message == kChosenRecord && lParam != 0) return 0;
     if (!IsWindow(window) || !StartPlatform()) return 0;
     enqueue({{window, message, wParam, lParam}, -1});
     return 1;

@@ -1,6 +1,6 @@
 // Device contexts on Qt: every kind draws into a QImage with QPainter (raster operations
-// as composition modes); lines are drawn pixel by pixel so that the end pixel stays dark
-// and dotted pens keep GDI's pattern.
+// as composition modes, the clip as the painter's clip region); lines are drawn pixel by
+// pixel so that the end pixel stays dark and dotted pens keep GDI's pattern.
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -70,6 +70,8 @@ std::vector<int> patternOf(int style) {
 
 QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
+Rect rectOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
 }  // namespace
 
 class ImageDeviceContext : public DeviceContext {
@@ -79,6 +81,13 @@ public:
     }
 
     void markScreen() { m_screen = true; }
+
+    // A paint draws only where the window was invalid.
+    void clipToPaint(const QRegion& invalid) {
+        std::vector<Rect> area;
+        for (const QRect& r : invalid) area.push_back(rectOf(r));
+        setPaintArea(std::move(area));
+    }
 
     // A printer page: its own size, resolution and technology.
     void setDevice(int technology, int dpiX, int dpiY) {
@@ -117,6 +126,18 @@ public:
 protected:
     bool alive() { return m_window == kNoWindow || ImplOf(m_window); }
 
+    // Keeps the painter to the context's clip (within any clip it has already); false when
+    // nothing at all may be drawn.
+    bool clip(QPainter& p) {
+        const std::vector<Rect>* rects = clipRects();
+        if (!rects) return true;
+        if (rects->empty()) return false;
+        QRegion region;
+        for (const Rect& r : *rects) region += qrect(r);
+        p.setClipRegion(region, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        return true;
+    }
+
     void plot(QPainter& p, const std::vector<QPoint>& points, Color c) {
         if (points.empty()) return;
         p.setPen(QPen(toQColor(c), 1));
@@ -126,6 +147,7 @@ protected:
     void drawLine(Point from, Point to) override {
         if (!alive() || GetROP2() == R2_NOP) return;
         QPainter p(m_image);
+        if (!clip(p)) return;
         p.setCompositionMode(modeOfRop2(GetROP2()));
         const Pen& pn = pen();
         if (pn.width > 1) {
@@ -181,6 +203,7 @@ protected:
             return;
         }
         QPainter p(m_image);
+        if (!clip(p)) return;
         p.setCompositionMode(modeOfRop2(GetROP2()));
         p.setPen(hasPen ? QPen(toQColor(ropColor(GetROP2(), pen().color)), std::max(1, pen().width)) : QPen(Qt::NoPen));
         p.setBrush(hasBrush ? QBrush(toQColor(ropColor(GetROP2(), brush().color))) : QBrush(Qt::NoBrush));
@@ -192,6 +215,7 @@ protected:
     void drawPolygon(const std::vector<Point>& points, bool closed) override {
         if (!alive() || points.size() < 2) return;
         QPainter p(m_image);
+        if (!clip(p)) return;
         p.setCompositionMode(modeOfRop2(GetROP2()));
         bool hasPen = pen().style != PS_NULL;
         p.setPen(hasPen ? QPen(toQColor(ropColor(GetROP2(), pen().color)), std::max(1, pen().width)) : QPen(Qt::NoPen));
@@ -204,6 +228,7 @@ protected:
     void fillRect(const Rect& r, const Brush& b, int rop2) override {
         if (!alive() || rop2 == R2_NOP) return;
         QPainter p(m_image);
+        if (!clip(p)) return;
         p.setCompositionMode(modeOfRop2(rop2));
         p.fillRect(qrect(r), toQColor(ropColor(rop2, b.color)));
     }
@@ -211,12 +236,13 @@ protected:
     void invertRect(const Rect& r) override {
         if (!alive()) return;
         QPainter p(m_image);
+        if (!clip(p)) return;
         p.setCompositionMode(QPainter::RasterOp_NotDestination);
         p.fillRect(qrect(r), Qt::black);
     }
 
     void setPixelAt(Point pt, Color c) override {
-        if (!alive() || !m_image->rect().contains(pt.x, pt.y)) return;
+        if (!alive() || !m_image->rect().contains(pt.x, pt.y) || !insideClip(pt)) return;
         m_image->setPixel(pt.x, pt.y, toQColor(c).rgb());
     }
 
@@ -232,6 +258,7 @@ protected:
         QFontMetrics fm(f);
         QString s = toQt(text);
         QPainter p(m_image);
+        if (!clip(p)) return;
         if (GetBkMode() == OPAQUE)
             p.fillRect(QRect(pt.x, pt.y, fm.horizontalAdvance(s), fm.height()), toQColor(GetBkColor()));
         p.setFont(f);
@@ -250,6 +277,7 @@ protected:
     void blitBitmap(const Rect& target, const Bitmap& source, const Rect& sourceRect, uint32_t rop) override {
         if (!alive()) return;
         QPainter p(m_image);
+        if (!clip(p)) return;
         if (rop == BLACKNESS || rop == WHITENESS) {
             p.fillRect(qrect(target), rop == BLACKNESS ? Qt::black : Qt::white);
             return;
@@ -287,6 +315,7 @@ protected:
         QImage part = m_image->copy(area);
         QPainter p(m_image);
         p.setClipRect(area);
+        if (!clip(p)) return;
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(area.topLeft() + QPoint(dx, dy), part);
     }
@@ -345,10 +374,12 @@ std::unique_ptr<DeviceContext> BeginPaint(WindowHandle window, Rect* invalid) {
         QPainter p(&impl->backing);
         for (const QRect& r : impl->invalid) p.fillRect(r, toQColor(cls.background));
     }
+    auto dc = std::make_unique<ImageDeviceContext>(&impl->backing, window);
+    if (!impl->invalid.isEmpty()) dc->clipToPaint(impl->invalid);  // sent without one: the whole client
     impl->invalid = QRegion();
     impl->eraseBackground = false;
     impl->host->update();
-    return std::make_unique<ImageDeviceContext>(&impl->backing, window);
+    return dc;
 }
 
 std::unique_ptr<DeviceContext> GetScreenDC() {

@@ -24,6 +24,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -55,6 +56,19 @@ struct WindowImpl {
     uint32_t style = 0;
     std::string title;
 };
+
+// The platform's own way to a window object's record, which Window keeps private.
+struct WindowAccess {
+    static WindowImpl* impl(const Window* window) { return window ? window->m_impl.get() : nullptr; }
+    static std::unique_ptr<WindowImpl> detach(Window& window) { return std::move(window.m_impl); }
+};
+// The record of a window object, also while it is being destroyed (ImplOf answers null then).
+inline WindowImpl* ImplOfObject(const Window* window) { return WindowAccess::impl(window); }
+// The widget that shows the window (a control's native widget), or null.
+inline QWidget* OuterWidgetOf(const Window* window) {
+    WindowImpl* impl = ImplOfObject(window);
+    return impl ? impl->outer.data() : nullptr;
+}
 
 QString toQt(const std::string& latin1);
 std::string fromQt(const QString& text);
@@ -139,6 +153,15 @@ void NotifyParent(WindowHandle self, uint16_t code);
 uint32_t VirtualKeyOf(int qtKey);
 // The Qt key of a virtual key (for test input).
 int QtKeyOf(uint32_t virtualKey);
+// Virtual key of a key event: the keypad's keys have their own (VK_NUMPAD0 ... VK_DECIMAL).
+uint32_t VirtualKeyOf(const QKeyEvent* keyEvent);
+// The Qt key that with the keypad modifier gives a keypad virtual key, 0 for other keys.
+int QtKeypadKeyOf(uint32_t virtualKey);
+// The next tap is a first one (test support, between tests).
+void ForgetLastTap();
+
+// Makes a top-level widget a WS_POPUP window: no frame, kept above the main window.
+void MakePopupWidget(QWidget* outer);
 
 // Draws the caret over the window's image when it belongs there.
 void DrawCaretOver(WindowHandle window, QPainter& painter);

@@ -9,7 +9,7 @@ namespace taskora {
 namespace {
 
 QMdiArea* areaOf(const MdiFrame* frame) {
-    WindowImpl* impl = frame->impl();
+    WindowImpl* impl = ImplOfObject(frame);
     return impl ? impl->mdiArea.data() : nullptr;
 }
 

@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyleHints>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -22,6 +24,7 @@
 
 #include "platform/application.h"
 #include "platform/qt/internal.h"
+#include "platform/system.h"
 
 namespace taskora {
 namespace {
@@ -38,8 +41,22 @@ const std::map<int, uint32_t>& keyTable() {
         {Qt::Key_Select, VK_SELECT}, {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Execute, VK_EXECUTE},
         {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Help, VK_HELP},
         {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL},
-        {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD}, {Qt::Key_Minus, VK_SUBTRACT},
-        {Qt::Key_Slash, VK_DIVIDE},
+        {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Minus, VK_OEM_MINUS},
+        {Qt::Key_Period, VK_OEM_PERIOD},
+    };
+    return table;
+}
+
+// The keypad's own keys, which Qt marks with the keypad modifier; its arrows, Home, End and
+// Enter (NumLock off, or always) are the main keys' codes, as on Windows.
+const std::map<int, uint32_t>& keypadTable() {
+    static const std::map<int, uint32_t> table = {
+        {Qt::Key_0, VK_NUMPAD0}, {Qt::Key_1, VK_NUMPAD1}, {Qt::Key_2, VK_NUMPAD2}, {Qt::Key_3, VK_NUMPAD3},
+        {Qt::Key_4, VK_NUMPAD4}, {Qt::Key_5, VK_NUMPAD5}, {Qt::Key_6, VK_NUMPAD6}, {Qt::Key_7, VK_NUMPAD7},
+        {Qt::Key_8, VK_NUMPAD8}, {Qt::Key_9, VK_NUMPAD9}, {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},
+        {Qt::Key_Minus, VK_SUBTRACT}, {Qt::Key_Slash, VK_DIVIDE},
+        // The Finnish keypad's decimal key types a comma, others a point.
+        {Qt::Key_Comma, VK_DECIMAL}, {Qt::Key_Period, VK_DECIMAL},
     };
     return table;
 }
@@ -102,23 +119,68 @@ int charOf(QKeyEvent* ke) {
 bool translateAccelerator(WindowHandle w, QKeyEvent* ke) {
     const AcceleratorTable* table = ApplicationAccelerators();
     if (!table || !IsWindow(MainWindow())) return false;
-    uint32_t vk = VirtualKeyOf(ke->key());
+    uint32_t vk = VirtualKeyOf(ke);
     if (!vk) return false;
     Qt::KeyboardModifiers m = ke->modifiers();
     uint32_t command = table->commandFor(vk, m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier);
     if (!command) return false;
-    PostMessage(MainWindow(), WM_COMMAND, command, MAKELPARAM(0, 1));
+    // As a menu entry's: lParam 0 is what tells a command from a control's notification.
+    PostMessage(MainWindow(), WM_COMMAND, command, 0);
     return true;
 }
 
 void keyDown(WindowHandle w, QKeyEvent* ke) {
     if (translateAccelerator(w, ke)) return;
-    uint32_t vk = VirtualKeyOf(ke->key());
+    uint32_t vk = VirtualKeyOf(ke);
     bool alt = ke->modifiers() & Qt::AltModifier;
     int mods = modifierBits(ke->modifiers());
     if (vk) PostInput(w, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, ke->isAutoRepeat() ? 0x40000001 : 1, mods);
     int c = charOf(ke);
     if (c >= 0 && !alt) PostInput(w, WM_CHAR, static_cast<uintptr_t>(c), 1, mods);
+}
+
+// The last tap, so that a second one soon and near it on a window that takes double
+// clicks is one, as a second click would be.
+struct LastTap {
+    WindowHandle window = kNoWindow;
+    QPoint at;
+    uint32_t when = 0;
+};
+
+LastTap& lastTap() {
+    static LastTap tap;
+    return tap;
+}
+
+// A finger acts as the left button: its touch is the press, its moves are moves with the
+// button held, and lifting it (or the system taking the touch away) is the release. Only
+// the first finger counts.
+void postTouch(HostWidget* host, QTouchEvent* te) {
+    if (te->points().isEmpty()) return;
+    const QEventPoint& finger = te->points().front();
+    WindowHandle w = host->window();
+    QPoint p = host->mapFromGlobal(finger.globalPosition().toPoint());
+    intptr_t at = MAKELPARAM(p.x(), p.y());
+    int mods = modifierBits(te->modifiers());
+    switch (te->type()) {
+    case QEvent::TouchBegin: {
+        LastTap& last = lastTap();
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        uint32_t now = TickCount();
+        bool twice = wantsDoubleClicks(w) && last.window == w &&
+                     now - last.when <= static_cast<uint32_t>(hints->mouseDoubleClickInterval()) &&
+                     (p - last.at).manhattanLength() <= hints->touchDoubleTapDistance();
+        last = twice ? LastTap{} : LastTap{w, p, now};
+        PostInput(w, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, at, mods);
+        break;
+    }
+    case QEvent::TouchUpdate:
+        if (finger.state() == QEventPoint::State::Updated) PostInput(w, WM_MOUSEMOVE, MK_LBUTTON, at, mods);
+        break;
+    default:
+        PostInput(w, WM_LBUTTONUP, 0, at, mods);
+        break;
+    }
 }
 
 uintptr_t scrollCodeOf(int action) {
@@ -198,6 +260,22 @@ uint32_t VirtualKeyOf(int qtKey) {
     return it == keyTable().end() ? 0 : it->second;
 }
 
+uint32_t VirtualKeyOf(const QKeyEvent* ke) {
+    if (ke->modifiers() & Qt::KeypadModifier) {
+        auto it = keypadTable().find(ke->key());
+        if (it != keypadTable().end()) return it->second;
+    }
+    return VirtualKeyOf(ke->key());
+}
+
+int QtKeypadKeyOf(uint32_t vk) {
+    for (const auto& [qt, v] : keypadTable())
+        if (v == vk) return qt;
+    return 0;
+}
+
+void ForgetLastTap() { lastTap() = {}; }
+
 int QtKeyOf(uint32_t vk) {
     if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
     if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
@@ -211,17 +289,19 @@ HostWidget::HostWidget(WindowHandle window, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
 bool HostWidget::event(QEvent* e) {
     WindowHandle w = m_window;
+    if (e->isInputEvent() && !isEnabled()) return QWidget::event(e);  // a disabled window takes no input
     switch (e->type()) {
     case QEvent::KeyPress:
         keyDown(w, static_cast<QKeyEvent*>(e));
         return true;
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (uint32_t vk = VirtualKeyOf(ke->key()))
+        if (uint32_t vk = VirtualKeyOf(ke))
             PostInput(w, (ke->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP, vk, 0xC0000001,
                       modifierBits(ke->modifiers()));
         return true;
@@ -234,6 +314,13 @@ bool HostWidget::event(QEvent* e) {
         return true;
     case QEvent::MouseButtonDblClick:
         postMouse(w, static_cast<QMouseEvent*>(e), 2);
+        return true;
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        postTouch(this, static_cast<QTouchEvent*>(e));
+        e->accept();
         return true;
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);

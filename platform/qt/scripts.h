@@ -26,6 +26,8 @@ struct ScriptState {
     std::deque<int> listChoices;
     std::deque<std::optional<std::string>> texts;
     std::vector<test::ShownList> shownLists;
+    std::deque<std::function<void(WindowHandle)>> dialogs;
+    std::vector<test::ShownDialog> shownDialogs;
     int beeps = 0;
 };
 

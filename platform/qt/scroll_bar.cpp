@@ -4,7 +4,7 @@
 #include <QScrollBar>
 
 #include "platform/qt/internal.h"
-#include "platform/scroll_bar.h"
+#include "platform/controls.h"
 
 namespace taskora {
 namespace {

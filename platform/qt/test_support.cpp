@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QThread>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include "platform/application.h"
@@ -41,8 +43,34 @@ QString textOfKey(uint32_t vk, unsigned modifiers) {
     if (modifiers & (kControl | kAlt)) return {};
     if (vk >= 'A' && vk <= 'Z') return QString(QChar((modifiers & kShift) ? vk : vk + 32));
     if (vk >= '0' && vk <= '9') return QString(QChar(vk));
-    if (vk == VK_SPACE) return " ";
-    return {};
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return QString(QChar('0' + (vk - VK_NUMPAD0)));
+    switch (vk) {
+    case VK_SPACE: return " ";
+    case VK_ADD:
+    case VK_OEM_PLUS: return "+";
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS: return "-";
+    case VK_MULTIPLY: return "*";
+    case VK_DIVIDE: return "/";
+    case VK_DECIMAL:
+    case VK_OEM_COMMA: return ",";
+    case VK_OEM_PERIOD: return ".";
+    default: return {};
+    }
+}
+
+const QPointingDevice* touchScreen() {
+    static const QPointingDevice device("taskora test touch screen", 1, QInputDevice::DeviceType::TouchScreen,
+                                        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+    return &device;
+}
+
+void sendTouch(WindowHandle w, QEvent::Type type, QEventPoint::State state, Point at) {
+    QWidget* target = inputWidget(w);
+    if (!target) return;
+    QPointF local(at.x, at.y);
+    QTouchEvent e(type, touchScreen(), Qt::NoModifier, {QEventPoint(1, state, local, target->mapToGlobal(local))});
+    QApplication::sendEvent(target, &e);
 }
 
 void sendMouse(WindowHandle w, QEvent::Type type, Point at, Qt::MouseButton b, unsigned modifiers) {
@@ -61,6 +89,7 @@ void StartTestPlatform() { StartPlatform(true); }
 
 void Reset() {
     Scripts() = ScriptState{};
+    ForgetLastTap();
     SetMainWindow(MainWindow());  // a main window that went in the test before ends no later loop
     for (WindowHandle h : LiveWindows())
         if (WindowImpl* impl = ImplOf(h)) impl->recording.reset();
@@ -80,12 +109,15 @@ bool RunUntil(const std::function<bool()>& done, int rounds) {
 
 void SendKey(WindowHandle w, uint32_t vk, unsigned modifiers) {
     QWidget* target = inputWidget(w);
-    int key = QtKeyOf(vk);
+    Qt::KeyboardModifiers held = qtModifiers(modifiers);
+    int key = QtKeypadKeyOf(vk);
+    if (key) held |= Qt::KeypadModifier;
+    else key = QtKeyOf(vk);
     if (!target || !key) return;
     QString text = textOfKey(vk, modifiers);
-    QKeyEvent press(QEvent::KeyPress, key, qtModifiers(modifiers), text);
+    QKeyEvent press(QEvent::KeyPress, key, held, text);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, qtModifiers(modifiers), text);
+    QKeyEvent release(QEvent::KeyRelease, key, held, text);
     if (QWidget* still = inputWidget(w)) QApplication::sendEvent(still, &release);
     RunUntilIdle();
 }
@@ -109,6 +141,12 @@ void DoubleClick(WindowHandle w, Point at, unsigned modifiers) {
     sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
     sendMouse(w, QEvent::MouseButtonDblClick, at, Qt::LeftButton, modifiers);
     sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
+    RunUntilIdle();
+}
+
+void Tap(WindowHandle w, Point at) {
+    sendTouch(w, QEvent::TouchBegin, QEventPoint::State::Pressed, at);
+    sendTouch(w, QEvent::TouchEnd, QEventPoint::State::Released, at);
     RunUntilIdle();
 }
 
@@ -148,6 +186,10 @@ const std::vector<ShownList>& ShownLists() { return Scripts().shownLists; }
 void ScriptText(const std::string& text) { Scripts().texts.push_back(text); }
 
 void ScriptTextCancel() { Scripts().texts.push_back(std::nullopt); }
+
+void ScriptDialog(std::function<void(WindowHandle)> whileOpen) { Scripts().dialogs.push_back(std::move(whileOpen)); }
+
+const std::vector<ShownDialog>& ShownDialogs() { return Scripts().shownDialogs; }
 
 int BeepCount() { return Scripts().beeps; }
 

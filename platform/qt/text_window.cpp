@@ -21,7 +21,7 @@ namespace taskora {
 namespace {
 
 QPlainTextEdit* editorOf(EditControl* e) {
-    return e && e->impl() ? qobject_cast<QPlainTextEdit*>(e->impl()->outer.data()) : nullptr;
+    return qobject_cast<QPlainTextEdit*>(OuterWidgetOf(e));
 }
 
 }  // namespace
@@ -39,31 +39,28 @@ void TextFileWindow::setupWindow() {
     m_edit->create(this, "", 0, 0, client.width(), client.height(), SW_SHOW, 0, 1);
 }
 
-long TextFileWindow::handle(const Message& m) {
-    switch (m.message) {
-    case WM_SIZE:
-        if (m_edit && IsWindow(m_edit->hwnd())) MoveWindow(m_edit->hwnd(), 0, 0, LOWORD(m.lParam), HIWORD(m.lParam));
-        return 0;
-    case WM_SETFOCUS:
-        if (m_edit) SetFocus(m_edit->hwnd());
-        return 0;
-    case WM_COMMAND:
-        switch (LOWORD(m.wParam)) {
-        case CM_FILESAVE:
-            if (m_path.empty()) return saveAsChosen(), 0;
-            save();
-            return 0;
-        case CM_FILESAVEAS: saveAsChosen(); return 0;
-        case CM_FILEPRINT: print(); return 0;
-        case CM_EDITFIND: askFind(); return 0;
-        case CM_EDITREPLACE: askReplace(); return 0;
-        case CM_EDITFINDNEXT: findNext(); return 0;
-        default:
-            if (m_edit && m_edit->editCommand(LOWORD(m.wParam))) return 0;
-            return defaultHandle(m);
-        }
-    default:
-        return defaultHandle(m);
+bool TextFileWindow::onSize(uintptr_t, Size client) {
+    if (m_edit && IsWindow(m_edit->hwnd())) MoveWindow(m_edit->hwnd(), 0, 0, client.cx, client.cy);
+    return true;
+}
+
+bool TextFileWindow::onFocusGained() {
+    if (m_edit) SetFocus(m_edit->hwnd());
+    return true;
+}
+
+bool TextFileWindow::onCommand(int id) {
+    switch (id) {
+    case CM_FILESAVE:
+        if (m_path.empty()) saveAsChosen();
+        else save();
+        return true;
+    case CM_FILESAVEAS: saveAsChosen(); return true;
+    case CM_FILEPRINT: print(); return true;
+    case CM_EDITFIND: askFind(); return true;
+    case CM_EDITREPLACE: askReplace(); return true;
+    case CM_EDITFINDNEXT: findNext(); return true;
+    default: return m_edit && m_edit->editCommand(id);
     }
 }
 

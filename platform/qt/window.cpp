@@ -57,7 +57,7 @@ QCursor cursorFor(const std::string& name) {
 }
 
 QWidget* parentClient(Window* parent) {
-    WindowImpl* impl = parent->impl();
+    WindowImpl* impl = ImplOfObject(parent);
     if (impl->host) return impl->host;
     return impl->outer;
 }
@@ -86,7 +86,7 @@ QColor toQColor(Color c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c
 WindowImpl* ImplOf(WindowHandle h) {
     auto it = registry().windows.find(h);
     if (it == registry().windows.end()) return nullptr;
-    WindowImpl* impl = it->second->impl();
+    WindowImpl* impl = ImplOfObject(it->second);
     return impl && !impl->destroyed ? impl : nullptr;
 }
 
@@ -116,7 +116,7 @@ WindowHandle HandleOfWidget(const QWidget* widget) {
 
 long Dispatch(WindowHandle h, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     Window* w = ObjectOf(h);
-    if (!w || !w->impl()) return 0;
+    if (!ImplOfObject(w)) return 0;
     return w->handle({h, message, wParam, lParam});
 }
 
@@ -129,12 +129,51 @@ Window::~Window() {
     ForgetHandle(m_handle);
 }
 
-void Window::attachImpl(std::unique_ptr<WindowImpl> impl) { m_impl = std::move(impl); }
-std::unique_ptr<WindowImpl> Window::detachImpl() { return std::move(m_impl); }
-
 Window* Window::parent() const { return m_impl ? ObjectOf(m_impl->parent) : nullptr; }
 
-long Window::handle(const Message& message) { return defaultHandle(message); }
+namespace {
+
+Point pointOf(intptr_t lParam) { return {LOSHORT(lParam), HISHORT(lParam)}; }
+MouseKeys keysOf(uintptr_t wParam) { return static_cast<MouseKeys>(wParam); }
+WindowHandle controlOf(intptr_t lParam) { return static_cast<WindowHandle>(lParam); }
+int scrollCodeOf(uintptr_t wParam) { return LOWORD(wParam); }
+int thumbOf(uintptr_t wParam) { return HIWORD(wParam); }
+
+}  // namespace
+
+long Window::handle(const Message& message) { return dispatchStandard(message) ? 0 : defaultHandle(message); }
+
+bool Window::dispatchStandard(const Message& m) {
+    using B = MouseButton;
+    const uintptr_t w = m.wParam;
+    const intptr_t l = m.lParam;
+    switch (m.message) {
+    case WM_CREATE: return onCreate();
+    case WM_DESTROY: return onDestroy();
+    case WM_SIZE: return onSize(w, {LOWORD(l), HIWORD(l)});
+    case WM_SETFOCUS: return onFocusGained();
+    case WM_KILLFOCUS: return onFocusLost();
+    case WM_KEYDOWN: return onKeyDown(static_cast<uint32_t>(w));
+    case WM_CHAR: return onChar(static_cast<unsigned char>(w));
+    case WM_MOUSEMOVE: return onMouseMove(pointOf(l), keysOf(w));
+    case WM_LBUTTONDOWN: return onMouseDown(B::Left, pointOf(l), keysOf(w));
+    case WM_RBUTTONDOWN: return onMouseDown(B::Right, pointOf(l), keysOf(w));
+    case WM_MBUTTONDOWN: return onMouseDown(B::Middle, pointOf(l), keysOf(w));
+    case WM_LBUTTONUP: return onMouseUp(B::Left, pointOf(l), keysOf(w));
+    case WM_RBUTTONUP: return onMouseUp(B::Right, pointOf(l), keysOf(w));
+    case WM_MBUTTONUP: return onMouseUp(B::Middle, pointOf(l), keysOf(w));
+    case WM_LBUTTONDBLCLK: return onDoubleClick(B::Left, pointOf(l), keysOf(w));
+    case WM_RBUTTONDBLCLK: return onDoubleClick(B::Right, pointOf(l), keysOf(w));
+    case WM_MBUTTONDBLCLK: return onDoubleClick(B::Middle, pointOf(l), keysOf(w));
+    // Menus and accelerators leave lParam 0; a control puts its handle there.
+    case WM_COMMAND: return l ? onControlNotify(LOWORD(w), HIWORD(w), controlOf(l)) : onCommand(LOWORD(w));
+    case WM_TIMER: return onTimer(w);
+    case WM_HSCROLL: return onHScroll(scrollCodeOf(w), thumbOf(w), controlOf(l));
+    case WM_VSCROLL: return onVScroll(scrollCodeOf(w), thumbOf(w), controlOf(l));
+    case WM_COMMNOTIFY: return onCommNotify(static_cast<int>(w), LOWORD(l));
+    default: return false;
+    }
+}
 
 long Window::defaultHandle(const Message& m) {
     switch (m.message) {
@@ -177,6 +216,7 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
     impl->title = title;
     auto* frame = dynamic_cast<MdiFrame*>(this);
     auto* parentFrame = dynamic_cast<MdiFrame*>(parent);
+    WindowImpl* parentImpl = ImplOfObject(parent);
     bool isChild = false;
     if (frame) {
         auto* fw = new FrameWidget(m_handle);
@@ -187,20 +227,20 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
         impl->mdiArea = area;
     } else if (parentFrame) {
         auto* host = new HostWidget(m_handle, nullptr);
-        QMdiSubWindow* sub = parentFrame->impl()->mdiArea->addSubWindow(WrapWithScrollBars(impl.get(), host, style));
+        QMdiSubWindow* sub = parentImpl->mdiArea->addSubWindow(WrapWithScrollBars(impl.get(), host, style));
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         impl->outer = sub;
         impl->host = host;
     } else if (QWidget* control = MakeControlWidget(this, parent ? parentClient(parent) : nullptr, m_handle, title)) {
         impl->outer = control;
         isChild = parent != nullptr;
-    } else if (parent && parent->impl()->host) {
-        auto* host = new HostWidget(m_handle, parent->impl()->host);
+    } else if (parent && parentImpl->host) {
+        auto* host = new HostWidget(m_handle, parentImpl->host);
         impl->outer = host;
         impl->host = host;
         isChild = true;
-    } else if (parent && parent->impl()->outer) {
-        auto* host = new HostWidget(m_handle, parent->impl()->outer);
+    } else if (parent && parentImpl->outer) {
+        auto* host = new HostWidget(m_handle, parentImpl->outer);
         impl->outer = host;
         impl->host = host;
         isChild = true;
@@ -208,6 +248,7 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
         auto* host = new HostWidget(m_handle, nullptr);
         impl->outer = WrapWithScrollBars(impl.get(), host, style);
         impl->host = host;
+        if (style & WS_POPUP) MakePopupWidget(impl->outer);
     }
     QWidget* outer = impl->outer;
     outer->setProperty("taskoraWindow", m_handle);
@@ -228,7 +269,7 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
     int w = width == CW_USEDEFAULT ? (isChild ? 100 : 400) : std::max(width, 0);
     int h = height == CW_USEDEFAULT ? (isChild ? 30 : 300) : std::max(height, 0);
     outer->resize(w, h);
-    attachImpl(std::move(impl));
+    m_impl = std::move(impl);
     if (!isChild) WatchOuterWidget(outer, m_handle);
     EnsureBacking(m_impl.get());
     InvalidateRect(m_handle, nullptr, true);
@@ -256,6 +297,14 @@ long SendMessage(WindowHandle h, uint32_t message, uintptr_t wParam, intptr_t lP
     return Dispatch(h, message, wParam, lParam);
 }
 
+long SendChosenRecord(WindowHandle owner, Node* record) {
+    return SendMessage(owner, kChosenRecord, 0, reinterpret_cast<intptr_t>(record));
+}
+
+Node* ChosenRecordOf(const Message& m) {
+    return m.message == kChosenRecord ? reinterpret_cast<Node*>(m.lParam) : nullptr;
+}
+
 int DestroyWindow(WindowHandle h) {
     WindowImpl* impl = ImplOf(h);
     if (!impl) return 0;
@@ -263,7 +312,7 @@ int DestroyWindow(WindowHandle h) {
     const bool wasMain = h == MainWindow();
     std::vector<WindowHandle> children;
     for (const auto& [child, w] : registry().windows)
-        if (w->impl() && !w->impl()->destroyed && w->impl()->parent == h) children.push_back(child);
+        if (WindowImpl* i = ImplOfObject(w); i && !i->destroyed && i->parent == h) children.push_back(child);
     for (WindowHandle c : children) DestroyWindow(c);
     Dispatch(h, WM_DESTROY, 0, 0);
     impl = ImplOf(h);
@@ -271,7 +320,7 @@ int DestroyWindow(WindowHandle h) {
     impl->destroyed = true;
     KillWindowTimers(h);
     Window* w = ObjectOf(h);
-    std::unique_ptr<WindowImpl> gone = w->detachImpl();
+    std::unique_ptr<WindowImpl> gone = WindowAccess::detach(*w);
     ForgetHandle(h);
     if (gone->outer) {
         gone->outer->setProperty("taskoraWindow", QVariant());
@@ -497,7 +546,7 @@ void EnableWindow(WindowHandle h, bool enable) {
 
 WindowHandle FindWindow(const std::string& className, const std::string& title) {
     for (const auto& [h, w] : registry().windows) {
-        WindowImpl* impl = w->impl();
+        WindowImpl* impl = ImplOfObject(w);
         if (!impl || impl->destroyed || impl->parent != kNoWindow) continue;
         if (!className.empty() && w->windowClass().name != className) continue;
         if (!title.empty() && impl->title != title) continue;
@@ -536,7 +585,7 @@ Point GetCursorPos() {
 std::vector<WindowHandle> LiveWindows() {
     std::vector<WindowHandle> out;
     for (const auto& [h, w] : registry().windows)
-        if (w->impl() && !w->impl()->destroyed) out.push_back(h);
+        if (WindowImpl* impl = ImplOfObject(w); impl && !impl->destroyed) out.push_back(h);
     return out;
 }
 

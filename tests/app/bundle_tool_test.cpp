@@ -1,9 +1,9 @@
 // taskora-tool bundle on bundles the program wrote.
 #include "core/latin1.h"
 #include "messaging/backup_bundle.h"
-#include "tests/messaging/messaging_test_dir.h"
+#include "tests/app/tool_runner.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/tool_runner.h"
+#include "tests/support/work_dir_test.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/tool_runner.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/tool_runner.h"
 
 namespace {
 

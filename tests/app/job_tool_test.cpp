@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/app/tool_runner.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/tool_runner.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // taskora-tool store on an installation made here.
+#include "tests/app/tool_runner.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/tool_runner.h"
 
 #include <gtest/gtest.h>
 

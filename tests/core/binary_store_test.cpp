@@ -44,7 +44,7 @@ protected:
     }
 
     static void read(const std::string& text, int16_t origin = 0) {
-        ReadDefinitionText(text.data(), text.size(), origin);
+        EXPECT_EQ(ReadDefinitionText(text.data(), text.size(), origin), 1) << text;
     }
     static std::string fileText(const std::string& path) { return test::ReadBytes(path); }
     static void writeText(const std::string& path, const std::string& bytes) { test::WriteBytes(path, bytes); }

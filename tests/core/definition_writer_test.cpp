@@ -108,8 +108,8 @@ TEST_F(DefinitionWriterTest, QuotesBecomeApostrophesInTheStoredValue) {
 TEST_F(DefinitionWriterTest, OnlyAtomsOfTheGivenOriginAreWritten) {
     std::string base = "sovellus { nimi = \"A\" }\n";
     std::string local = "sovellus { nimi = \"B\" }\n oma = 1\n";
-    ReadDefinitionText(base.data(), base.size(), 0);
-    ReadDefinitionText(local.data(), local.size(), 1);
+    ASSERT_EQ(ReadDefinitionText(base.data(), base.size(), 0), 1);
+    ASSERT_EQ(ReadDefinitionText(local.data(), local.size(), 1), 1);
     struct Case {
         int16_t origin;
         const char* written;
@@ -183,7 +183,7 @@ TEST_F(DefinitionWriterTest, ExportsReplaceAnExistingFileAndReportFailure) {
     EXPECT_FALSE(std::filesystem::exists("vienti.ERR"));
 
     std::string resources = "resource { x = 1 }\n after = 2\n";
-    ReadDefinitionText(resources.data(), resources.size(), 0);
+    ASSERT_EQ(ReadDefinitionText(resources.data(), resources.size(), 0), 1);
     put("testi321", "old dump");
     EXPECT_EQ(WriteResourceDump(), 1);
     EXPECT_EQ(contentsOf("testi321"), "resource {\r\n x=\"1\"\r\n}\r\nafter=\"2\"\r\n");
@@ -200,8 +200,8 @@ TEST_F(DefinitionWriterTest, ExportsReplaceAnExistingFileAndReportFailure) {
 TEST_F(DefinitionWriterTest, EnvironmentIsWrittenBackScrambledWithItsOwnAtomsOnly) {
     std::string base = "sovellus { nimi = \"perus\" }\n";
     std::string local = "sovellus { nimi = \"oma\", running = \"YES\" }\n";
-    ReadDefinitionText(base.data(), base.size(), 0);
-    ReadDefinitionText(local.data(), local.size(), 1);
+    ASSERT_EQ(ReadDefinitionText(base.data(), base.size(), 0), 1);
+    ASSERT_EQ(ReadDefinitionText(local.data(), local.size(), 1), 1);
     put("environ", "old");
     ASSERT_EQ(WriteEnvironment(), 1);
     std::string stored = contentsOf("environ");

@@ -330,7 +330,7 @@ TEST_F(FileLayerTest, ProcessesStartedTogetherDrawDifferentNames) {
         if (child == 0) {
             close(fds[0]);
             char name[512] = "";
-            UniqueName("", name);
+            if (!UniqueName("", name)) _exit(1);
             ssize_t written = write(fds[1], name, std::strlen(name));
             _exit(written > 0 ? 0 : 1);
         }

@@ -63,8 +63,8 @@ TEST_F(MergeTest, BlocksAreGroupedIntoMolesAtEveryLevel) {
 TEST_F(MergeTest, MergingIntoTheMainTreeKeepsTheOrderOfReading) {
     std::string first = "dispositio { nimi = \"geo\" }\r\nsovellus { nimi = \"A\" }\r\n";
     std::string second = "sovellus { nimi = \"B\" }\r\ndispositio { nimi = \"calc\" }\r\n";
-    ReadDefinitionText(first.data(), first.size(), 0);
-    ReadDefinitionText(second.data(), second.size(), 0);
+    ASSERT_EQ(ReadDefinitionText(first.data(), first.size(), 0), 1);
+    ASSERT_EQ(ReadDefinitionText(second.data(), second.size(), 0), 1);
     EXPECT_EQ(describe(App().DefinitionRoot), "dispositio[nimi=geo|nimi=calc],sovellus[nimi=A|nimi=B]");
 }
 
@@ -78,7 +78,7 @@ TEST_F(MergeTest, ManyBlocksOfOneNameAllArriveInOrder) {
         std::string text;
         for (int i = 0; i < c.blocks; ++i)
             text += "b" + std::to_string(i % c.names) + " { n = \"" + std::to_string(i) + "\" }\r\n";
-        ReadDefinitionText(text.data(), text.size(), 0);
+        ASSERT_EQ(ReadDefinitionText(text.data(), text.size(), 0), 1) << c.blocks;
         int moles = 0, atoms = 0;
         for (Node* node = App().DefinitionRoot; node; node = node->next, ++moles) {
             ASSERT_EQ(node->type, kTypeMole);

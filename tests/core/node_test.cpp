@@ -543,7 +543,7 @@ TEST_F(NodeTest, DamagedImagesAreRejectedWhole) {
     // Every prefix of the sound image either loads or is refused, never read past its end.
     for (size_t size = kBanner + 1; size < sound.size(); ++size) {
         ImageBuffer* cut = buffer(Bytes(sound.begin(), sound.begin() + long(size)));
-        LoadImageChain(cut, kBanner, &status);
+        EXPECT_EQ(LoadImageChain(cut, kBanner, &status), nullptr) << size;
         EXPECT_EQ(status, 0) << size;
         ReleaseImageBuffer(cut);
     }

@@ -29,7 +29,7 @@ protected:
     }
     // The main tree, grouped into Moles.
     Node* tree(const std::string& text) {
-        ReadDefinitionText(text.data(), text.size(), 0);
+        EXPECT_EQ(ReadDefinitionText(text.data(), text.size(), 0), 1) << text;
         return App().DefinitionRoot;
     }
 

@@ -52,8 +52,7 @@ grep -q "Maija" "$work/client1/station.txt" || fail "the client did not keep the
 [ "$(grep -c 'asiakas {' "$work/client1/station.txt")" -eq 1 ] || fail "the client kept two copies"
 
 # A second client asking for the same customer gets the lock notice naming the holder.
-# (The first client's fold asked once more for details it had not stored yet, so the
-# server runs until its shared directory is empty.)
+# (The server runs a few ticks, until its shared directory is empty.)
 station "$work/client2" --name asema2 --inbox ../server/viesti --ask 010101-123A
 station "$work/server" --name palvelin --inbox ../requests --ticks 3
 [ "$(files_in "$work/requests")" -eq 0 ] || fail "the server left requests behind"

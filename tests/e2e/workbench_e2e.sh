@@ -4,83 +4,55 @@
 # (Down, Escape, End, Enter) into its start menu, a second start that only wakes the first,
 # the end through the "End the program" entry and its question, then the run's error log
 # and the rewritten environ checked.
-set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${TASKORA_BINARY_DIR:?TASKORA_BINARY_DIR names the build directory}
-tool=$build/app/taskora-tool
-
-for need in xvfb-run Xvfb xdotool; do
-  command -v "$need" >/dev/null || { echo "SKIP: $need is not installed (bash scripts/setup.sh installs it)"; exit 0; }
-done
-
-work=$(mktemp -d /tmp/taskora-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/demo/zelva/error/*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
-
-bash "$root/scripts/run-demo.sh" --build-dir "$build" --no-build --no-start "$work/demo" || fail "laying out the demo"
-environ=$work/demo/zelva/environ
+source "$(dirname "$0")/lib/desktop.sh"
+e2e_need xdotool
+e2e_begin
+e2e_layout demo
+demo=$E2E_WORK/demo
+environ=$demo/zelva/environ
 before=$(cksum <"$environ")
 
-# Everything that touches the display runs inside one xvfb-run.
-cat >"$work/drive.sh" <<'EOF'
-set -u
-cd "$DEMO/zelva"
-"$DEMO/taskora" >"$WORK/stdout.txt" 2>&1 &
-pid=$!
-wait_for() {  # name: the window with that title appears
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-frame=$(wait_for Zelvanomatics) || { echo "no frame"; kill "$pid" 2>/dev/null; exit 3; }
-# A second start in the same installation finds the first copy, maximises it and ends.
-if ! timeout 20 "$DEMO/taskora" >"$WORK/second.txt" 2>&1; then echo "the second copy did not end by itself"; exit 7; fi
-kill -0 "$pid" 2>/dev/null || { echo "the first copy went away"; exit 8; }
-[ "$(xdotool search --name '^Zelvanomatics$' | wc -l)" -eq 1 ] || { echo "two frames"; exit 9; }
-xdotool windowfocus --sync "$frame" 2>/dev/null
-sleep 0.5
-for key in Down Down Escape End Return; do xdotool key "$key"; sleep 0.3; done
-box=$(wait_for "Quitting the program") || { echo "no exit question"; kill "$pid" 2>/dev/null; exit 5; }
-xdotool windowfocus --sync "$box" 2>/dev/null
-xdotool key Return
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "still running after the exit"; kill "$pid"; exit 6; fi
-wait "$pid"
-EOF
-# Its own profile and runtime directory (where the single-instance socket lives), so that
-# a workbench the user has open does not meet this one.
-mkdir -m 700 "$work/run"
-export DEMO=$work/demo WORK=$work TASKORA_PROFILE=$work/win.ini XDG_RUNTIME_DIR=$work/run
-unset QT_QPA_PLATFORM
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" || fail "driving the workbench (exit $?): $(cat "$work/stdout.txt" 2>/dev/null)"
+e2e_display
+e2e_start "$demo/zelva" "$demo/taskora"
+frame=$(e2e_window Zelvanomatics 20)
+# The start menu is drawn: its entries put ink into the frame's client area.
+e2e_shot "$frame" "$E2E_WORK/start.ppm"
+e2e_expect_ink "$E2E_WORK/start.ppm" 200 90 360 530 20 "the start menu"
 
-logs=("$work"/demo/zelva/error/*.txt)
-[ -f "${logs[0]}" ] || fail "the run left no error log"
+# A second start in the same installation finds the first copy, maximises it and ends.
+(cd "$demo/zelva" && timeout 20 "$demo/taskora") >"$E2E_WORK/second.out" 2>&1 \
+    || e2e_fail "the second copy did not end by itself"
+e2e_alive || e2e_fail "the first copy went away"
+[ "$(xdotool search --onlyvisible --name '^Zelvanomatics$' | wc -l)" -eq 1 ] || e2e_fail "two frames"
+
+e2e_keys "$frame" Down Down Escape End Return
+box=$(e2e_window "Quitting the program")
+e2e_keys "$box" Return
+status=$(e2e_exits 10)
+[ "$status" -eq 0 ] || e2e_fail "the workbench ended with status $status"
+
+logs=("$demo"/zelva/error/*.txt)
+[ -f "${logs[0]}" ] || e2e_fail "the run left no error log"
 log=$(cat "${logs[@]}")
 # A fresh installation has no "error" directory until this run makes it, so the log starts
 # after the start-up's own enter line; its leave line is there.
 for line in "sovellus             -" "lapsi                -" "lapsi1               -" \
             "lapsi2               -" "lapsi3               -" "dispo                -" "rivinvaihto"; do
-  grep -qF -- "$line" <<<"$log" || fail "the log lacks \"$line\""
+  grep -qF -- "$line" <<<"$log" || e2e_fail "the log lacks \"$line\""
 done
-grep -qE '^sovellus +[0-9]+ ms' <<<"$log" || fail "the application's trace section was not closed"
-grep -qE '^WinMain +[0-9]+ ms' <<<"$log" || fail "the start-up's trace section was not closed"
+grep -qE '^sovellus +[0-9]+ ms' <<<"$log" || e2e_fail "the application's trace section was not closed"
+grep -qE '^WinMain +[0-9]+ ms' <<<"$log" || e2e_fail "the start-up's trace section was not closed"
 # The base environ beside the program is read first, so the name numbers the code relies
 # on hold and the server step stays allowed.
-grep -qF "Name number" <<<"$log" && fail "the name numbers of the base environ did not hold"
+grep -qF "Name number" <<<"$log" && e2e_fail "the name numbers of the base environ did not hold"
 
-[ "$(cksum <"$environ")" != "$before" ] || fail "environ was not written back"
-"$tool" descramble --name environ "$environ" "$work/environ.txt" || fail "environ does not descramble"
+[ "$(cksum <"$environ")" != "$before" ] || e2e_fail "environ was not written back"
+"$E2E_TOOL" descramble --name environ "$environ" "$E2E_WORK/environ.txt" || e2e_fail "environ does not descramble"
 for item in 'running="YES"' 'ikkunaluokka="ZelvaFrame"' 'aloitusvalikko="geodimet"'; do
-  grep -qF "$item" "$work/environ.txt" || fail "the rewritten environ lacks $item: $(cat "$work/environ.txt")"
+  grep -qF "$item" "$E2E_WORK/environ.txt" || e2e_fail "the rewritten environ lacks $item: $(cat "$E2E_WORK/environ.txt")"
 done
-grep -q fontweight "$work/environ.txt" && fail "the base environ's names were written into the edition's"
+grep -q fontweight "$E2E_WORK/environ.txt" && e2e_fail "the base environ's names were written into the edition's"
 for d in data doc error viesti asiakas backup message batch; do
-  [ -d "$work/demo/zelva/$d" ] || fail "the working directory $d was not made"
+  [ -d "$demo/zelva/$d" ] || e2e_fail "the working directory $d was not made"
 done
 echo "workbench end-to-end: ok"

@@ -68,7 +68,7 @@ const Setup& setup() {
         });
         std::filesystem::create_directory("data");
         std::string text = "sovellus {\r\n nimi = \"A\"\r\n kappale {\r\n teksti = \"x\"\r\n }\r\n}\r\nirto = \"1\"\r\n";
-        ReadDefinitionText(text.data(), text.size(), 0);
+        if (ReadDefinitionText(text.data(), text.size(), 0) != 1) std::abort();
         Setup s;
         if (SaveTreeAndDatabase(nullptr, App().DefinitionRoot) == 1) {
             s.database = readFile("database");
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Setup& s = setup();
     // The bytes as the database itself.
     writeFile("database", data, size);
-    LoadDatabase();
+    (void)LoadDatabase();  // loaded or refused: what is there is walked either way
     touchAll(App().DefinitionRoot, 0);
     releaseAll();
     // The bytes as the store file of a sound database's Mole.

@@ -5,9 +5,9 @@
 
 #include "core/app_context.h"
 #include "core/node.h"
-#include "output/drill_file.h"
-#include "output/nc_program.h"
-#include "output/nc_view.h"
+#include "output/nc/drill_file.h"
+#include "output/nc/nc_program.h"
+#include "output/nc/nc_view.h"
 
 using namespace taskora;
 

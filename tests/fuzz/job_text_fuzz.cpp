@@ -7,9 +7,9 @@
 
 #include "core/app_context.h"
 #include "core/node.h"
-#include "output/job_file.h"
-#include "output/survey_points.h"
-#include "output/survey_view.h"
+#include "output/survey/job_file.h"
+#include "output/survey/survey_points.h"
+#include "output/survey/survey_view.h"
 
 using namespace taskora;
 

@@ -3,9 +3,9 @@
 // a scratch working directory.
 #include "core/app_context.h"
 #include "core/error_log.h"
-#include "output/link_port.h"
-#include "output/modem_engine.h"
-#include "output/packet_codec.h"
+#include "output/link/link_port.h"
+#include "output/link/modem_engine.h"
+#include "output/link/packet_codec.h"
 
 #include <unistd.h>
 

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App().WorkDir = workDir;
     App().CaptionSuffix = caption;
     static const std::string station = ToLatin1(kStation);
-    ReadDefinitionText(station.data(), station.size(), 0);
+    if (ReadDefinitionText(station.data(), station.size(), 0) != 1) std::abort();
 
     std::ofstream(std::string("inbox/m"), std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     if (ServerStep("palvelin", "inbox") != 1) std::abort();

@@ -1,7 +1,7 @@
 #include "messaging/backup_bundle.h"
 
 #include "core/latin1.h"
-#include "messaging_test_dir.h"
+#include "tests/support/work_dir_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "messaging/floppy_transfer.h"
 
 #include "core/native_path.h"
-#include "messaging_test_dir.h"
+#include "tests/support/work_dir_test.h"
 
 #include <gtest/gtest.h>
 

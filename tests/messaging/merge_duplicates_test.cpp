@@ -7,9 +7,10 @@
 #include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/node.h"
+#include "core/record_holds.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_tree.h"
+#include "forms/records/customer_records.h"
 #include "tests/support/tree_fixture.h"
 
 namespace taskora {
@@ -27,7 +28,7 @@ protected:
         std::string text;
         Mole* mole = LastChildMole(record, group);
         for (Node* block = mole ? AtomsOf(mole) : nullptr; block; block = block->next) {
-            const char* value = ChildValue(block, "k");
+            const char* value = ValueIn(block, "k");
             text += std::string(value ? value : "-") + " ";
         }
         return text;
@@ -63,6 +64,50 @@ TEST_F(MergeDuplicatesTest, ALockBroughtInByADuplicateEndsTheFolding) {
         load(c.text);
         EXPECT_EQ(MergeDuplicateRecords(), c.folded) << c.what;
         EXPECT_EQ(records(), c.left) << c.what;
+    }
+}
+
+
+// A record in use - current, open in a form, or with a group open in one - is never folded
+// away (the refusal is counted for the caller to show); a fold into a record in use is made
+// in memory, where its form shows it, and not saved and dropped.
+TEST_F(MergeDuplicatesTest, RecordsInUseAreNeverFoldedAwayAndFoldsIntoThemStayInMemory) {
+    struct Case {
+        const char* what;
+        int held;      // 1: the first record, 2: its duplicate
+        bool group;    // the form shows the record's "kipu" group rather than the record
+        bool current;  // the record is CurrentRecord rather than held by a form
+        int folded;
+        int refused;
+    };
+    const Case cases[] = {
+        {"a duplicate open in a form", 2, false, false, 0, 1},
+        {"a duplicate with a group open in a form", 2, true, false, 0, 1},
+        {"the current record as the duplicate", 2, false, true, 0, 1},
+        {"a first record open in a form", 1, false, false, 1, 0},
+        {"a first record with a group open in a form", 1, true, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        load("asiakas { henkilötunnus = 1, kipu { k = a } } asiakas { henkilötunnus = 1, a = 1, kipu { k = b } }");
+        Node* held = AtomsOf(TopGroup("asiakas"));
+        if (c.held == 2) held = held->next;
+        HeldNode form(HoldKind::kKeep);
+        if (c.current) App().CurrentRecord = held;
+        else form.set(c.group ? LastChildMole(held, "kipu") : held);
+
+        int refused = -1;
+        EXPECT_EQ(MergeDuplicateRecords(&refused), c.folded);
+        App().CurrentRecord = nullptr;
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(records(), 2 - c.folded);
+        if (!c.current) {
+            EXPECT_NE(form.get(), nullptr) << "what the form shows is never freed";
+        }
+        if (c.held == 1) {
+            EXPECT_EQ(blocks(held, "kipu"), "a b ") << "folded in memory, not saved and dropped";
+        }
     }
 }
 

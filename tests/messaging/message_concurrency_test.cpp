@@ -1,12 +1,12 @@
 // Several processes on one shared directory, as stations on a network drive: writers drop
 // messages while a reader lists, reads and deletes them, or a mover carries them away.
 #include "core/file_layer.h"
+#include "core/file_list.h"
 #include "core/native_path.h"
 #include "core/node.h"
 #include "messaging/floppy_transfer.h"
-#include "messaging/message_files.h"
 #include "messaging/message_writers.h"
-#include "messaging_test_dir.h"
+#include "tests/support/work_dir_test.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -7,7 +7,7 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
-#include "messaging_test_dir.h"
+#include "tests/support/work_dir_test.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST_F(MessageWritersTest, ListHoldsEachCustomerWithItsDirectItemsOnly) {
     std::string text =
         "asiakas {\r\n nimi = \"A\"\r\n kaynti {\r\n pvm = \"1\"\r\n }\r\n}\r\n"
         "asiakas {\r\n nimi = \"B\"\r\n}\r\n";
-    ReadDefinitionText(text.data(), text.size(), 0);
+    ASSERT_EQ(ReadDefinitionText(text.data(), text.size(), 0), 1);
     ASSERT_EQ(SendList("asema2", "viesti"), 1);
     std::string message = onlyMessage();
     long long sent = sendTimeOf(message);
@@ -199,7 +199,7 @@ TEST_F(MessageWritersTest, EveryRemoteServerIsAsked) {
     std::string text =
         "remotedatabase {\r\n server = \"s1\"\r\n client = \"c\"\r\n verkko = \"server1\"\r\n}\r\n"
         "remotedatabase {\r\n server = \"s2\"\r\n client = \"c\"\r\n verkko = \"server2\"\r\n}\r\n";
-    ReadDefinitionText(text.data(), text.size(), 0);
+    ASSERT_EQ(ReadDefinitionText(text.data(), text.size(), 0), 1);
     EXPECT_EQ(SendRefreshToServers(), 2);
     EXPECT_EQ(SendQuestionToServers("id1"), 2);
     EXPECT_EQ(names("server1").size(), 2u);

@@ -6,14 +6,15 @@
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
+#include "core/file_layer_fault.h"
+#include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/node.h"
+#include "core/record_holds.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
-#include "forms/customer_records.h"
-#include "forms/record_files.h"
-#include "forms/record_tree.h"
+#include "forms/records/customer_records.h"
 #include "messaging/merge_duplicates.h"
-#include "messaging/message_files.h"
 #include "messaging/server.h"
 #include "platform/test_support.h"
 #include "tests/support/tree_fixture.h"
@@ -99,7 +100,7 @@ TEST_F(ServerTest, AQuestionSendsAFreeRecordAndChecksItOut) {
     EXPECT_NE(sent.find("vastaanottaja = asema1"), std::string::npos) << sent;
     EXPECT_NE(sent.find("etunimi"), std::string::npos) << sent;
     Node* record = FindCustomer("010101-123A");
-    EXPECT_STREQ(ChildValue(record, "lukittu"), "asema1");
+    EXPECT_STREQ(ValueIn(record, "lukittu"), "asema1");
     EXPECT_EQ(TopGroup(L1("kysymys").c_str())->atoms, nullptr) << "the answered question is removed";
 
     // A second asker gets the lock notice naming the holder; the record is not sent again.
@@ -120,13 +121,13 @@ TEST_F(ServerTest, AQuestionThatCannotBeAnsweredStaysForALaterTick) {
     load("asiakas { henkilötunnus = 6, datatextfile = asiakas\\uusi, kipu { alue = selkä } }");
     std::filesystem::remove_all(m_dir + "/viesti");  // the answer cannot be written
     AnswerRequests(App().DefinitionRoot);
-    EXPECT_EQ(ChildItem(FindCustomer("6"), "lukittu"), nullptr) << "not checked out without an answer";
+    EXPECT_EQ(ItemIn(FindCustomer("6"), "lukittu"), nullptr) << "not checked out without an answer";
     EXPECT_NE(AtomsOf(TopGroup(L1("kysymys").c_str())), nullptr);
     EXPECT_NE(LastChildMole(FindCustomer("6"), "kipu"), nullptr) << "groups that were not loaded here stay";
 
     std::filesystem::create_directory(m_dir + "/viesti");
     AnswerRequests(App().DefinitionRoot);
-    EXPECT_STREQ(ChildValue(FindCustomer("6"), "lukittu"), "asema1");
+    EXPECT_STREQ(ValueIn(FindCustomer("6"), "lukittu"), "asema1");
     EXPECT_NE(outbox().find("selkä"), std::string::npos) << "the record is sent with its groups";
     std::string saved;
     ASSERT_EQ(ReadWholeText("asiakas/uusi", kModeScrambledRead, saved), 1);
@@ -145,10 +146,10 @@ TEST_F(ServerTest, AQuestionForTheCurrentRecordSendsItAsItIsInMemory) {
     App().CurrentRecord = nullptr;
 
     EXPECT_NE(outbox().find("niska"), std::string::npos) << "the unsaved edit is sent";
-    EXPECT_STREQ(ChildValue(record, "lukittu"), "asema1");
+    EXPECT_STREQ(ValueIn(record, "lukittu"), "asema1");
     Mole* pain = LastChildMole(record, "kipu");
     ASSERT_NE(pain, nullptr) << "its groups stay loaded under the open windows";
-    EXPECT_STREQ(ChildValue(AtomsOf(pain), "alue"), "niska");
+    EXPECT_STREQ(ValueIn(AtomsOf(pain), "alue"), "niska");
     std::string text;
     ASSERT_EQ(ReadWholeText("asiakas/oma", kModeScrambledRead, text), 1);
     EXPECT_NE(text.find("niska"), std::string::npos) << "and are saved";
@@ -243,7 +244,7 @@ TEST_F(ServerTest, MergeDuplicatesFoldsLaterRecordsButNeverTheCurrentOne) {
     Mole* fillings = LastChildMole(first, "oswestrykysely");
     ASSERT_NE(fillings, nullptr);
     ASSERT_NE(AtomsOf(fillings)->next, nullptr) << "the second record's fillings follow the first's";
-    EXPECT_STREQ(ChildValue(AtomsOf(fillings)->next, "k1"), "2");
+    EXPECT_STREQ(ValueIn(AtomsOf(fillings)->next, "k1"), "2");
 }
 
 TEST_F(ServerTest, TheCurrentRecordIsNeverFoldedAway) {
@@ -252,7 +253,27 @@ TEST_F(ServerTest, TheCurrentRecordIsNeverFoldedAway) {
     App().CurrentRecord = second;
     MergeDuplicateRecords();
     EXPECT_EQ(AtomsOf(TopGroup("asiakas"))->next, second);
-    EXPECT_STREQ(ChildValue(second, "muistio"), "kesken");
+    EXPECT_STREQ(ValueIn(second, "muistio"), "kesken");
+}
+
+
+// A record open in a form, though not current, is answered as the current record is: sent
+// and saved as it stands, its groups left where the form shows them.
+TEST_F(ServerTest, AQuestionForARecordOpenInAFormSendsItAsItIsInMemory) {
+    load("asiakas { henkilötunnus = 1, datatextfile = asiakas\\oma, kipu { alue = selkä } }");
+    Node* record = FindCustomer("1");
+    ASSERT_EQ(SaveDetail(record), 1);
+    ASSERT_EQ(LoadDetail(record), 1);
+    HeldNode form(HoldKind::kKeep);
+    form.set(LastChildMole(record, "kipu"));
+    SetChildValue(AtomsOf(form.get()), "alue", "niska");  // not saved yet
+    message("q", "palvelin", 1, 10, "kysymys {\r\n henkilötunnus = 1\r\n kysyjä = asema1\r\n}\r\n");
+    ServerStep("palvelin", "inbox");
+
+    EXPECT_NE(outbox().find("niska"), std::string::npos) << "the unsaved edit is sent";
+    EXPECT_STREQ(ValueIn(record, "lukittu"), "asema1");
+    ASSERT_EQ(form.get(), LastChildMole(record, "kipu")) << "the form's group stays loaded";
+    EXPECT_STREQ(ValueIn(AtomsOf(form.get()), "alue"), "niska");
 }
 
 }  // namespace

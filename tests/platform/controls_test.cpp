@@ -1,10 +1,11 @@
-// Child controls, the text-file window, the file dialog, scroll bars with the scroller,
-// the caret and the hourglass.
+// Child controls and their text limit, the pop-up window, the text-file window, the file
+// dialog, scroll bars with the scroller, the caret and the hourglass.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "platform/application.h"
 #include "platform/caret.h"
 #include "platform/controls.h"
 #include "platform/cursor.h"
@@ -12,7 +13,6 @@
 #include "platform/file_dialog.h"
 #include "platform/list_dialog.h"
 #include "platform/message_box.h"
-#include "platform/scroll_bar.h"
 #include "platform/scroller.h"
 #include "platform/text_window.h"
 #include "tests/platform/fixture.h"
@@ -25,20 +25,24 @@ using ControlsTest = PlatformTest;
 class Parent : public Window {
 public:
     explicit Parent(uint32_t classStyle = 0) : Window(ClassNamed("Parent")) {}
-    long handle(const Message& m) override {
-        if (m.message == WM_COMMAND || m.message == WM_VSCROLL || m.message == WM_HSCROLL) log.push_back(m);
-        if (m.message == WM_VSCROLL && scroller) scroller->vScroll(LOWORD(m.wParam), HIWORD(m.wParam));
-        if (m.message == WM_PAINT) {
-            Rect invalid;
-            if (auto dc = BeginPaint(m.window, &invalid)) {
-                if (scroller) scroller->beginView(*dc);
-                for (int row = 0; row < 50; ++row) dc->TextOut(0, row * 20, "rivi " + std::to_string(row));
-            }
-            return 0;
-        }
-        return defaultHandle(m);
+    struct Notice {
+        int id;
+        uint16_t code;
+        WindowHandle control;
+    };
+    bool onControlNotify(int id, uint16_t code, WindowHandle control) override {
+        log.push_back({id, code, control});
+        return true;
     }
-    std::vector<Message> log;
+    bool onVScroll(int code, int position, WindowHandle) override {
+        if (scroller) scroller->vScroll(code, position);
+        return true;
+    }
+    void paint(DeviceContext& dc, const Rect&) override {
+        if (scroller) scroller->beginView(dc);
+        for (int row = 0; row < 50; ++row) dc.TextOut(0, row * 20, "rivi " + std::to_string(row));
+    }
+    std::vector<Notice> log;
     Scroller* scroller = nullptr;
 };
 
@@ -52,15 +56,15 @@ TEST_F(ControlsTest, ButtonAndEditTellTheirParent) {
     button->click();
     RunUntilIdle();
     ASSERT_EQ(parent->log.size(), 1u);
-    EXPECT_EQ(LOWORD(parent->log[0].wParam), 77);
-    EXPECT_EQ(HIWORD(parent->log[0].wParam), BN_CLICKED);
-    EXPECT_EQ(static_cast<WindowHandle>(parent->log[0].lParam), button->hwnd());
+    EXPECT_EQ(parent->log[0].id, 77);
+    EXPECT_EQ(parent->log[0].code, BN_CLICKED);
+    EXPECT_EQ(parent->log[0].control, button->hwnd());
     parent->log.clear();
     edit->setText("eka rivi\r\ntoka \xe4\xe4kk\xf6set");
     EXPECT_EQ(edit->text(), "eka rivi\r\ntoka \xe4\xe4kk\xf6set");
     ASSERT_FALSE(parent->log.empty());
-    EXPECT_EQ(LOWORD(parent->log.back().wParam), 78);
-    EXPECT_EQ(HIWORD(parent->log.back().wParam), EN_CHANGE);
+    EXPECT_EQ(parent->log.back().id, 78);
+    EXPECT_EQ(parent->log.back().code, EN_CHANGE);
     edit->setSelection(0, 3);
     edit->replaceSelection("1.");
     EXPECT_EQ(edit->text(), "1. rivi\r\ntoka \xe4\xe4kk\xf6set");
@@ -68,6 +72,80 @@ TEST_F(ControlsTest, ButtonAndEditTellTheirParent) {
     EXPECT_EQ(edit->text(), "");
     SetWindowText(button->hwnd(), "Peru");
     EXPECT_EQ(GetWindowText(button->hwnd()), "Peru");
+}
+
+TEST_F(ControlsTest, AnEditControlHoldsNoMoreThanItsLimit) {
+    auto* parent = new Parent;
+    ASSERT_EQ(parent->create(nullptr, "Editori", 0, 0, 400, 300), 1);
+    auto* source = new EditControl(false);
+    ASSERT_EQ(source->create(parent, "", 10, 200, 200, 24, SW_SHOW, 0, 90), 1);
+    struct Case {
+        const char* what;
+        bool multiLine;
+        int limit;
+        std::string before;         // in the control when the limit is set
+        std::vector<uint32_t> keys;  // then typed at the end
+        std::string pasted;         // then pasted at the end ("": nothing)
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"typing stops", true, 5, "", {'A', 'B', 'C', 'D', 'E', 'F', 'G'}, "", "abcde"},
+        {"a line break is two", true, 5, "", {'A', 'B', 'C', 'D', VK_RETURN, 'E'}, "", "abcde"},
+        {"a line break that fits", true, 5, "", {'A', 'B', VK_RETURN, 'C', 'D'}, "", "ab\r\nc"},
+        {"a paste brings what fits", true, 8, "", {'A', 'B'}, "123456789", "ab123456"},
+        {"nothing left for a paste", true, 2, "", {'A', 'B'}, "123", "ab"},
+        {"held text is cut", true, 3, "eka rivi", {'X'}, "", "eka"},
+        {"no limit", true, 0, "", {'A', 'B', 'C'}, "123456789", "abc123456789"},
+        {"one line: typing stops", false, 4, "", {'A', 'B', 'C', 'D', 'E'}, "", "abcd"},
+        {"one line: a paste brings what fits", false, 6, "", {'A'}, "123456789", "a12345"},
+        {"one line: held text is cut", false, 2, "kolme", {}, "", "ko"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* edit = new EditControl(c.multiLine);
+        ASSERT_EQ(edit->create(parent, "", 10, 10, 300, 150, SW_SHOW, 0, 91), 1);
+        edit->setText(c.before);
+        edit->setTextLimit(c.limit);
+        EXPECT_EQ(edit->textLimit(), c.limit);
+        edit->setSelection(1000, 1000);
+        for (uint32_t key : c.keys) SendKey(edit->hwnd(), key);
+        if (!c.pasted.empty()) {
+            source->setText(c.pasted);
+            source->setSelection(0, static_cast<int>(c.pasted.size()));
+            ASSERT_TRUE(source->editCommand(CM_EDITCOPY));
+            edit->setSelection(1000, 1000);
+            ASSERT_TRUE(edit->editCommand(CM_EDITPASTE));
+        }
+        EXPECT_EQ(edit->text(), c.expected);
+        // What the program sets keeps to the limit too.
+        edit->setText("0123456789");
+        EXPECT_EQ(edit->text(), c.limit > 0 ? std::string("0123456789").substr(0, c.limit) : "0123456789");
+        DestroyWindow(edit->hwnd());
+    }
+}
+
+TEST_F(ControlsTest, APopupHasNoFrameAndStandsInTheMiddleOfTheScreen) {
+    auto* main = new Parent;
+    ASSERT_EQ(main->create(nullptr, "Kehys", 0, 0, 600, 400), 1);
+    SetMainWindow(main->hwnd());
+    auto* popup = new Parent;
+    ASSERT_EQ(CreateCentredPopup(*popup, "MenuClass", 200, 400), 1);
+    RunUntilIdle();
+    EXPECT_EQ(GetWindowRect(popup->hwnd()), (Rect{412, 184, 612, 584}));
+    EXPECT_EQ(GetClientRect(popup->hwnd()), (Rect{0, 0, 200, 400}));  // no caption, no border
+    EXPECT_EQ(GetWindowText(popup->hwnd()), "MenuClass");
+    EXPECT_EQ(GetParent(popup->hwnd()), kNoWindow);
+    EXPECT_TRUE(IsWindowVisible(popup->hwnd()));
+    EXPECT_EQ(GetFocus(), popup->hwnd());
+    WindowHandle h = popup->hwnd();
+    DestroyWindow(main->hwnd());
+    EXPECT_TRUE(IsWindow(h));  // owned only for its place above the frame
+    DestroyWindow(h);
+    SetMainWindow(kNoWindow);
+    // A second creation of the same object is refused.
+    auto* twice = new Parent;
+    ASSERT_EQ(CreateCentredPopup(*twice, "MenuClass", 100, 100), 1);
+    EXPECT_EQ(CreateCentredPopup(*twice, "MenuClass", 100, 100), 0);
 }
 
 TEST_F(ControlsTest, TextFileWindowEditsSearchesAndSavesWithCrLf) {

@@ -58,6 +58,13 @@ TEST_F(DrawingTest, XorAndInvertTwiceRestoreTheImage) {
              d.Rectangle(10, 10, 90, 50);
              d.SetROP2(R2_COPYPEN);
          }},
+        {"rubber band: xor, white pen, black brush", [](DeviceContext& d) {
+             d.SetROP2(R2_XORPEN);
+             d.SelectPen(StockPen(WHITE_PEN));
+             d.SelectBrush(StockBrush(BLACK_BRUSH));
+             d.Rectangle(12, 8, 110, 70);
+             d.SetROP2(R2_COPYPEN);
+         }},
         {"InvertRect", [](DeviceContext& d) { d.InvertRect({2, 2, 70, 40}); }},
         {"PatBlt DSTINVERT", [](DeviceContext& d) { d.PatBlt(20, 0, 50, 80, DSTINVERT); }},
     };

@@ -15,9 +15,9 @@ class Child : public Window {
 public:
     explicit Child(bool mayClose = true) : Window(ClassNamed("Child")), m_mayClose(mayClose) {}
     bool canClose() override { return m_mayClose; }
-    long handle(const Message& m) override {
-        if (m.message == WM_COMMAND) commands.push_back(static_cast<uint32_t>(m.wParam));
-        return defaultHandle(m);
+    bool onCommand(int id) override {
+        commands.push_back(static_cast<uint32_t>(id));
+        return false;
     }
     std::vector<uint32_t> commands;
 

@@ -1,12 +1,15 @@
 // Windows and messages: order of sent and posted messages, dead handles, input through the
-// adapter, dropped mouse messages, pop-up menus and accelerators.
+// adapter (keys, the keypad, clicks, taps), dropped mouse messages, pop-up menus and
+// accelerators.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/application.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/serial_port.h"
 #include "platform/window.h"
 #include "tests/platform/fixture.h"
 
@@ -21,7 +24,9 @@ struct Seen {
     bool control;
 };
 
-// Logs the messages a test cares about, in the order handle() got them.
+// Logs the messages a test cares about, in the order handle() got them. It looks at the
+// numbered messages themselves, as the adapter makes them, so it reads them before the
+// typed handlers do.
 class LoggingWindow : public Window {
 public:
     explicit LoggingWindow(uint32_t classStyle = 0) : Window([&] {
@@ -47,7 +52,7 @@ public:
             break;
         }
         if (m.message == WM_USER + 1) SendMessage(m.window, WM_USER + 2, m.wParam);  // sent from inside a handler
-        return defaultHandle(m);
+        return Window::handle(m);
     }
 
     std::vector<uint32_t> messages() const {
@@ -59,6 +64,59 @@ public:
     std::vector<Seen> log;
 };
 
+// Writes down which typed handler got a message and what it was given; every handler
+// answers `handled`, and the default says when it was reached.
+class TypedWindow : public Window {
+public:
+    long handle(const Message& m) override {
+        if (m.message != WM_USER + 3) return Window::handle(m);
+        log.push_back("own " + std::to_string(m.wParam));
+        return 0;
+    }
+
+    bool handled = true;
+    std::vector<std::string> log;
+
+protected:
+    bool onCreate() override { return note("create"); }
+    bool onDestroy() override { return note("destroy"); }
+    bool onSize(uintptr_t kind, Size c) override { return note("size " + n(kind) + " " + n(c.cx) + "x" + n(c.cy)); }
+    bool onFocusGained() override { return note("focus gained"); }
+    bool onFocusLost() override { return note("focus lost"); }
+    bool onKeyDown(uint32_t vk) override { return note("key down " + n(vk)); }
+    bool onChar(unsigned char ch) override { return note("char " + n(ch)); }
+    bool onMouseDown(MouseButton b, Point at, MouseKeys k) override { return note("down " + mouse(b, at, k)); }
+    bool onMouseUp(MouseButton b, Point at, MouseKeys k) override { return note("up " + mouse(b, at, k)); }
+    bool onDoubleClick(MouseButton b, Point at, MouseKeys k) override { return note("double " + mouse(b, at, k)); }
+    bool onMouseMove(Point at, MouseKeys k) override { return note("move " + point(at, k)); }
+    bool onCommand(int id) override { return note("command " + n(id)); }
+    bool onControlNotify(int id, uint16_t code, WindowHandle control) override {
+        return note("notify " + n(id) + " code " + n(code) + " from " + n(control));
+    }
+    bool onTimer(uintptr_t id) override { return note("timer " + n(id)); }
+    bool onHScroll(int code, int pos, WindowHandle bar) override { return note("hscroll " + scroll(code, pos, bar)); }
+    bool onVScroll(int code, int pos, WindowHandle bar) override { return note("vscroll " + scroll(code, pos, bar)); }
+    bool onCommNotify(int port, uint16_t events) override { return note("comm " + n(port) + " events " + n(events)); }
+    long defaultHandle(const Message& m) override {
+        log.push_back("default");
+        return Window::defaultHandle(m);
+    }
+
+private:
+    template <class T>
+    static std::string n(T value) { return std::to_string(value); }
+    static std::string point(Point at, MouseKeys k) { return n(at.x) + "," + n(at.y) + " keys " + n(k); }
+    static std::string mouse(MouseButton b, Point at, MouseKeys k) {
+        const char* name = b == MouseButton::Left ? "left " : b == MouseButton::Right ? "right " : "middle ";
+        return name + point(at, k);
+    }
+    static std::string scroll(int code, int pos, WindowHandle bar) { return n(code) + " at " + n(pos) + " from " + n(bar); }
+    bool note(std::string what) {
+        log.push_back(std::move(what));
+        return handled;
+    }
+};
+
 using MessagesTest = PlatformTest;
 
 LoggingWindow* openWindow(uint32_t classStyle = 0) {
@@ -67,6 +125,116 @@ LoggingWindow* openWindow(uint32_t classStyle = 0) {
     RunUntilIdle();
     w->log.clear();
     return w;
+}
+
+TEST_F(MessagesTest, StandardMessagesReachTheirTypedHandlersDecodedAndUnhandledOnesTheDefault) {
+    struct Case {
+        const char* what;
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+        const char* typed;  // what the typed handler was given; null: no typed handler
+    };
+    const Case cases[] = {
+        {"creation", WM_CREATE, 0, 0, "create"},
+        {"destruction", WM_DESTROY, 0, 0, "destroy"},
+        {"size", WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(320, 200), "size 2 320x200"},
+        {"focus gained", WM_SETFOCUS, 0, 0, "focus gained"},
+        {"focus lost", WM_KILLFOCUS, 0, 0, "focus lost"},
+        {"key down", WM_KEYDOWN, VK_HOME, 1, "key down 36"},
+        {"a letter above 127 stays above the control characters", WM_CHAR, 0xE4, 1, "char 228"},
+        {"move left of the window, as under the capture", WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(-5, 7), "move -5,7 keys 4"},
+        {"left down with Control", WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(40, 30), "down left 40,30 keys 9"},
+        {"right down", WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 2), "down right 1,2 keys 2"},
+        {"middle down", WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(3, 4), "down middle 3,4 keys 16"},
+        {"left up", WM_LBUTTONUP, 0, MAKELPARAM(40, 30), "up left 40,30 keys 0"},
+        {"right up", WM_RBUTTONUP, MK_SHIFT, MAKELPARAM(5, 6), "up right 5,6 keys 4"},
+        {"middle up", WM_MBUTTONUP, 0, MAKELPARAM(7, 8), "up middle 7,8 keys 0"},
+        {"left double click", WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(8, 9), "double left 8,9 keys 1"},
+        {"right double click", WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(8, 9), "double right 8,9 keys 2"},
+        {"middle double click", WM_MBUTTONDBLCLK, MK_MBUTTON, MAKELPARAM(8, 9), "double middle 8,9 keys 16"},
+        {"menu or accelerator command", WM_COMMAND, 302, 0, "command 302"},
+        {"control notification", WM_COMMAND, (uintptr_t{EN_CHANGE} << 16) | 78, 0x345, "notify 78 code 768 from 837"},
+        {"timer", WM_TIMER, 7, 0, "timer 7"},
+        {"thumb of a horizontal control", WM_HSCROLL, SB_THUMBTRACK | (300u << 16), 0x345, "hscroll 5 at 300 from 837"},
+        {"line down on the own bar", WM_VSCROLL, SB_LINEDOWN, 0, "vscroll 1 at 0 from 0"},
+        {"serial port", WM_COMMNOTIFY, 2, MAKELPARAM(CN_RECEIVE | CN_EVENT, 0), "comm 2 events 5"},
+        {"moved", WM_MOVE, 0, 0, nullptr},
+        {"a key released", WM_KEYUP, VK_F1, 0xC0000001, nullptr},
+        {"a system key", WM_SYSKEYDOWN, VK_F4, 1, nullptr},
+        {"a private message the class does not take", WM_USER + 4, 1, 2, nullptr},
+    };
+    auto* w = new TypedWindow;
+    ASSERT_EQ(w->create(nullptr, "Tyypit", 0, 0, 300, 200), 1);
+    RunUntilIdle();
+    for (bool handled : {true, false}) {
+        w->handled = handled;
+        for (const Case& c : cases) {
+            w->log.clear();
+            EXPECT_EQ(SendMessage(w->hwnd(), c.message, c.wParam, c.lParam), 0) << c.what;
+            std::vector<std::string> expected;
+            if (c.typed) expected.push_back(c.typed);
+            if (!c.typed || !handled) expected.push_back("default");
+            EXPECT_EQ(w->log, expected) << c.what << (handled ? ", handled" : ", not handled");
+        }
+    }
+    // The class's own message stays its own, and the window still answers.
+    w->log.clear();
+    SendMessage(w->hwnd(), WM_USER + 3, 9);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"own 9"}));
+    EXPECT_TRUE(IsWindow(w->hwnd()));
+}
+
+TEST_F(MessagesTest, InputAndAcceleratorsArriveAtTheTypedHandlers) {
+    auto* w = new TypedWindow;
+    ASSERT_EQ(w->create(nullptr, "Tyypit", 0, 0, 300, 200), 1);
+    RunUntilIdle();
+    AcceleratorTable table({{FVIRTKEY, VK_F3, CM_EDITFINDNEXT}});
+    SetMainWindow(w->hwnd());
+    SetAccelerators(&table);
+    w->log.clear();
+    SendKey(w->hwnd(), VK_F3);  // an accelerator is a command, not a control's notification
+    SetAccelerators(nullptr);
+    SetMainWindow(kNoWindow);
+    SendKey(w->hwnd(), 'A', kShift);
+    Click(w->hwnd(), {20, 10}, Button::Right);
+    const std::vector<std::string> expected = {
+        "command " + std::to_string(CM_EDITFINDNEXT), "default",  // the accelerator takes only the press
+        "key down 65", "char 65", "default", "down right 20,10 keys 2", "up right 20,10 keys 2"};
+    EXPECT_EQ(w->log, expected);
+}
+
+TEST_F(MessagesTest, AChosenRecordIsHandedOverAtOnceAndNeverQueued) {
+    class Owner : public Window {
+    public:
+        long handle(const Message& m) override {
+            if (m.message == kChosenRecord) records.push_back(ChosenRecordOf(m));
+            return Window::handle(m);
+        }
+        std::vector<Node*> records;
+    };
+    auto* owner = new Owner;
+    ASSERT_EQ(owner->create(nullptr, "Valikko"), 1);
+    alignas(8) char storage[16] = {};
+    Node* record = reinterpret_cast<Node*>(storage);  // only carried, never read
+    SendChosenRecord(owner->hwnd(), record);
+    EXPECT_EQ(owner->records, (std::vector<Node*>{record}));
+    EXPECT_EQ(ChosenRecordOf({owner->hwnd(), WM_USER + 7, 0, reinterpret_cast<intptr_t>(record)}), nullptr);
+    EXPECT_EQ(SendChosenRecord(kNoWindow, record), 0);  // no owner: nobody gets it
+    owner->records.clear();
+    // Posted, the record could be freed by a server step before the message arrived.
+#ifdef NDEBUG
+    EXPECT_EQ(PostMessage(owner->hwnd(), kChosenRecord, 0, reinterpret_cast<intptr_t>(record)), 0);
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(PostMessage(owner->hwnd(), kChosenRecord, 0, reinterpret_cast<intptr_t>(record)), "never posted");
+#endif
+    RunUntilIdle();
+    EXPECT_TRUE(owner->records.empty());
+    // The same number without a record is another window's notice and is posted as ever.
+    EXPECT_EQ(PostMessage(owner->hwnd(), kChosenRecord), 1);
+    RunUntilIdle();
+    EXPECT_EQ(owner->records, (std::vector<Node*>{nullptr}));
 }
 
 TEST_F(MessagesTest, SentMessagesArriveAtOncePostedOnesLaterInOrder) {
@@ -111,6 +279,13 @@ TEST_F(MessagesTest, KeysArriveAsKeyDownAndCharWithShiftAndControlState) {
         {VK_RETURN, kNone, 13, false, false}, {VK_RETURN, kControl, 10, false, true},
         {VK_HOME, kNone, -1, false, false}, {VK_F1, kShift, -1, true, false},
         {VK_DOWN, kControl, -1, false, true}, {VK_ESCAPE, kNone, 27, false, false},
+        // The keypad's keys are told apart from the main keys that type the same.
+        {VK_NUMPAD7, kNone, '7', false, false}, {'7', kNone, '7', false, false},
+        {VK_NUMPAD0, kNone, '0', false, false}, {VK_NUMPAD9, kNone, '9', false, false},
+        {VK_SUBTRACT, kNone, '-', false, false}, {VK_OEM_MINUS, kNone, '-', false, false},
+        {VK_ADD, kNone, '+', false, false}, {VK_OEM_PLUS, kNone, '+', false, false},
+        {VK_DECIMAL, kNone, ',', false, false}, {VK_OEM_COMMA, kNone, ',', false, false},
+        {VK_MULTIPLY, kNone, '*', false, false}, {VK_DIVIDE, kNone, '/', false, false},
     };
     LoggingWindow* w = openWindow();
     for (const Case& c : cases) {
@@ -151,6 +326,55 @@ TEST_F(MessagesTest, DoubleClicksOnlyForClassesThatAskForThem) {
         EXPECT_TRUE(w->log[0].wParam & MK_LBUTTON);
         DestroyWindow(w->hwnd());
     }
+}
+
+TEST_F(MessagesTest, TapsArriveAsTheClicksTheyStandFor) {
+    const std::vector<uint32_t> click = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    struct Case {
+        uint32_t classStyle;
+        std::vector<uint32_t> second;  // a second tap at once, on the same spot
+    };
+    const Case cases[] = {
+        {CS_DBLCLKS, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {0, click},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classStyle);
+        LoggingWindow* w = openWindow(c.classStyle);
+        Click(w->hwnd(), {40, 30});
+        std::vector<Seen> clicked = w->log;
+        w->log.clear();
+        Tap(w->hwnd(), {40, 30});
+        ASSERT_EQ(w->messages(), click);
+        for (size_t i = 0; i < clicked.size(); ++i) EXPECT_EQ(w->log[i].lParam, clicked[i].lParam);
+        EXPECT_TRUE(w->log[0].wParam & MK_LBUTTON);
+        w->log.clear();
+        Tap(w->hwnd(), {41, 31});
+        EXPECT_EQ(w->messages(), c.second);
+        // After a double tap the next is a first one again, and one far away is always.
+        w->log.clear();
+        Tap(w->hwnd(), {41, 31});
+        Tap(w->hwnd(), {200, 150});
+        EXPECT_EQ(w->messages(), (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+        ASSERT_EQ(w->log.size(), 4u);
+        EXPECT_EQ(LOSHORT(w->log[3].lParam), 200);
+        EXPECT_EQ(HISHORT(w->log[3].lParam), 150);
+        DestroyWindow(w->hwnd());
+    }
+}
+
+TEST_F(MessagesTest, ADisabledWindowTakesNoInput) {
+    LoggingWindow* w = openWindow();
+    EnableWindow(w->hwnd(), false);
+    Click(w->hwnd(), {10, 10});
+    SendKey(w->hwnd(), 'A');
+    Tap(w->hwnd(), {10, 10});
+    EXPECT_TRUE(w->log.empty());
+    SendMessage(w->hwnd(), WM_USER + 50);  // messages of the program still arrive
+    EXPECT_EQ(w->messages(), (std::vector<uint32_t>{WM_USER + 50}));
+    EnableWindow(w->hwnd(), true);
+    Click(w->hwnd(), {10, 10});
+    EXPECT_EQ(w->messages(), (std::vector<uint32_t>{WM_USER + 50, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
 TEST_F(MessagesTest, DiscardedMouseMessagesNeverArrive) {
@@ -211,16 +435,25 @@ TEST_F(MessagesTest, AcceleratorsTurnKeysIntoCommandsForTheMainWindow) {
 TEST_F(MessagesTest, SizeFocusAndDestroyAreSentToTheWindow) {
     class Watcher : public Window {
     public:
-        long handle(const Message& m) override {
-            switch (m.message) {
-            case WM_SIZE: sizes.push_back({LOWORD(m.lParam), HIWORD(m.lParam)}); break;
-            case WM_SETFOCUS: ++focus; break;
-            case WM_KILLFOCUS: --focus; break;
-            case WM_DESTROY: ++*destroyed; break;
-            case WM_CREATE: ++created; break;
-            default: break;
-            }
-            return defaultHandle(m);
+        bool onSize(uintptr_t, Size client) override {
+            sizes.push_back(client);
+            return true;
+        }
+        bool onFocusGained() override {
+            ++focus;
+            return true;
+        }
+        bool onFocusLost() override {
+            --focus;
+            return true;
+        }
+        bool onDestroy() override {
+            ++*destroyed;
+            return true;
+        }
+        bool onCreate() override {
+            ++created;
+            return true;
         }
         std::vector<Size> sizes;
         int focus = 0, created = 0;
@@ -284,7 +517,7 @@ TEST_F(MessagesTest, DestroyingTheMainWindowEndsTheMessageLoop) {
                 PostMessage(m.window, WM_USER + 2);
             }
             if (m.message == WM_USER + 2) QuitMessageLoop(99);
-            return defaultHandle(m);
+            return Window::handle(m);
         }
     };
     struct Case {

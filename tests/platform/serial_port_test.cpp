@@ -3,11 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -15,17 +10,16 @@
 #include "platform/serial_port.h"
 #include "platform/window.h"
 #include "tests/platform/fixture.h"
-
-extern char** environ;
+#include "tests/support/pty/pty_pair.h"
 
 namespace taskora::test {
 namespace {
 
 class Listener : public Window {
 public:
-    long handle(const Message& m) override {
-        if (m.message == WM_COMMNOTIFY) notices.push_back({static_cast<int>(m.wParam), LOWORD(static_cast<uintptr_t>(m.lParam))});
-        return defaultHandle(m);
+    bool onCommNotify(int portId, uint16_t events) override {
+        notices.push_back({portId, events});
+        return true;
     }
     struct Notice {
         int id;
@@ -43,17 +37,13 @@ class SerialPortTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        if (::access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
+        if (!HaveProgram("socat")) GTEST_SKIP() << "socat is not installed";
         // Names of their own: the serial driver's lock files are named after the device,
         // and test cases run side by side.
         std::string own = std::to_string(::getpid());
         m_program = dir() + "/ttyProgram" + own;
         m_instrument = dir() + "/ttyInstrument" + own;
-        std::string a = "pty,raw,echo=0,link=" + m_program;
-        std::string b = "pty,raw,echo=0,link=" + m_instrument;
-        const char* argv[] = {"socat", a.c_str(), b.c_str(), nullptr};
-        ASSERT_EQ(::posix_spawn(&m_socat, "/usr/bin/socat", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        ASSERT_TRUE(RunUntil([&] { return ::access(m_program.c_str(), F_OK) == 0 && ::access(m_instrument.c_str(), F_OK) == 0; }));
+        ASSERT_TRUE(m_pty.start(m_program, m_instrument)) << "socat did not make its pseudo-terminals";
         std::ofstream(dir() + "/win.ini") << "[ports]\nCOM3:=9600,n,8,1\n[portdevices]\nCOM3=" << m_program
                                           << "\nCOM4=" << dir() << "/nothing-here\n";
         ReloadUserProfile();
@@ -64,10 +54,7 @@ protected:
     void TearDown() override {
         for (int id = 0; id < 8; ++id) CloseComm(id);
         if (m_peer >= 0) ::close(m_peer);
-        if (m_socat > 0) {
-            ::kill(m_socat, SIGTERM);
-            ::waitpid(m_socat, nullptr, 0);
-        }
+        m_pty.stop();
         PlatformTest::TearDown();
     }
 
@@ -83,7 +70,7 @@ protected:
     }
 
     std::string m_program, m_instrument;
-    pid_t m_socat = 0;
+    PtyPair m_pty;
     int m_peer = -1;
 };
 

@@ -1,8 +1,7 @@
-// The machine: the program's own file, the clocks and starting a program.
+// The machine: the program's own file and the clocks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 #include "platform/system.h"
@@ -25,17 +24,6 @@ TEST_F(SystemTest, ModuleWorkingDirectoryAndClocks) {
     EXPECT_LE(a, b);
     std::tm now = LocalTime();
     EXPECT_GE(now.tm_year + 1900, 2024);
-}
-
-TEST_F(SystemTest, StartedProgramsRunDetached) {
-    std::string marker = dir() + "/started";
-    ASSERT_EQ(StartProgram("echo käynnissä > '" + marker + "'", 0), 1);
-    EXPECT_TRUE(RunUntil([&] {
-        std::ifstream in(marker);
-        std::string line;
-        return std::getline(in, line) && !line.empty();
-    }));
-    EXPECT_EQ(StartProgram("", 0), 0);
 }
 
 }  // namespace

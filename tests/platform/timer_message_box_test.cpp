@@ -37,9 +37,9 @@ TEST_F(TimerTest, TicksArriveFromTheMessageLoopUntilKilled) {
 TEST_F(TimerTest, WindowTimersPostWmTimerAndEndWithTheirWindow) {
     class Clock : public Window {
     public:
-        long handle(const Message& m) override {
-            if (m.message == WM_TIMER) ids.push_back(m.wParam);
-            return defaultHandle(m);
+        bool onTimer(uintptr_t id) override {
+            ids.push_back(id);
+            return true;
         }
         std::vector<uintptr_t> ids;
     };

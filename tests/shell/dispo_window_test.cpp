@@ -10,6 +10,8 @@
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/record_holds.h"
+#include "core/tree_edits.h"
 #include "core/tree_queries.h"
 #include "platform/mdi.h"
 #include "platform/message_box.h"
@@ -17,7 +19,7 @@
 #include "platform/test_support.h"
 #include "shell/builtin_functions.h"
 #include "shell/shell_hooks.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -265,7 +267,6 @@ TEST_F(DispoWindowTest, EscapeClosesUnlessTheDispositionSaysNone) {
 }
 
 void recordFunction(EntryCall&) { g_events.push_back("function"); }
-BuiltinFunctionRegistrar kRecordFunction{"testin merkintä", &recordFunction};
 
 const char* kRunMenu =
     "resource {\n listan nimi = \"asiakas#lista\"\n datatieto = \"asiakas\"\n listan otsikko = \"Asiakkaat\"\n"
@@ -276,18 +277,19 @@ const char* kRunMenu =
     " kappale {\n  teksti = \"Tuntematon funktio\"\n  function = \"ei tällaista\"\n }\n"
     "}\n";
 
-Window* recordList(Window*, Window*, const char* title, Node*, Node* data, bool choosing) {
+WindowHandle recordList(WindowHandle, WindowHandle, const char* title, Node*, Node* data, bool choosing) {
     g_events.push_back(std::string("list ") + title + (choosing ? " choosing" : " browsing") + (data ? " data" : ""));
-    return nullptr;
+    return kNoWindow;
 }
 
-Window* recordQuery(Window*, const char* title, Node*, Node* record) {
+WindowHandle recordQuery(WindowHandle, const char* title, Node*, Node* record) {
     g_events.push_back(std::string("query ") + title + (record ? " record" : ""));
-    return nullptr;
+    return kNoWindow;
 }
 
 TEST_F(DispoWindowTest, DoubleClickRunsTheEntryAndEveryKeyActsInOrder) {
     loadText(kRunMenu);
+    RegisterBuiltinFunction("testin merkintä", &recordFunction);
     ShellHooks().listWindow = &recordList;
     DispoWindow* w = open("ajo");
     repaint(w);
@@ -413,9 +415,9 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     loadText(kMessagesMenu);
     static std::vector<std::string> seen;
     seen.clear();
-    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
         seen.push_back(std::string("help ") + caption + " " + file);
-        return nullptr;
+        return kNoWindow;
     };
     ShellHooks().buildGroupList = []() -> Node* { return AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot)); };
     ShellHooks().groupAt = [](Node* list, int position) -> Node* {
@@ -423,9 +425,9 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
             if (--position == 0) return n;
         return nullptr;
     };
-    ShellHooks().groupMenu = [](Window*, Window* owner, Node*) -> Window* {
+    ShellHooks().groupMenu = [](WindowHandle, WindowHandle owner, Node*) -> WindowHandle {
         seen.push_back(owner ? "menu owned" : "menu");
-        return nullptr;
+        return kNoWindow;
     };
     ShellHooks().runGroupSummary = [](Node* group) { seen.push_back(std::string("summary ") + ValueIn(group, "nimi")); };
     DispoWindow* w = open("viestit");
@@ -434,8 +436,8 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     SendMessage(w->hwnd(), kChosenGroup, 2);
     SendMessage(w->hwnd(), kChosenGroup, 5);  // no such group: nothing
     EXPECT_EQ(seen, (std::vector<std::string>{"help Help doc\\dispo.txt", "menu owned", "summary B"}));
-    EXPECT_EQ(w->chosenGroup, w->groupList->next);
-    w->groupList = nullptr;  // the tree's own blocks, not a list of the window's
+    EXPECT_EQ(w->chosenGroup(), w->groupList()->next);
+    w->setGroupList(nullptr);  // the tree's own blocks, not a list of the window's (no release hook here)
 
     Node* a = firstBlockOf("asiakas");
     SendMessage(w->hwnd(), kChosenRecord, 0, reinterpret_cast<intptr_t>(a));
@@ -446,6 +448,94 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     seen.clear();
     test::SendKey(open("otsikoitu")->hwnd(), VK_F1);
     EXPECT_EQ(seen, (std::vector<std::string>{"help Ohje doc\\a.txt"}));
+}
+
+
+const char* kShownData =
+    "dispositio {\n nimi = \"kortti\"\n kappale {\n  näyttö = \"nimi\"\n }\n}\n"
+    "asiakas {\n nimi = \"A\"\n}\nasiakas {\n nimi = \"B\"\n}\n";
+
+// The window's data is held: a record it shows that is freed elsewhere is not read again
+// (the window closes); a group it was opened on that is rebuilt is followed.
+TEST_F(DispoWindowTest, DataFreedElsewhereClosesTheWindowAndDataRebuiltIsFollowed) {
+    loadText(kShownData);
+    Mole* customers = FindMole(Intern("asiakas"), App().DefinitionRoot);
+    Node* a = customers->atoms;
+    DispoWindow* w = OpenDisposition(m_frame, "Dispositio", a, nullptr, "kortti", true);
+    ASSERT_NE(w, nullptr);
+    const WindowHandle shown = w->hwnd();
+    EXPECT_NE(repaint(w).findText("A"), nullptr);
+
+    ASSERT_EQ(ReleaseFromList(&customers->atoms, a), 1);  // a list delete
+    EXPECT_EQ(w->data(), nullptr);
+    EXPECT_NE(repaint(w).findText("Tuntematon"), nullptr) << "a paint before the close reads nothing freed";
+    test::RunUntilIdle();
+    EXPECT_FALSE(IsWindow(shown));
+
+    Node* b = customers->atoms;
+    w = OpenDisposition(m_frame, "Dispositio", b, nullptr, "kortti", true);
+    ASSERT_NE(w, nullptr);
+    keep(w->hwnd());
+    Node* rebuilt = CopyNode(b, 1);
+    rebuilt->next = nullptr;
+    SetChildValue(rebuilt, "nimi", "B2");
+    ReplaceHeldRecord(b, rebuilt);
+    ASSERT_EQ(ReleaseFromList(&customers->atoms, b), 1);
+    test::RunUntilIdle();
+    ASSERT_TRUE(IsWindow(w->hwnd()));
+    EXPECT_EQ(w->data(), rebuilt);
+    EXPECT_NE(repaint(w).findText("B2"), nullptr);
+    DestroyWindow(w->hwnd());
+    test::RunUntilIdle();
+    ReleaseChain(rebuilt);
+}
+
+// A window on the main tree outlives the tree it was opened on: it shows the tree that
+// replaced it.
+TEST_F(DispoWindowTest, AWindowOnTheMainTreeFollowsTheTreeThatReplacesIt) {
+    loadText(kMenu);
+    DispoWindow* w = open("valikko");
+    keep(w->hwnd());
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    loadText(kMenu);
+    test::RunUntilIdle();
+    ASSERT_TRUE(IsWindow(w->hwnd()));
+    EXPECT_EQ(w->data(), App().DefinitionRoot);
+    EXPECT_NE(repaint(w).findText("Mittaukset"), nullptr);
+}
+
+// The group menu's list and the group picked from it are held too: freed elsewhere they are
+// forgotten, never released a second time when the window goes.
+TEST_F(DispoWindowTest, AGroupListFreedElsewhereIsForgotten) {
+    loadText(kMessagesMenu);
+    static int released;
+    released = 0;
+    ShellHooks().buildGroupList = []() -> Node* { return CopyChain(AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot))); };
+    ShellHooks().releaseGroupList = [](Node* list) -> Node* {
+        ++released;
+        return ReleaseChain(list);
+    };
+    ShellHooks().groupAt = [](Node* list, int position) -> Node* {
+        for (Node* n = list; n; n = n->next)
+            if (--position == 0) return n;
+        return nullptr;
+    };
+    DispoWindow* w = open("viestit");
+    const WindowHandle shown = w->hwnd();
+    test::SendKey(shown, VK_RETURN);
+    SendMessage(shown, kChosenGroup, 2);
+    ASSERT_NE(w->chosenGroup(), nullptr);
+
+    Node* list = w->groupList();
+    ReleaseChain(list->next);  // the chosen group goes by itself
+    list->next = nullptr;
+    EXPECT_EQ(w->chosenGroup(), nullptr);
+    EXPECT_EQ(w->groupList(), list);
+    ReleaseChain(list);
+    EXPECT_EQ(w->groupList(), nullptr);
+    DestroyWindow(shown);
+    test::RunUntilIdle();
+    EXPECT_EQ(released, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/file_layer_fault.h"
 #include "core/latin1.h"
 #include "core/message_catalogue.h"
 #include "core/name_table.h"
@@ -19,7 +20,7 @@
 #include "shell/dispo_window.h"
 #include "shell/frame_menu.h"
 #include "shell/shell_hooks.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(MainFrameTest, MenuBarOnlyWithItsSetting) {
         if (&c != cases) nextRun();
         static int infoWindows = 0;
         infoWindows = 0;
-        ShellHooks().infoWindow = [](Window*) -> Window* { ++infoWindows; return nullptr; };
+        ShellHooks().infoWindow = [](WindowHandle) -> WindowHandle { ++infoWindows; return kNoWindow; };
         application(c.extra);
         MainFrame* f = frame();
         const Menu bar = GetMenu(f->hwnd());
@@ -157,6 +158,60 @@ TEST_F(MainFrameTest, ExitAsksUnlessQuickAndWritesBackOnlyTheWorkingEnviron) {
     }
 }
 
+TEST_F(MainFrameTest, ExitKeepsTheOldEnvironWhenItDidNotReadWholeOrCannotBeWritten) {
+    struct Case {
+        const char* what;
+        int16_t partial;  // as the start left it
+        bool renameFails;
+        const char* logged;
+    } cases[] = {
+        {"read only in part at the start", 1, false, "environ did not read whole at the start"},
+        {"a disk that fails the write", 0, true, "environ could not be written back"},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        application(" lopetuskysymys = \"quick\"\n");
+        writeScrambled("environ", "the old environ");
+        App().EnvironPartial = c.partial;
+        MainFrame* f = frame();
+        const WindowHandle h = f->hwnd();
+        if (c.renameFails) SetFileFault(1, kFaultRename, false);
+        CloseWindow(h);
+        test::RunUntilIdle();
+        ClearFileFault();
+        EXPECT_FALSE(IsWindow(h)) << "the program still ends: " << c.what;
+        EXPECT_EQ(readScrambled("environ"), "the old environ") << c.what;
+        EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+    }
+}
+
+TEST_F(MainFrameTest, ImportAndResourceDumpBeepWhenTheyFail) {
+    application("");
+    MainFrame* f = frame();
+    writeFile("tuonti.txt", "asiakas {\n nimi = \"Tuotu\"\n}\n");
+    struct Case {
+        const char* file;  // the import's choice
+        int beeps;
+    } imports[] = {{"tuonti.txt", 0}, {"ei-ole.txt", 1}};
+    for (const Case& c : imports) {
+        const int before = test::BeepCount();
+        test::ScriptMessageBox(IDYES);
+        test::ScriptFileDialog(ToLatin1(m_dir + "/" + c.file));
+        test::SendCommand(f->hwnd(), kCmdImportCustomers);
+        EXPECT_EQ(test::BeepCount() - before, c.beeps) << c.file;
+    }
+    EXPECT_NE(FindMole(Intern("asiakas"), App().DefinitionRoot), nullptr) << "the whole file was read";
+
+    int before = test::BeepCount();
+    test::SendCommand(f->hwnd(), kCmdResourceDump);
+    EXPECT_EQ(test::BeepCount(), before);
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/testi321"));
+    SetFileFault(1, kFaultRename, false);
+    test::SendCommand(f->hwnd(), kCmdResourceDump);
+    ClearFileFault();
+    EXPECT_EQ(test::BeepCount(), before + 1);
+}
+
 TEST_F(MainFrameTest, OnDriveAExitWritesNothingBack) {
     SetFloppyDirectory(m_dir);
     EXPECT_TRUE(WorkDirOnDriveA());
@@ -219,16 +274,16 @@ TEST_F(MainFrameTest, FrameCommands) {
     test::SendCommand(f->hwnd(), kCmdEmptyDisposition);
     EXPECT_NE(childOfClass(f, "DispoWindow"), kNoWindow);
     static std::string helpFile;
-    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
         helpFile = std::string(caption) + " " + file;
-        return nullptr;
+        return kNoWindow;
     };
     test::SendCommand(f->hwnd(), kCmdCopyright);
     EXPECT_EQ(helpFile, "COPYRIGHT doc\\right.txt");
     static std::string textTitle;
-    ShellHooks().textWindow = [](Window*, const char* title, const char*) -> Window* {
+    ShellHooks().textWindow = [](WindowHandle, const char* title, const char*) -> WindowHandle {
         textTitle = title;
-        return nullptr;
+        return kNoWindow;
     };
     test::SendCommand(f->hwnd(), CM_FILENEW);
     EXPECT_EQ(textTitle, FormatMessageText(1032, {1}));
@@ -245,13 +300,13 @@ std::vector<std::string> g_triedPorts;
 std::vector<WindowHandle> g_failedPorts;
 std::string g_workingPort;
 
-Window* fakeCommWindow(Window* frame, const char* port, int* status) {
+WindowHandle fakeCommWindow(WindowHandle frame, const char* port, int* status) {
     g_triedPorts.push_back(port);
     auto* w = new Window();
-    w->create(frame, port);
+    w->create(WindowFromHandle(frame), port);
     *status = g_workingPort == port ? 0 : -2;
     if (*status < 0) g_failedPorts.push_back(w->hwnd());
-    return w;
+    return w->hwnd();
 }
 
 TEST_F(MainFrameTest, SerialWindowTriesTheModemPortThenTheUsualOnes) {
@@ -277,12 +332,12 @@ TEST_F(MainFrameTest, SerialWindowTriesTheModemPortThenTheUsualOnes) {
         frame();
         EXPECT_EQ(g_triedPorts, c.tried) << c.extra;
         for (WindowHandle failed : g_failedPorts) EXPECT_FALSE(IsWindow(failed)) << "a window without its port is closed";
-        auto* kept = static_cast<Window*>(App().CommWindow);
+        const WindowHandle kept = App().CommWindow;
         if (*c.working) {
-            ASSERT_NE(kept, nullptr) << c.extra;
-            EXPECT_EQ(GetWindowText(kept->hwnd()), c.working);
+            ASSERT_TRUE(IsWindow(kept)) << c.extra;
+            EXPECT_EQ(GetWindowText(kept), c.working);
         } else {
-            EXPECT_EQ(kept, nullptr) << c.extra;
+            EXPECT_EQ(kept, kNoWindow) << c.extra;
         }
     }
 }
@@ -325,10 +380,10 @@ TEST_F(MainFrameTest, StartModesPenAndSetupOpenTheirWindowsInTheFrame) {
     for (const Case& c : cases) {
         if (&c != cases) nextRun();
         opened.clear();
-        ShellHooks().penQuestionnaire = [](Window*) -> Window* { opened.push_back("pen"); return nullptr; };
-        ShellHooks().installerWindow = [](Window* frame) -> Window* {
+        ShellHooks().penQuestionnaire = [](WindowHandle) -> WindowHandle { opened.push_back("pen"); return kNoWindow; };
+        ShellHooks().installerWindow = [](WindowHandle frame) -> WindowHandle {
             opened.push_back(frame ? "setup in frame" : "setup alone");
-            return nullptr;
+            return kNoWindow;
         };
         application(std::string(" aloitustila = \"") + c.mode + "\"\n");
         frame();
@@ -355,13 +410,14 @@ TEST_F(MainFrameTest, ListAndDispositionCommandsOpenTheirWindows) {
         if (c.listName)
             loadText(std::string("resource {\n listan nimi = \"") + c.listName + "\"\n datatieto = \"" + data +
                      "\"\n listan otsikko = \"Lista\"\n kyselyn otsikko = \"Kysely\"\n}\n");
-        ShellHooks().listWindow = [](Window*, Window*, const char* title, Node*, Node* mole, bool) -> Window* {
+        ShellHooks().listWindow = [](WindowHandle, WindowHandle, const char* title, Node*, Node* mole,
+                                     bool) -> WindowHandle {
             opened = std::string("list ") + title + (mole ? " on its Mole" : "");
-            return nullptr;
+            return kNoWindow;
         };
-        ShellHooks().queryWindow = [](Window*, const char* title, Node*, Node*) -> Window* {
+        ShellHooks().queryWindow = [](WindowHandle, const char* title, Node*, Node*) -> WindowHandle {
             opened = std::string("query ") + title;
-            return nullptr;
+            return kNoWindow;
         };
         application("");
         MainFrame* f = frame();

@@ -11,7 +11,7 @@
 #include "core/name_table.h"
 #include "core/node.h"
 #include "shell/environ_names.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -63,7 +63,8 @@ TEST(NameNumbers, BaseEnvironGivesTheFixedNumbers) {
     ResetNameTableForTests();
     const std::string base = BaseEnvironText();
     ASSERT_FALSE(base.empty());
-    ReadDefinitionTextList(base.data(), base.size(), 0);
+    // Read only for the names it enters; the list itself is not wanted.
+    ReleaseChain(ReadDefinitionTextList(base.data(), base.size(), 0));
     EXPECT_EQ(CheckNameNumbers(), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/app_context.h"
 #include "core/definition_writer.h"
+#include "core/file_layer_fault.h"
 #include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/node.h"
@@ -13,7 +14,7 @@
 #include "shell/dispatcher.h"
 #include "shell/dispo_window.h"
 #include "shell/shell_hooks.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -59,6 +60,17 @@ TEST_F(ShellFunctionsTest, AsciiExportReplacesTheChosenFile) {
     EXPECT_EQ(test::ShownFileDialogs().size(), 1u) << "no record, no dialog";
 }
 
+TEST_F(ShellFunctionsTest, AFailedAsciiExportBeepsAndLeavesTheChosenFile) {
+    writeFile("vienti.txt", "an older export\r\n");
+    test::ScriptFileDialog(ToLatin1(m_dir + "/vienti.txt"));
+    const int before = test::BeepCount();
+    SetFileFault(1, kFaultRename, false);
+    RunEntry(*m_window, 0);
+    ClearFileFault();
+    EXPECT_EQ(test::BeepCount(), before + 1);
+    EXPECT_EQ(readFile("vienti.txt"), "an older export\r\n");
+}
+
 TEST_F(ShellFunctionsTest, ClearingTheSelectionGivesTheRecordUp) {
     static int saved = 0;
     saved = 0;
@@ -74,9 +86,9 @@ TEST_F(ShellFunctionsTest, ClearingTheSelectionGivesTheRecordUp) {
 TEST_F(ShellFunctionsTest, HelpOpensTheNamedDocumentAndGroupEntriesDoNothing) {
     static std::string opened;
     opened.clear();
-    ShellHooks().helpDocument = [](Window*, const char* caption, const char* file) -> Window* {
+    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
         opened = std::string(caption) + "|" + file;
-        return nullptr;
+        return kNoWindow;
     };
     RunEntry(*m_window, 2);
     EXPECT_EQ(opened, "Help|doc\\apu.txt");

@@ -9,19 +9,20 @@
 
 #include "core/app_context.h"
 #include "core/binary_store.h"
-#include "core/latin1.h"
+#include "core/definition_reader.h"
 #include "core/error_log.h"
+#include "core/latin1.h"
 #include "core/name_table.h"
 #include "core/native_path.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
-#include "platform/timer.h"
 #include "platform/test_support.h"
+#include "platform/timer.h"
 #include "shell/entry_tree.h"
 #include "shell/settings.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
@@ -57,6 +58,36 @@ TEST_F(StartupTest, WorkingEnvironIsReadScrambledWithOriginOne) {
     EXPECT_EQ(ErrorLogPath().rfind(m_dir + "/error/", 0), 0u) << ErrorLogPath();
     FreeEnvironment();
     EXPECT_EQ(App().WorkDir, nullptr);
+}
+
+TEST_F(StartupTest, AWorkingEnvironThatDoesNotReadWholeIsMarkedPartial) {
+    const std::string application = "sovellus {\n running = \"YES\"\n ikkunaluokka = \"Kehys\"\n}\n";
+    // A block longer than one piece of the reader: what comes before it is read, it is not.
+    std::string longBlock = "iso {\n";
+    while (longBlock.size() <= kPieceSize) longBlock += " k = \"0123456789\"\n";
+    longBlock += "}\n";
+    const std::string cutShort = application + longBlock;
+    struct Case {
+        const char* what;
+        const char* environ;  // null: none in the working directory
+        int16_t partial;
+    } cases[] = {
+        {"read whole", application.c_str(), 0},
+        {"missing", nullptr, 0},
+        {"cut short by a block longer than a piece", cutShort.c_str(), 1},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) nextRun();
+        if (c.environ) writeScrambled("environ", c.environ);
+        fs::create_directory(m_dir + "/error");
+        ResetNameTableForTests();
+        ASSERT_EQ(InitEnvironment(7), 1) << c.what;
+        EXPECT_EQ(App().EnvironPartial, c.partial) << c.what;
+        if (c.environ) {
+            EXPECT_STREQ(GetSetting("ikkunaluokka"), "Kehys") << c.what;
+        }
+        FreeEnvironment();
+    }
 }
 
 TEST_F(StartupTest, AWorkingDirectoryTooLongStopsTheStart) {

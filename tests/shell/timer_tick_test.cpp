@@ -7,13 +7,13 @@
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
+#include "core/file_list.h"
 #include "core/node.h"
-#include "messaging/message_files.h"
 #include "platform/test_support.h"
 #include "shell/batch_transfer.h"
 #include "shell/settings.h"
 #include "shell/shell_hooks.h"
-#include "tests/shell/shell_support.h"
+#include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {

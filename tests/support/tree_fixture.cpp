@@ -29,7 +29,7 @@ void TreeFixture::TearDown() {
 
 void TreeFixture::load(const std::string& utf8Text) {
     std::string text = ToLatin1(utf8Text);
-    ReadDefinitionText(text.data(), text.size(), 0);
+    EXPECT_EQ(ReadDefinitionText(text.data(), text.size(), 0), 1) << utf8Text;
 }
 
 std::string TreeFixture::treeText() const { return ToUtf8(DefinitionsText(App().DefinitionRoot, 0, 0)); }

@@ -1,0 +1,34 @@
+#include "core/file_layer.h"
+#include "core/file_layer_fault.h"
+
+namespace taskora {
+
+namespace {
+
+int g_readFaultCountdown = 0;
+
+bool readFaultFires() { return g_readFaultCountdown > 0 && --g_readFaultCountdown == 0; }
+
+}  // namespace
+
+void SetWholeReadFault(int countdown) { g_readFaultCountdown = countdown > 0 ? countdown : 0; }
+
+int ReadWholeText(const char* name, int mode, std::string& text) {
+    text.clear();
+    long size = FileSize(name);
+    if (size < 0) return -1;
+    FileHandle* file = OpenFile(name, mode, 4096);
+    if (!file) return 0;
+    text.reserve(size_t(size));
+    char piece[4096];
+    const bool failed = readFaultFires();
+    while (!failed) {
+        uint32_t count = ReadFile(file, piece, sizeof piece);
+        if (count == 0) break;
+        text.append(piece, count);
+    }
+    CloseFile(file);
+    return long(text.size()) == size ? 1 : 0;
+}
+
+}  // namespace taskora

@@ -1,0 +1,10 @@
+// What the output part gives the shell: its built-in functions (the survey and NC entries
+// for now; print pages, charts and pictures fill their hooks here as they come).
+#pragma once
+
+namespace taskora {
+
+// Registers every topic's functions and hooks; a second call changes nothing.
+void RegisterOutputFunctions();
+
+}  // namespace taskora

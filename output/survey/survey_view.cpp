@@ -1,0 +1,258 @@
+#include "output/survey/survey_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "output/survey/survey_points.h"
+
+namespace taskora {
+
+namespace {
+
+constexpr double kNoPointBound = 1e8;  // a point this far off or farther is not "nearest"
+constexpr uint32_t kLeafSize = 8;
+
+int addClamped(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
+double marginOf(double low, double high, double margin) {
+    double m = (high - low) * margin;
+    return m > 0 ? m : 100;
+}
+
+}  // namespace
+
+bool ViewIsValid(const ViewBounds& view) { return view.hMax > view.hMin && view.vMax > view.vMin; }
+
+int FitViewBounds(ViewBounds& view, double hLow, double hHigh, double vLow, double vHigh, double margin) {
+    double hm = marginOf(hLow, hHigh, margin);
+    double vm = marginOf(vLow, vHigh, margin);
+    double hMin = hLow - hm, hMax = hHigh + hm, vMin = vLow - vm, vMax = vHigh + vm;
+    if (hMin == view.hMin && hMax == view.hMax && vMin == view.vMin && vMax == view.vMax) return 0;
+    view.hMin = hMin;
+    view.hMax = hMax;
+    view.vMin = vMin;
+    view.vMax = vMax;
+    return 1;
+}
+
+void SetViewScales(ViewBounds& view, int width, int height) {
+    view.hScale = width / (view.hMax - view.hMin);
+    view.vScale = height / (view.vMax - view.vMin);
+}
+
+int PixelOf(double value) {
+    if (std::isnan(value)) return 0;
+    double whole = std::trunc(value);
+    if (whole >= double(INT_MAX)) return INT_MAX;
+    if (whole <= double(INT_MIN)) return INT_MIN;
+    return static_cast<int>(whole);
+}
+
+Rect NormalisedRect(Point anchor, Point corner) {
+    return {std::min(anchor.x, corner.x), std::min(anchor.y, corner.y), std::max(anchor.x, corner.x),
+            std::max(anchor.y, corner.y)};
+}
+
+void ZoomInView(ViewBounds& view, const Rect& rect, int width, int height, bool yDown) {
+    double hMin = view.hMin, vMin = view.vMin;
+    view.hMin = rect.left / view.hScale + hMin;
+    view.hMax = hMin + rect.right / view.hScale;
+    if (yDown) {
+        view.vMin = vMin + rect.top / view.vScale;
+        view.vMax = vMin + rect.bottom / view.vScale;
+    } else {
+        view.vMin = double(height - rect.bottom) / view.vScale + vMin;
+        view.vMax = vMin + double(height - rect.top) / view.vScale;
+    }
+}
+
+int ZoomOutView(ViewBounds& view, const Rect& rect, int width, int height) {
+    if (static_cast<long long>(rect.right) - rect.left <= 2 || static_cast<long long>(rect.bottom) - rect.top <= 2)
+        return 0;
+    double hs = double(rect.right - rect.left) / width * view.hScale;
+    double vs = double(rect.bottom - rect.top) / height * view.vScale;
+    view.hMin = view.hMin - rect.left / hs;
+    view.hMax = width / hs + view.hMin;
+    // Measured from the top edge in both modes, as the window always has.
+    view.vMin = view.vMin - rect.top / vs;
+    view.vMax = height / vs + view.vMin;
+    return 1;
+}
+
+int refitView(MapView& view, const Node* list, double margin) {
+    double yLow = 1e10, yHigh = -1e10, xLow = 1e10, xHigh = -1e10;
+    bool any = false;
+    for (const Node* node = list; node; node = node->next) {
+        if (node->type != kTypeSurveyPoint) continue;
+        const auto* p = static_cast<const SurveyPoint*>(node);
+        any = true;
+        if (p->y < yLow) yLow = p->y;
+        if (p->y > yHigh) yHigh = p->y;
+        if (p->x < xLow) xLow = p->x;
+        if (p->x > xHigh) xHigh = p->x;
+    }
+    if (!any) return 0;
+    return FitViewBounds(view.bounds, yLow, yHigh, xLow, xHigh, margin);
+}
+
+Point MapPixelOf(const ViewBounds& view, double y, double x, int height) {
+    return {PixelOf((y - view.hMin) * view.hScale + 0.5), PixelOf(height - ((x - view.vMin) * view.vScale + 0.5))};
+}
+
+std::vector<MapStroke> layoutMapPoints(MapView& view, Node* list, int width, int height) {
+    std::vector<MapStroke> strokes;
+    ViewBounds& b = view.bounds;
+    SetViewScales(b, width, height);
+    view.drawnCount = 0;
+    bool previousDrawn = false;
+    Point previous;
+    for (Node* node = list; node; node = node->next) {
+        SurveyPoint* p = NodeAs<SurveyPoint>(node);
+        if (!p) continue;
+        if (!(b.hMin < p->y && p->y < b.hMax && b.vMin < p->x && p->x < b.vMax)) {
+            p->visible = 0;
+            previousDrawn = false;  // a point outside the view breaks the chain of lines
+            continue;
+        }
+        Point pixel = MapPixelOf(b, p->y, p->x, height);
+        if (p->lineFlag != 0 && previousDrawn) {
+            strokes.push_back({false, previous});
+            strokes.push_back({true, pixel});
+        }
+        const Marker& marker = MarkerOf(p->pointType);
+        for (int i = 0; i < marker.count; ++i) {
+            const MarkerStroke& s = marker.strokes[i];
+            strokes.push_back({s.line, {addClamped(pixel.x, s.dx), addClamped(pixel.y, s.dy)}});
+        }
+        p->visible = 1;
+        ++view.drawnCount;
+        previous = pixel;
+        previousDrawn = true;
+    }
+    return strokes;
+}
+
+WorldPosition MapWorldPosition(const ViewBounds& view, Point mouse, int height) {
+    return {mouse.x / view.hScale + view.hMin, double(height - mouse.y) / view.vScale + view.vMin};
+}
+
+void NearestPointIndex::clear() {
+    m_points.clear();
+    m_cells.clear();
+}
+
+void NearestPointIndex::build(Node* list) {
+    clear();
+    uint32_t order = 0;
+    for (Node* node = list; node; node = node->next, ++order) {
+        SurveyPoint* p = NodeAs<SurveyPoint>(node);
+        // A point with a coordinate that is not finite is never nearer than the bound.
+        if (p && p->visible && std::isfinite(p->y) && std::isfinite(p->x)) m_points.push_back({p->y, p->x, order, p});
+    }
+    if (!m_points.empty()) {
+        m_cells.reserve(2 * m_points.size() / kLeafSize + 2);
+        buildCell(0, uint32_t(m_points.size()), 0);
+    }
+}
+
+int32_t NearestPointIndex::buildCell(uint32_t first, uint32_t last, int depth) {
+    Cell cell{m_points[first].y, m_points[first].y, m_points[first].x, m_points[first].x, first, last, -1, -1};
+    for (uint32_t i = first + 1; i < last; ++i) {
+        cell.hLow = std::min(cell.hLow, m_points[i].y);
+        cell.hHigh = std::max(cell.hHigh, m_points[i].y);
+        cell.vLow = std::min(cell.vLow, m_points[i].x);
+        cell.vHigh = std::max(cell.vHigh, m_points[i].x);
+    }
+    int32_t index = int32_t(m_cells.size());
+    m_cells.push_back(cell);
+    bool splittable = last - first > kLeafSize && depth < 64 && (cell.hHigh > cell.hLow || cell.vHigh > cell.vLow);
+    if (!splittable) return index;
+    bool alongH = cell.hHigh - cell.hLow >= cell.vHigh - cell.vLow;
+    uint32_t middle = first + (last - first) / 2;
+    std::nth_element(m_points.begin() + first, m_points.begin() + middle, m_points.begin() + last,
+                     [alongH](const Entry& a, const Entry& b) { return alongH ? a.y < b.y : a.x < b.x; });
+    int32_t left = buildCell(first, middle, depth + 1);
+    int32_t right = buildCell(middle, last, depth + 1);
+    m_cells[index].left = left;
+    m_cells[index].right = right;
+    return index;
+}
+
+void NearestPointIndex::search(int32_t index, double h, double v, double& best, uint32_t& bestOrder,
+                               const Entry*& found) const {
+    const Cell& cell = m_cells[index];
+    if (cell.left < 0) {
+        for (uint32_t i = cell.first; i < cell.last; ++i) {
+            const Entry& e = m_points[i];
+            double sum = std::fabs(h - e.y) + std::fabs(v - e.x);
+            if (sum < best || (found && sum == best && e.order < bestOrder)) {
+                best = sum;
+                bestOrder = e.order;
+                found = &e;
+            }
+        }
+        return;
+    }
+    // Rounding is monotone, so the distance to a cell's box never exceeds the computed sum
+    // of any point inside it; a cell is skipped only when it cannot even tie.
+    auto boundOf = [h, v](const Cell& c) {
+        double dh = h < c.hLow ? c.hLow - h : h > c.hHigh ? h - c.hHigh : 0;
+        double dv = v < c.vLow ? c.vLow - v : v > c.vHigh ? v - c.vHigh : 0;
+        return dh + dv;
+    };
+    int32_t near = cell.left, far = cell.right;
+    double nearBound = boundOf(m_cells[near]), farBound = boundOf(m_cells[far]);
+    if (farBound < nearBound) {
+        std::swap(near, far);
+        std::swap(nearBound, farBound);
+    }
+    if (nearBound <= best) search(near, h, v, best, bestOrder, found);
+    if (farBound <= best) search(far, h, v, best, bestOrder, found);
+}
+
+SurveyPoint* NearestPointIndex::nearest(double h, double v) const {
+    if (m_cells.empty() || std::isnan(h) || std::isnan(v)) return nullptr;
+    double best = kNoPointBound;
+    uint32_t bestOrder = 0;
+    const Entry* found = nullptr;
+    search(0, h, v, best, bestOrder, found);
+    return found ? found->point : nullptr;
+}
+
+SurveyPoint* NearestVisiblePointByScan(Node* list, double h, double v) {
+    double best = kNoPointBound;
+    SurveyPoint* found = nullptr;
+    for (Node* node = list; node; node = node->next) {
+        SurveyPoint* p = NodeAs<SurveyPoint>(node);
+        if (!p || !p->visible) continue;
+        double sum = std::fabs(h - p->y) + std::fabs(v - p->x);
+        if (sum < best) {
+            best = sum;
+            found = p;
+        }
+    }
+    return found;
+}
+
+int FormatMapInfoText(char* target, size_t size, double h, double v, const SurveyPoint* nearest, int32_t drawnCount) {
+    if (!target || size == 0) return 0;
+    int length;
+    if (nearest)
+        length = std::snprintf(target, size, "(x %.1f y %.1f) - [n %d t %d] (x %.3f y %.3f z %.3f) = %.3f t %ld", v, h,
+                               nearest->pointNumber, nearest->pointType, nearest->x, nearest->y, nearest->z,
+                               std::hypot(h - nearest->y, v - nearest->x), long(drawnCount));
+    else
+        length = std::snprintf(target, size, "(x %.1f y %.1f)", v, h);
+    if (length < 0) {
+        target[0] = 0;
+        return 0;
+    }
+    return length < int(size) ? length : int(size) - 1;
+}
+
+}  // namespace taskora

@@ -1,0 +1,73 @@
+#include "tests/app/tool_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/scratch_dir.h"
+
+namespace taskora::test {
+
+std::string ToolPath() {
+    const char* dir = std::getenv("TASKORA_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/app/taskora-tool";
+}
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) {
+    ToolRun run;
+    // Output goes through files, so that a large output never blocks the child on a pipe.
+    char outName[] = "/tmp/taskora-tool-out-XXXXXX";
+    char errName[] = "/tmp/taskora-tool-err-XXXXXX";
+    char inName[] = "/tmp/taskora-tool-in-XXXXXX";
+    int outFd = mkstemp(outName), errFd = mkstemp(errName), inFd = mkstemp(inName);
+    if (outFd < 0 || errFd < 0 || inFd < 0) return run;
+    if (!input.empty() && write(inFd, input.data(), input.size()) != ssize_t(input.size())) return run;
+    lseek(inFd, 0, SEEK_SET);
+    std::string tool = ToolPath();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(inFd, 0);
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        std::vector<char*> argv{tool.data()};
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    run.status = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(outFd);
+    close(errFd);
+    close(inFd);
+    run.out = ReadBytes(outName);
+    run.err = ReadBytes(errName);
+    unlink(outName);
+    unlink(errName);
+    unlink(inName);
+    return run;
+}
+
+}  // namespace taskora::test
+
+#include <gtest/gtest.h>
+
+namespace taskora::test {
+
+void ExpectExitCodes(const std::vector<ToolCase>& cases, const std::string& failureWord) {
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string() : c.args.back());
+        ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 1) EXPECT_NE(r.err.find(failureWord), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace taskora::test

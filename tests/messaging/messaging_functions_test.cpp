@@ -1,0 +1,144 @@
+// The messaging part as the dispatcher, the make-current rule and the timer reach it: its
+// built-in functions by their entry names and the shell's hooks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/file_list.h"
+#include "core/latin1.h"
+#include "core/node.h"
+#include "core/record_holds.h"
+#include "core/tree_edits.h"
+#include "core/tree_queries.h"
+#include "forms/forms_functions.h"
+#include "forms/records/customer_records.h"
+#include "messaging/messaging_functions.h"
+#include "platform/test_support.h"
+#include "shell/builtin_functions.h"
+#include "shell/current_record.h"
+#include "shell/dispo_window.h"
+#include "shell/shell_hooks.h"
+#include "tests/support/tree_fixture.h"
+
+namespace taskora {
+namespace {
+
+class MessagingFunctionsTest : public test::TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        test::StartTestPlatform();
+        test::Reset();
+        ShellHooks() = ShellHookTable{};
+        RegisterFormsFunctions();
+        RegisterMessagingFunctions();
+    }
+    void TearDown() override {
+        App().CurrentRecord = nullptr;
+        TreeFixture::TearDown();
+    }
+    // Runs the built-in function of that entry name as a disposition entry would.
+    void run(const char* name) {
+        BuiltinFunction function = FindBuiltinFunction(L1(name).c_str());
+        ASSERT_NE(function, nullptr) << name;
+        DispoWindow window(nullptr, nullptr);
+        EntryCall call{window, nullptr};
+        function(call);
+    }
+    int filesIn(const char* directory) {
+        Node* files = ListReadableFiles(directory);
+        int count = 0;
+        for (Node* f = files; f; f = f->next) ++count;
+        ReleaseFileList(files);
+        return count;
+    }
+};
+
+TEST_F(MessagingFunctionsTest, MergingFoldsTheDuplicateRecords) {
+    load("asiakas { henkilötunnus = 1 } asiakas { henkilötunnus = 2 } asiakas { henkilötunnus = 2, puhelin = 5 }");
+    run("yhdistele");
+    int records = 0;
+    ForEachCustomer([&records](Node*) { ++records; });
+    EXPECT_EQ(records, 2);
+}
+
+TEST_F(MessagingFunctionsTest, ACustomerWithoutItsDetailFileIsAskedOfEveryCompleteServerWhenMadeCurrent) {
+    std::filesystem::create_directory(m_dir + "/verkko1");
+    std::filesystem::create_directory(m_dir + "/verkko2");
+    load("remotedatabase { server = palvelin, client = asema1, verkko = verkko1 }"
+         "remotedatabase { server = palvelin2, client = asema1, verkko = verkko2 }"
+         "remotedatabase { server = palvelin3, client = asema1 }"
+         "asiakas { henkilötunnus = 120345-678B, datatextfile = asiakas\\puuttuu }"
+         "asiakas { datatextfile = asiakas\\puuttuu2 }");
+    Node* record = FindCustomer("120345-678B");
+    MakeRecordCurrent(record);
+    EXPECT_EQ(filesIn("verkko1"), 1);
+    EXPECT_EQ(filesIn("verkko2"), 1);
+    Node* files = ListReadableFiles("verkko1");
+    std::string path = EntryPath(files);
+    std::string question = ToUtf8(readFile("verkko1/" + path.substr(path.rfind('\\') + 1)));
+    ReleaseFileList(files);
+    EXPECT_NE(question.find("kysymys {\r\n henkilötunnus = 120345-678B\r\n kysyjä = asema1"), std::string::npos) << question;
+
+    MakeRecordCurrent(AtomsOf(TopGroup("asiakas"))->next);
+    EXPECT_EQ(filesIn("verkko1"), 1) << "a record without identity code asks nobody";
+}
+
+TEST_F(MessagingFunctionsTest, TheTimersServerStepTakesOnlyTheStationsTheApplicationAccepts) {
+    ASSERT_NE(ShellHooks().serverStep, nullptr);
+    std::filesystem::create_directory(path("inbox"));
+    auto message = [this](const char* name, const char* sender, const char* id) {
+        writeFile(std::string("inbox/") + name,
+                  ToLatin1(std::string("viesti {\r\n lähettäjä = ") + sender +
+                           "\r\n vastaanottaja = palvelin\r\n}\r\n\r\nasiakas {\r\n henkilötunnus = " + id + "\r\n}\r\n"));
+    };
+    load("sovellus { running = YES, sallitut lähettäjät = \"asema1, asema2\" }");
+    message("a", "vieras", "1");
+    ShellHooks().serverStep("palvelin", "inbox");
+    EXPECT_TRUE(exists("inbox/a"));
+    message("b", "asema2", "2");
+    ShellHooks().serverStep("palvelin", "inbox");
+    EXPECT_NE(FindCustomer("2"), nullptr);
+    EXPECT_EQ(FindCustomer("1"), nullptr);
+
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    load("sovellus { running = YES }");
+    ShellHooks().serverStep("palvelin", "inbox");
+    EXPECT_NE(FindCustomer("1"), nullptr) << "without the setting every station is accepted";
+}
+
+
+// The functions that free customer records refuse ones in use and tell the user: "fetch
+// asiakas" drops nothing and asks nothing while a customer is open in a form, "yhdistele"
+// folds the others.
+TEST_F(MessagingFunctionsTest, FunctionsThatFreeCustomersLeaveOnesInUseWithAMessage) {
+    std::filesystem::create_directory(m_dir + "/verkko1");
+    load("remotedatabase { server = palvelin, client = asema1, verkko = verkko1 }"
+         "asiakas { henkilötunnus = 1 } asiakas { henkilötunnus = 1, puhelin = 5 } asiakas { henkilötunnus = 1 }");
+    auto customers = [] {
+        int count = 0;
+        ForEachCustomer([&count](Node*) { ++count; });
+        return count;
+    };
+    HeldNode form(HoldKind::kKeep);
+    form.set(AtomsOf(TopGroup("asiakas"))->next);
+
+    run("yhdistele");
+    EXPECT_EQ(customers(), 2) << "the third folds, the one in the form stays";
+    run("fetch asiakas");
+    EXPECT_EQ(customers(), 2);
+    EXPECT_EQ(filesIn("verkko1"), 0) << "no fetch while the list could not be dropped";
+    ASSERT_EQ(test::ShownMessageBoxes().size(), 2u);
+    for (const auto& box : test::ShownMessageBoxes()) EXPECT_EQ(box.text, L1(kRecordInUseText));
+
+    form.set(nullptr);
+    run("fetch asiakas");
+    EXPECT_EQ(customers(), 0);
+    EXPECT_EQ(filesIn("verkko1"), 1);
+    EXPECT_EQ(test::ShownMessageBoxes().size(), 2u);
+}
+
+}  // namespace
+}  // namespace taskora
