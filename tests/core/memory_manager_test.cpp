@@ -502,7 +502,9 @@ TEST_F(MemoryManagerTest, ScratchBuffersFollowChangesAroundTheFirstLargeBlock) {
         default: allocate(1 + random() % 600); break;
         }
         scratchPair();
-        if (round % 100 == 0) ASSERT_EQ(FreeBlocks(), reference.blocks()) << "round " << round;
+        if (round % 100 == 0) {
+            ASSERT_EQ(FreeBlocks(), reference.blocks()) << "round " << round;
+        }
     }
     for (const Live& l : live) Release(l.block);
 }
