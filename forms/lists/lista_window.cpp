@@ -309,13 +309,33 @@ void ListaWindow::openRecord(Node* record) {
     const WindowHandle self = hwnd();
     const WindowHandle frame = frameHandle();
     auto gone = [&] { return record && !held.get(); };
-    if (hasDisposition) OpenDisposition(frameWindow(), "Dispositio", group(), record, disposition.c_str(), true);
-    if (gone() || !IsWindow(self)) return;
-    if (hasForm && ShellHooks().queryWindow) ShellHooks().queryWindow(frame, title.c_str(), definition(), held.get());
+    WindowHandle dispositionWindow = kNoWindow;
+    if (hasDisposition) {
+        if (DispoWindow* opened =
+                OpenDisposition(frameWindow(), "Dispositio", group(), record, disposition.c_str(), true))
+            dispositionWindow = opened->hwnd();
+    }
+    // Giving up the current record drops its details, which may hold this list's group.
+    if (gone() || !IsWindow(self) || !group()) return;
+    if (hasForm) openForm(title, held.get(), dispositionWindow);
     if (gone() || !IsWindow(self)) return;
     if (hasPage && ShellHooks().printPageWindow)
         ShellHooks().printPageWindow(frame, "Kipukuvat", pageName.c_str(), held.get(),
                                      record ? companionOf(group(), record) : nullptr);
+}
+
+void ListaWindow::openForm(const std::string& title, Node* record, WindowHandle disposition) {
+    const ShellHookTable& hooks = ShellHooks();
+    if (hooks.listQueryWindow)
+        hooks.listQueryWindow(frameHandle(), title.c_str(), definition(), record, group(), hwnd(), disposition);
+    else if (hooks.queryWindow)
+        hooks.queryWindow(frameHandle(), title.c_str(), definition(), record);
+}
+
+// Back from a form or another window: what was added or changed there shows.
+bool ListaWindow::onFocusGained() {
+    InvalidateRect(hwnd());
+    return false;
 }
 
 void ListaWindow::deleteSelected() {

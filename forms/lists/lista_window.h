@@ -62,6 +62,7 @@ private:
     bool onCommand(int id) override;
     bool onHScroll(int code, int position, WindowHandle control) override;
     bool onVScroll(int code, int position, WindowHandle control) override;
+    bool onFocusGained() override;
 
     void layOutChildren(Size client);
     void refreshCount();
@@ -71,6 +72,7 @@ private:
     void choose();
     void openSelected();
     void openRecord(Node* record);
+    void openForm(const std::string& title, Node* record, WindowHandle disposition);
     void deleteSelected();
     void search();
     void quickSearch();

@@ -459,6 +459,82 @@ TEST_F(ListaWindowTest, OpeningShowsTheDispositionThenTheFormThenThePictures) {
     }
 }
 
+struct FormCall {
+    Node* record = nullptr;
+    Node* group = nullptr;
+    WindowHandle list = kNoWindow;
+    WindowHandle disposition = kNoWindow;
+    int calls = 0;
+} g_form;
+
+WindowHandle recordListForm(WindowHandle, const char*, Node*, Node* record, Node* group, WindowHandle list,
+                            WindowHandle disposition) {
+    g_form = {record, group, list, disposition, g_form.calls + 1};
+    return kNoWindow;
+}
+
+TEST_F(ListaWindowTest, AFormOpenedFromAListKnowsItsGroupTheListAndTheDisposition) {
+    loadText("resource {\n listan nimi = \"rivit\"\n datatieto = \"rivi\"\n kyselyn otsikko = \"Rivi\"\n"
+             " dispositio = \"d\"\n}\n");
+    loadText(customer("Aalto"));
+    Node* aalto = AtomsOf(group());
+    MakeRecordCurrent(aalto);
+    ShellHooks().listQueryWindow = &recordListForm;
+    ShellHooks().queryWindow = &recordQuery;
+    g_form = {};
+    g_events.clear();
+    ListaWindow* w = dynamic_cast<ListaWindow*>(WindowFromHandle(OpenList(m_frame->hwnd(), "rivit")));
+    ASSERT_NE(w, nullptr);
+    test::SendKey(w->hwnd(), VK_INSERT);
+    test::RunUntilIdle();
+    EXPECT_EQ(g_form.calls, 1);
+    EXPECT_TRUE(g_events.empty()) << "not the form of a record without a list";
+    EXPECT_EQ(g_form.record, nullptr);
+    EXPECT_EQ(g_form.group, FindMoleIn(Intern("rivi"), aalto)) << "a new row joins the order's own rows";
+    EXPECT_EQ(g_form.list, w->hwnd());
+    EXPECT_NE(dynamic_cast<DispoWindow*>(WindowFromHandle(g_form.disposition)), nullptr);
+}
+
+TEST_F(ListaWindowTest, ANewRecordFromAListInTheCurrentRecordsDetailsOpensNothingOnceTheyAreDropped) {
+    loadText("resource {\n listan nimi = \"rivit\"\n datatieto = \"rivi\"\n kyselyn otsikko = \"Rivi\"\n"
+             " dispositio = \"d\"\n}\n");
+    loadText(customer("Aalto"));
+    Node* aalto = AtomsOf(group());
+    MakeRecordCurrent(aalto);
+    // As the detail files do: the details are written and dropped when the record is given up.
+    ShellHooks().saveRecordDetails = [](Node* record) { DropChildGroups(record); };
+    ShellHooks().listQueryWindow = &recordListForm;
+    g_form = {};
+    const WindowHandle h = OpenList(m_frame->hwnd(), "rivit");
+    ASSERT_TRUE(IsWindow(h));
+    test::RunUntilIdle();
+    test::SendKey(h, VK_INSERT);
+    test::RunUntilIdle();
+    EXPECT_EQ(App().CurrentRecord, nullptr);
+    EXPECT_EQ(g_form.calls, 0) << "no form for a group that is gone";
+    EXPECT_FALSE(IsWindow(h)) << "the list of the dropped group closed";
+}
+
+TEST_F(ListaWindowTest, DeletingARecordClosesTheListOfItsOwnData) {
+    loadText(kDefinition);
+    loadText("resource {\n listan nimi = \"rivit\"\n datatieto = \"rivi\"\n"
+             " otsikko#lista {\n  nimi = \"tuote\"\n  pituus = \"10\"\n }\n}\n");
+    loadText("asiakas {\n sukunimi = \"Aalto\"\n rivi {\n  tuote = \"Tuoli\"\n }\n}\n" + customer("Berg"));
+    Node* aalto = AtomsOf(group());
+    MakeRecordCurrent(aalto);
+    const WindowHandle rows = OpenList(m_frame->hwnd(), "rivit");
+    ASSERT_TRUE(IsWindow(rows));
+    GiveUpCurrentRecord();  // the rows' list stays open on Aalto's rows
+    ListaWindow* w = open();
+    repaint(w);
+    test::ScriptMessageBox(IDYES);
+    test::ScriptMessageBox(IDYES);
+    test::SendKey(w->hwnd(), VK_DELETE);
+    test::RunUntilIdle();
+    EXPECT_EQ(firstCells(w, 2), "Berg,-");
+    EXPECT_FALSE(IsWindow(rows));
+}
+
 TEST_F(ListaWindowTest, SortMenuOffersTheSortFieldsOnceAndSortsByTheChosenOne) {
     loadText(kDefinition);
     loadText("asiakas {\n sukunimi = \"b\"\n numero = \"10\"\n}\n"
