@@ -26,8 +26,9 @@ int64_t halfPage(const ListScroll& s) { return std::max<int64_t>(s.last / 2, 1);
 
 ListEffect down(ListScroll& s) {
     if (s.selected < s.last) return select(s, s.selected + 1);
-    const int64_t n = halfPage(s);
-    if (s.count > 0 && s.first < s.count - s.last / 2) {
+    // Never past the last record, which a step of at least one row could reach.
+    const int64_t n = std::min(halfPage(s), s.count - 1 - s.first);
+    if (s.count > 0 && s.first < s.count - s.last / 2 && n > 0) {
         s.first += n;
         s.selected = std::max<int64_t>(s.selected - n, 0);
         return ListEffect::kRepaint;

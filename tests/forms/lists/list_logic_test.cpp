@@ -194,6 +194,7 @@ TEST_F(ListLogicTest, KeysMoveTheSelectionOrTheTopRow) {
         {"tab as down", {0, 10, 10, 100}, VK_TAB, 5, 5, E::kRepaint},
         {"down near the end stops", {95, 10, 10, 100}, VK_DOWN, 95, 10, E::kNone},
         {"down with room for one row still scrolls", {0, 0, 0, 3}, VK_DOWN, 1, 0, E::kRepaint},
+        {"but not past the last record", {2, 0, 0, 3}, VK_DOWN, 2, 0, E::kNone},
         {"up within the page", {5, 3, 10, 100}, VK_UP, 5, 2, E::kMoveSelection},
         {"up at the top row scrolls back", {7, 0, 10, 100}, VK_UP, 2, 4, E::kRepaint},
         {"up scrolls back at most to the first record", {2, 0, 10, 100}, VK_BACK, 0, 1, E::kRepaint},

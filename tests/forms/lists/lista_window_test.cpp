@@ -389,8 +389,8 @@ TEST_F(ListaWindowTest, TheChooserReturnsTheSelectedRecordFourWaysAndCloses) {
         case kButton: test::Click(w->button(11), {30, 15}); break;
         case kDoubleClick: test::DoubleClick(h, {20, 62 + lh + (lh + 1) + 2}); break;
         case kEmptyRow:
-            test::SendKey(h, VK_DOWN);
-            test::SendKey(h, VK_DOWN);
+            test::SendKey(h, VK_NEXT);
+            test::SendKey(h, VK_NEXT);
             test::SendKey(h, VK_RETURN);
             break;
         }
