@@ -277,6 +277,32 @@ TEST_F(ListaWindowTest, F5MovesTheFocusToTheFieldAndSearchesFromThere) {
     }
 }
 
+TEST_F(ListaWindowTest, F7PrintsTheScreenAndLeavesTheSearchGoingOnAsF5Does) {
+    loadText(kDefinition);
+    loadText(customer("Virtanen") + customer("Berg") + customer("Virta"));
+    static int printed = 0;
+    printed = 0;
+    ShellHooks().printScreen = [](WindowHandle) { ++printed; };
+    ListaWindow* w = open();
+    repaint(w);
+    auto* field = dynamic_cast<MyEditWindow*>(WindowFromHandle(w->searchField()));
+    field->setText("Vir");
+    SetFocus(w->searchField());
+    test::SendKey(w->searchField(), VK_F5);
+    EXPECT_EQ(w->scroll().first, 0);
+    test::SendKey(w->hwnd(), VK_F7);
+    EXPECT_EQ(printed, 1);
+    EXPECT_FALSE(w->scroll().searchFromCurrent) << "F7 keeps the search going on";
+    SetFocus(w->searchField());
+    test::SendKey(w->searchField(), VK_F5);
+    EXPECT_EQ(w->scroll().first, 2) << "the next hit";
+    test::SendKey(w->hwnd(), VK_HOME);
+    EXPECT_TRUE(w->scroll().searchFromCurrent) << "any other key starts at the selected record again";
+    SetFocus(w->searchField());
+    test::SendKey(w->searchField(), VK_F5);
+    EXPECT_EQ(w->scroll().first, 0) << "the selected record itself";
+}
+
 TEST_F(ListaWindowTest, EnterInTheSearchFieldFindsAValueBeginningWithTheText) {
     loadText(kDefinition);
     loadText(customer("Aalto") + customer("Berg", "Kalle", "Kuopio") + customer("Koski"));
