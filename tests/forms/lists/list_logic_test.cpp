@@ -72,7 +72,7 @@ TEST_F(ListLogicTest, WindowIsAsWideAsItsColumnsButAtLeast420AndStaysOnAShortScr
         Rect place;
     } cases[] = {
         {{10, 8, 12}, 768, {0, 30, 420, 430}},          // 96 + 80 + 112 = 288: the least width
-        {{30, 20}, 768, {0, 30, 420, 430}},             // 256 + 176 = 432? no: 256 + 176 = 432 > 420
+        {{30, 20}, 768, {0, 30, 432, 430}},             // 256 + 176 = 432
         {{50}, 768, {0, 30, 420, 430}},                 // 416 < 420
         {{51}, 768, {0, 30, 424, 430}},                 // 424
         {{}, 768, {0, 30, 420, 430}},                   // no columns at all
@@ -81,7 +81,6 @@ TEST_F(ListLogicTest, WindowIsAsWideAsItsColumnsButAtLeast420AndStaysOnAShortScr
         {{2000}, 768, {0, 30, 8016, 430}},              // held at 1,000 characters
         {{-5}, 768, {0, 30, 420, 430}},                 // a negative width counts as none
     };
-    cases[1].place = {0, 30, 432, 430};
     for (const Case& c : cases) {
         std::vector<ListColumn> columns;
         for (int n : c.characters) columns.push_back({0, "", ColumnPixelWidth(n)});
