@@ -477,8 +477,11 @@ TEST_F(ListaWindowTest, OpeningShowsTheDispositionThenTheFormThenThePictures) {
         ASSERT_NE(disposition, nullptr);
         EXPECT_EQ(GetWindowText(disposition->hwnd()), "Dispositio");
         EXPECT_EQ(disposition->data(), group());
-        if (c.current) EXPECT_STREQ(ValueIn(App().CurrentRecord, "sukunimi"), c.current);
-        else EXPECT_EQ(App().CurrentRecord, nullptr);
+        if (c.current) {
+            EXPECT_STREQ(ValueIn(App().CurrentRecord, "sukunimi"), c.current);
+        } else {
+            EXPECT_EQ(App().CurrentRecord, nullptr);
+        }
         DestroyWindow(disposition->hwnd());
         DestroyWindow(w->hwnd());
         test::RunUntilIdle();
