@@ -156,6 +156,7 @@ bool Window::dispatchStandard(const Message& m) {
     case WM_KEYDOWN: return onKeyDown(static_cast<uint32_t>(w));
     case WM_CHAR: return onChar(static_cast<unsigned char>(w));
     case WM_MOUSEMOVE: return onMouseMove(pointOf(l), keysOf(w));
+    case WM_MOUSEWHEEL: return onMouseWheel(static_cast<int16_t>(HIWORD(w)), pointOf(l), keysOf(LOWORD(w)));
     case WM_LBUTTONDOWN: return onMouseDown(B::Left, pointOf(l), keysOf(w));
     case WM_RBUTTONDOWN: return onMouseDown(B::Right, pointOf(l), keysOf(w));
     case WM_MBUTTONDOWN: return onMouseDown(B::Middle, pointOf(l), keysOf(w));
