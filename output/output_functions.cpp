@@ -1,9 +1,13 @@
 #include "output/output_functions.h"
 
+#include "output/link/comm_window.h"
 #include "output/survey/survey_entries.h"
 
 namespace taskora {
 
-void RegisterOutputFunctions() { RegisterSurveyEntries(); }
+void RegisterOutputFunctions() {
+    RegisterSurveyEntries();
+    RegisterCommWindow();
+}
 
 }  // namespace taskora
