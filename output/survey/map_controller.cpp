@@ -89,7 +89,9 @@ void MapController::drawInfo(MapCanvas& canvas, Point at) {
     const Size client = canvas.clientSize();
     const WorldPosition world = MapWorldPosition(m_view.bounds, at, client.cy);
     const SurveyPoint* nearest = m_index.nearest(world.h, world.v);
-    if (m_view.infoText[0]) canvas.drawText({0, 0}, m_view.infoText, kWhite);
+    // The old line's box is painted white rather than its text drawn in white: smoothed
+    // letters drawn again leave their fringes behind.
+    if (m_view.infoText[0]) canvas.eraseText({0, 0}, m_view.infoText);
     FormatMapInfoText(m_view.infoText, sizeof m_view.infoText, world.h, world.v, nearest, m_view.drawnCount);
     canvas.drawText({0, 0}, m_view.infoText, kBlack);
 }

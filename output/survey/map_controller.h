@@ -25,6 +25,8 @@ public:
     virtual void drawStrokes(const std::vector<MapStroke>& strokes) = 0;
     // A text with a transparent background.
     virtual void drawText(Point at, const char* text, Color color) = 0;
+    // Paints the box a text drawn at that point covers white again.
+    virtual void eraseText(Point at, const char* text) = 0;
     // The rubber band: a rectangle drawn with the XOR pen (white pen, black brush), so
     // drawing it again erases it.
     virtual void drawBand(const Rect& rect) = 0;

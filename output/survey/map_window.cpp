@@ -39,6 +39,10 @@ public:
         m_dc.SetTextColor(previous);
         m_dc.SetBkMode(mode);
     }
+    void eraseText(Point at, const char* text) override {
+        const Size extent = m_dc.GetTextExtent(text);
+        m_dc.FillRect({at.x, at.y, at.x + extent.cx, at.y + extent.cy}, StockBrush(WHITE_BRUSH));
+    }
     void drawBand(const Rect& r) override {
         const int rop = m_dc.SetROP2(R2_XORPEN);
         const Pen pen = m_dc.SelectPen(StockPen(WHITE_PEN));
@@ -154,7 +158,17 @@ void MapWindow::exportPoints() {
 
 WindowHandle OpenMapWindow(WindowHandle frame, const char* title) {
     auto* window = new MapWindow();
-    if (!window->create(WindowFromHandle(frame), title ? title : "Kartta")) {
+    // The lower right three fifths of the frame, beside the screen that opened it, so
+    // that a plot has room from the start.
+    const Rect area = GetClientRect(frame);
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
+    if (area.width() > 0 && area.height() > 0) {
+        x = area.width() * 2 / 5;
+        y = area.height() * 3 / 10;
+        width = area.width() - x;
+        height = area.height() - y;
+    }
+    if (!window->create(WindowFromHandle(frame), title ? title : "Kartta", x, y, width, height)) {
         delete window;
         return kNoWindow;
     }

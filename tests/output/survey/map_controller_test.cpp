@@ -21,7 +21,7 @@ namespace {
 struct Drawn {
     explicit Drawn(std::string w, std::string t = {}, Color c = kBlack, Rect r = {})
         : what(std::move(w)), text(std::move(t)), color(c), rect(r) {}
-    std::string what;  // "text", "band", "strokes", "repaint", "discard", "close", "refit"
+    std::string what;  // "text", "erase", "band", "strokes", "repaint", "discard", "close", "refit"
     std::string text;
     Color color;
     Rect rect;
@@ -39,6 +39,7 @@ public:
         drawn.emplace_back("strokes");
     }
     void drawText(Point, const char* text, Color color) override { drawn.emplace_back("text", text, color); }
+    void eraseText(Point, const char* text) override { drawn.emplace_back("erase", text); }
     void drawBand(const Rect& r) override { drawn.emplace_back("band", "", kBlack, r); }
     void repaint() override { drawn.emplace_back("repaint"); }
     void discardMouseMessages() override { drawn.emplace_back("discard"); }
@@ -138,8 +139,8 @@ TEST_F(MapControllerTest, TheInfoLineNamesTheNearestPointAndErasesTheOneBefore) 
     const std::string first = "(x 6.0 y -4.0) - [n 1 t 0] (x 0.000 y 0.000 z 0.000) = 7.211 t 4";
     EXPECT_EQ(m_canvas.drawn[0].text, first);
     EXPECT_EQ(m_canvas.drawn[0].color, kBlack);
-    EXPECT_EQ(m_canvas.drawn[1].text, first) << "the old line is drawn again in white to erase it";
-    EXPECT_EQ(m_canvas.drawn[1].color, kWhite);
+    EXPECT_EQ(m_canvas.drawn[1].what, "erase");
+    EXPECT_EQ(m_canvas.drawn[1].text, first) << "the old line is erased first";
     EXPECT_EQ(m_canvas.drawn[2].text, "(x 294.0 y 404.0) - [n 4 t 0] (x 300.000 y 400.000 z 0.000) = 7.211 t 4");
     // After a repaint the old line is gone with the blanking, and nothing is erased twice.
     m_map->paint(m_canvas);

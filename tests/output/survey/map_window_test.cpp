@@ -145,14 +145,17 @@ TEST_F(MapWindowTest, TheInfoLineFollowsTheMouseAndAPaintDropsWaitingInput) {
     post(map, WM_MOUSEMOVE, 0, {onFourth.x + 1, onFourth.y});
     test::RunUntilIdle();
     const std::vector<DrawRecord> texts = r.ofKind(DrawRecord::Text);
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].text.find(") - [n 4 t 1] (x 180.000 y 220.000 z 4.000) = "), std::string::npos) << texts[0].text;
     EXPECT_EQ(texts[0].color, kBlack);
-    EXPECT_EQ(texts[1].text, texts[0].text);
-    EXPECT_EQ(texts[1].color, kWhite) << "erased by drawing it in white";
-    EXPECT_EQ(texts[2].color, kBlack);
+    EXPECT_EQ(texts[1].color, kBlack);
     EXPECT_EQ(texts[0].rect.left, 0);
     EXPECT_EQ(texts[0].rect.top, 0);
+    // Between the two, the first line's box is painted white.
+    const std::vector<DrawRecord> erased = r.ofKind(DrawRecord::FilledRect);
+    ASSERT_EQ(erased.size(), 1u);
+    EXPECT_EQ(erased[0].rect, texts[0].rect);
+    EXPECT_EQ(erased[0].color, kWhite);
 
     // A press that waits while the map paints is dropped: no band starts.
     post(map, WM_LBUTTONDOWN, MK_LBUTTON, {50, 50});
@@ -188,7 +191,7 @@ TEST_F(MapWindowTest, RubberBandsZoomWithTheXorPenAndKeysRefitOrClose) {
     const ViewBounds before = map->controller().view().bounds;
     drag(map, false, {0, 0}, {client.width() / 2, client.height() / 2});
     EXPECT_NEAR(map->controller().view().bounds.hMax - map->controller().view().bounds.hMin,
-                2 * (before.hMax - before.hMin), 1e-6);
+                (before.hMax - before.hMin) * client.width() / (client.width() / 2), 1e-6);
 
     test::SendKey(map->hwnd(), VK_HOME);
     test::RunUntilIdle();
