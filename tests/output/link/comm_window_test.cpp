@@ -17,6 +17,7 @@
 #include "platform/mdi.h"
 #include "platform/profile.h"
 #include "platform/test_support.h"
+#include "shell/main_frame.h"
 #include "shell/shell_hooks.h"
 #include "tests/support/pty/pty_pair.h"
 #include "tests/support/shell/shell_support.h"
@@ -193,6 +194,37 @@ TEST_F(CommWindowTest, ClosingTheWindowLetsThePortGoAndForgetsIt) {
     CommWindow* again = open("COM1", &status);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->port().configured(), 1);
+}
+
+TEST_F(CommWindowTest, TheFrameOpensTheTerminalOnTheModemPortOrFallsBack) {
+    struct Case {
+        const char* setting;
+        const char* port;  // where the terminal ends up
+    };
+    // COM2 is mapped to a device that is not there.
+    const Case cases[] = {{"COM1", "COM1"}, {"COM2", "COM1"}, {"", "COM1"}, {"COM5", "COM1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        if (&c != cases) nextRun();
+        std::string environ = "sovellus {\n nimi = \"testi\"\n running = \"YES\"\n ikkunaluokka = \"TestiKehys\"\n";
+        if (*c.setting) environ += std::string(" modeemi = \"") + c.setting + "\"\n";
+        loadText(environ + "}\n", 1);
+        loadText("dispositio {\n nimi = \"alku\"\n}\n", 0);
+        MainFrame* frame = CreateMainFrame();
+        ASSERT_NE(frame, nullptr);
+        keep(frame->hwnd());
+        test::RunUntilIdle();
+        auto* comm = dynamic_cast<CommWindow*>(WindowFromHandle(App().CommWindow));
+        ASSERT_NE(comm, nullptr);
+        EXPECT_EQ(comm->portName(), c.port);
+        EXPECT_EQ(comm->port().configured(), 1);
+        int terminals = 0;
+        for (WindowHandle child : frame->children()) terminals += GetClassName(child) == "CommWindow";
+        EXPECT_EQ(terminals, 1) << "a terminal whose port failed is closed";
+        DestroyWindow(frame->hwnd());
+        test::RunUntilIdle();
+        EXPECT_EQ(App().CommWindow, kNoWindow);
+    }
 }
 
 }  // namespace
