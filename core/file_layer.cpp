@@ -97,10 +97,11 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-// A file named like its own temporary ("abc.ERR", or "abc.err" found without regard to
-// case) would be emptied by opening the temporary; it gets one more ".ERR" instead.
-std::string distinctTemporary(const std::string& temporary, const std::string& target) {
-    return temporary == target ? ResolveNativePath(target + ".ERR") : temporary;
+// 0 for a regular file, else the errno that says why it is none.
+int notRegularFile(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return errno;
+    return S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
 }
 
 FileHandle* releaseHandle(FileHandle* handle) {
@@ -133,14 +134,31 @@ FileHandle* openHandle(const std::string& opened, const std::string& target, con
     handle->targetName = DuplicateString(target.c_str(), kTagFileName);
     handle->givenName = DuplicateString(given.c_str(), kTagFileName);
     handle->KeyText = DuplicateString(KeyTextOf(given).c_str(), kTagFileName);
-    if (!handle->buffer || !handle->openedName || !handle->targetName || !handle->givenName || !handle->KeyText)
+    if (!handle->buffer || !handle->openedName || !handle->targetName || !handle->givenName || !handle->KeyText) {
+        // Callers say why an open failed by errno: a name beyond any block is too long.
+        const bool tooLong = std::max({opened.size(), target.size(), given.size()}) >= kMaxAllocation;
+        errno = tooLong ? ENAMETOOLONG : ENOMEM;
         return releaseHandle(handle);
+    }
+    // A reader opens without blocking (a FIFO would wait for a writer for ever; on a
+    // regular file the flag changes nothing) and reads regular files only.
+    const int flags = openFlags(mode) | O_CLOEXEC | (isReadMode(mode) ? O_NONBLOCK | O_NOCTTY : 0);
     int fd;
-    do fd = ::open(opened.c_str(), openFlags(mode) | O_CLOEXEC, handle->permission);
+    do fd = ::open(opened.c_str(), flags, handle->permission);
     while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && isReadMode(mode)) {
+        if (int error = notRegularFile(fd)) {
+            ::close(fd);
+            fd = -1;
+            errno = error;
+        }
+    }
     if (fd < 0) {
+        const int error = errno;  // kept for the caller's message, past the log's own calls
         AppendToLog("You can't open file " + logName + "\r\n");
-        return releaseHandle(handle);
+        releaseHandle(handle);
+        errno = error;
+        return nullptr;
     }
     handle->systemHandle = fd;
     handle->writeCursor = handle->buffer;
@@ -242,12 +260,16 @@ FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize) {
     return openHandle(opened, target, given, logName, mode, bufferSize);
 }
 
+// A file named like its own temporary ("abc.ERR") would be emptied by opening the
+// temporary; it gets one more ".ERR" instead.
 std::string NativeTemporaryPath(const std::string& nativePath) {
-    return distinctTemporary(ResolveNativePath(TemporaryName(nativePath)), ResolveNativePath(nativePath));
+    std::string temporary = TemporaryName(nativePath);
+    return temporary == nativePath ? nativePath + ".ERR" : temporary;
 }
 
 FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t bufferSize, const char* keyName) {
-    std::string target = ResolveNativePath(nativePath);
+    // Used as it stands: "OUT.JOB" must never write over "out.job".
+    const std::string& target = nativePath;
     std::string opened = usesTemporary(mode) ? NativeTemporaryPath(nativePath) : target;
     std::string given = keyName ? std::string(keyName) : LatinPath(nativePath);
     return openHandle(opened, target, given, LatinPath(opened), mode, bufferSize);
@@ -308,6 +330,12 @@ int CloseFileChecked(FileHandle* handle) {
 FileHandle* CloseFile(FileHandle* handle) {
     (void)CloseFileChecked(handle);  // callers that need the outcome call CloseFileChecked
     return nullptr;
+}
+
+long OpenFileSize(const FileHandle* handle) {
+    struct stat info;
+    if (!handle || ::fstat(handle->systemHandle, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return long(info.st_size);
 }
 
 int SeekFile(FileHandle* handle, uint32_t position) {

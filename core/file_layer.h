@@ -65,11 +65,14 @@ struct FileHandle {
 
 // Opens a file; null for a null name, a mode outside 1-14, a failed open (logged to the
 // error log as "You can't open file " + name) or a failed allocation. Buffer sizes in use:
-// 1,024, 2,048 and 4,096 bytes.
+// 1,024, 2,048 and 4,096 bytes. The read modes open regular files only, and never wait:
+// a FIFO, a device or a directory is a failed open.
 [[nodiscard]] FileHandle* OpenFile(const char* name, int mode, uint32_t bufferSize);
 
-// The same for a path that is already native (a program directory, a command line
-// argument). keyName is the Latin-1 name whose KeyText keys the scrambled modes; null
+// The same for a path that is already native (a command line argument, a file chosen in a
+// dialog, a path the program has resolved itself): used exactly as it stands, with no
+// mapping and no search by letter case; the temporary is the path's own TemporaryName
+// beside it. keyName is the Latin-1 name whose KeyText keys the scrambled modes; null
 // keys by the path itself.
 [[nodiscard]] FileHandle* OpenNativeFile(const std::string& nativePath, int mode, uint32_t bufferSize,
                                          const char* keyName = nullptr);
@@ -107,6 +110,9 @@ int SeekFile(FileHandle* handle, uint32_t position);
 
 // Size in bytes of a regular file, or -1 when the name does not exist or is no regular file.
 long FileSize(const char* name);
+// The size of the file a handle has open (as it is now), or -1 for a null handle or when
+// it is no regular file. Readers size the file they read, not a name that may have changed.
+long OpenFileSize(const FileHandle* handle);
 
 // 1 when exactly size bytes (1 to 64,000) were read from the start of the file into
 // target, else 0. A size above 64,000 is refused without opening the file.
@@ -137,8 +143,8 @@ int LockExists(const char* name);
 
 // The temporary name modes 4, 6, 11 and 13 write to, as a Latin-1 path.
 std::string TemporaryName(const std::string& name);
-// The native file OpenNativeFile writes a native path's temporary to (found without regard
-// to case, and distinct from the path itself).
+// The native file OpenNativeFile writes a native path's temporary to (its TemporaryName,
+// or the path with ".ERR" appended when that would be the path itself).
 std::string NativeTemporaryPath(const std::string& nativePath);
 
 // The KeyText of a given name (backslashes and slashes key alike, as '\').

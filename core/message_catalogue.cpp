@@ -2,9 +2,11 @@
 
 #include "core/error_log.h"
 #include "core/file_layer.h"
+#include "core/native_path.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -31,31 +33,74 @@ std::string programDirectory() {
     return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
 }
 
-// The whole catalogue, read through the file layer; false when it cannot be opened.
-bool readCatalogue(std::string& contents) {
+// The lookup as a scan over the catalogue piece by piece, so that a catalogue of any size
+// is read through one small buffer and only the wanted text is kept: the first place
+// where the number's digits occur, then what stands between the next two double quotes
+// (to the end without a closing one; an empty text without an opening one).
+class Lookup {
+public:
+    Lookup(int number, size_t limit) : m_digits(std::to_string(number)), m_limit(limit) {}
+
+    // Takes the next piece; false once the text is complete and the rest need not be read.
+    bool feed(std::string_view piece) {
+        if (m_state == kSeeking && !seek(piece)) return true;
+        if (m_state == kToQuote) {
+            size_t open = piece.find('"');
+            if (open == std::string_view::npos) return true;
+            m_state = kCopying;
+            piece.remove_prefix(open + 1);
+        }
+        if (m_state == kCopying) {
+            size_t close = piece.find('"');
+            m_text.append(piece.substr(0, std::min(close, m_limit - m_text.size())));
+            if (close != std::string_view::npos || m_text.size() >= m_limit) m_state = kDone;
+        }
+        return m_state != kDone;
+    }
+    bool found() const { return m_state != kSeeking; }
+    const std::string& text() const { return m_text; }
+
+private:
+    // Looks for the digits, also where they straddle two pieces; on finding them, piece
+    // is left with what follows them.
+    bool seek(std::string_view& piece) {
+        std::string window = m_carry;
+        window.append(piece);
+        size_t at = window.find(m_digits);
+        if (at == std::string::npos) {
+            m_carry = window.substr(window.size() - std::min(window.size(), m_digits.size() - 1));
+            return false;
+        }
+        // The carry is shorter than the digits, so they end inside this piece.
+        piece.remove_prefix(at + m_digits.size() - m_carry.size());
+        m_carry.clear();
+        m_state = kToQuote;
+        return true;
+    }
+
+    enum State { kSeeking, kToQuote, kCopying, kDone };
+    std::string m_digits;
+    size_t m_limit;
+    State m_state = kSeeking;
+    std::string m_carry;  // the end of the pieces so far that may begin the digits
+    std::string m_text;
+};
+
+// No text of the catalogue is anywhere near this long; a text without its closing quote
+// is not carried further.
+constexpr size_t kLongestText = 64000;
+
+// Runs the lookup over the catalogue file, read through the file layer; false when it
+// cannot be opened.
+bool scanCatalogue(Lookup& lookup) {
     std::string path = CataloguePath();
     if (path.empty()) return false;
     FileHandle* file = OpenNativeFile(path, kModeRead, 2048);
     if (!file) return false;
     char block[2048];
-    while (uint32_t count = ReadFile(file, block, sizeof block)) contents.append(block, count);
+    while (uint32_t count = ReadFile(file, block, sizeof block))
+        if (!lookup.feed(std::string_view(block, count))) break;
     CloseFile(file);
-    return true;
-}
-
-// The text of number in catalogue bytes: the first occurrence of its digits anywhere, then
-// what stands between the next two double quotes (or to the end without a closing one).
-bool lookup(std::string_view catalogue, int number, std::string_view& text) {
-    std::string digits = std::to_string(number);
-    size_t at = catalogue.find(digits);
-    if (at == std::string_view::npos) return false;
-    size_t open = catalogue.find('"', at + digits.size());
-    if (open == std::string_view::npos) {
-        text = {};
-        return true;
-    }
-    size_t close = catalogue.find('"', open + 1);
-    text = catalogue.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
     return true;
 }
 
@@ -77,30 +122,31 @@ std::string CataloguePath() {
     std::string directory = setting().directory.empty() ? programDirectory() : setting().directory;
     if (directory.empty()) return {};
     if (directory.back() != '/') directory += '/';
-    return directory + "error100.dat";
+    // The installation's own file, found whatever its letter case (a copy from Windows).
+    return ResolveNativePath(directory + "error100.dat");
 }
 
 int MessageTextIn(const char* catalogue, size_t length, int number, char* target, size_t size) {
     copyBounded({}, target, size);
     if (!catalogue) return 0;
-    std::string_view text;
-    if (!lookup(std::string_view(catalogue, length), number, text)) return 0;
-    copyBounded(text, target, size);
-    return 1;
+    Lookup lookup(number, size ? size - 1 : 0);
+    lookup.feed(std::string_view(catalogue, length));
+    copyBounded(lookup.text(), target, size);
+    return lookup.found() ? 1 : 0;
 }
 
 int MessageText(int number, char* target, size_t size) {
     copyBounded({}, target, size);
-    std::string contents;
-    if (!readCatalogue(contents)) return 0;
-    return MessageTextIn(contents.data(), contents.size(), number, target, size);
+    Lookup lookup(number, size ? size - 1 : 0);
+    if (!scanCatalogue(lookup)) return 0;
+    copyBounded(lookup.text(), target, size);
+    return lookup.found() ? 1 : 0;
 }
 
 std::string MessageText(int number) {
-    std::string contents;
-    std::string_view text;
-    if (!readCatalogue(contents) || !lookup(contents, number, text)) return {};
-    return std::string(text);
+    Lookup lookup(number, kLongestText);
+    if (!scanCatalogue(lookup)) return {};
+    return lookup.text();
 }
 
 namespace {

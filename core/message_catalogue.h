@@ -6,7 +6,9 @@
 // to the next entry is ignored). A lookup takes the first place where the number's digits
 // occur anywhere in the file, skips to the next double quote and copies up to the
 // following one. Texts are taken as written: a backslash and n stay two characters.
-// Nothing is cached, so a changed catalogue takes effect at once.
+// Nothing is cached, so a changed catalogue takes effect at once. The file is scanned
+// piece by piece and reading stops at the text's closing quote, so a catalogue of any size
+// costs one small buffer.
 //
 // Catalogue texts are formats, and a translator may get them wrong. Never hand a
 // catalogue text to printf yourself: FormatMessageText checks the text's conversions
@@ -33,7 +35,7 @@ std::string CataloguePath();
 // terminated) and yields 1 when the number was found; 0 with an empty target when the
 // number or the file is missing.
 int MessageText(int number, char* target, size_t size);
-// The text, or empty.
+// The text (at most 64,000 characters), or empty.
 std::string MessageText(int number);
 
 // The same lookup in given catalogue bytes (the file's whole contents).

@@ -31,17 +31,27 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The Latin-1 form of a native name, when the name is UTF-8 of Latin-1 characters only.
+// Any other name (a character beyond Latin-1, malformed bytes) has no such form: folded to
+// '?' it would match unrelated names.
+bool latinForm(const std::string& native, std::string& latin) {
+    latin = ToLatin1(native);
+    return ToUtf8(latin) == native;
+}
+
 // The entry of directory that matches name without regard to case, or empty. Several
 // matches (possible on Linux) resolve to the first in byte order, so the choice is stable.
 std::string findIgnoringCase(const std::string& directory, const std::string& name) {
+    std::string wanted, candidateLatin;
+    if (!latinForm(name, wanted)) return {};
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return {};
-    std::string wanted = ToLatin1(name);
     std::vector<std::string> matches;
     while (dirent* entry = ::readdir(dir)) {
         std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
-        if (SameNameIgnoringCase(ToLatin1(candidate), wanted)) matches.push_back(candidate);
+        if (latinForm(candidate, candidateLatin) && SameNameIgnoringCase(candidateLatin, wanted))
+            matches.push_back(candidate);
     }
     ::closedir(dir);
     if (matches.empty()) return {};

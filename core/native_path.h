@@ -14,7 +14,12 @@
 //   - Latin-1 characters become UTF-8, as the Linux desktop shows file names.
 // Resolving a path also finds existing files and directories whose names differ only in
 // letter case, component by component, so that an installation copied from Windows (with
-// "DATA\Asiakas.TXT" on disk) works as it is.
+// "DATA\Asiakas.TXT" on disk) works as it is. A name holding a character beyond Latin-1
+// matches only itself.
+//
+// All this is for names that come from definition files, message files and peers. A path
+// given on the command line or chosen in a file dialog is native and is used as it stands
+// (OpenNativeFile): never mapped, never matched by case.
 #pragma once
 
 #include <string>
@@ -32,7 +37,8 @@ std::string NativePath(std::string_view latin1Path);
 
 // The native form of a Latin-1 path with every leading component that exists on disk
 // spelled as it is on disk (exact name first, otherwise the one name of that directory
-// that matches without regard to letter case, Latin-1 letters included). Components from
+// that matches without regard to letter case, Latin-1 letters included; names with
+// characters beyond Latin-1 match exactly or not at all). Components from
 // the first one that does not exist on disk on are kept as NativePath gives them, so the result
 // also names a file that is about to be created.
 std::string ResolvePath(std::string_view latin1Path);

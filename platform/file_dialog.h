@@ -1,5 +1,6 @@
-// The file-open dialog. Paths come and go as the program's Latin-1 texts; the dialog
-// starts in a directory with an initial name pattern ("*.*", "viesti\*.") and filters.
+// The file-open dialog. The request speaks the program's Latin-1 (directory, pattern and
+// filters as definition files write them: "viesti\*."); the answer is the chosen file's
+// native path, to be opened as it stands (OpenNativeFile), never mapped.
 #pragma once
 
 #include <string>
@@ -18,7 +19,7 @@ struct FileDialogRequest {
     bool save = false;             // a save dialog (the file need not exist)
 };
 
-// Shows the dialog; on OK stores the chosen file's native path (in Latin-1) in chosen and
+// Shows the dialog; on OK stores the chosen file's native path (UTF-8) in chosen and
 // returns 1, on cancel returns 0 and leaves chosen alone. Headless runs without a scripted
 // answer cancel.
 int OpenFileDialog(WindowHandle owner, const FileDialogRequest& request, std::string& chosen);

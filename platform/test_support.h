@@ -64,7 +64,7 @@ struct ShownMessageBox {
 const std::vector<ShownMessageBox>& ShownMessageBoxes();
 
 // File dialogs: the next dialog chooses path (empty: cancel).
-void ScriptFileDialog(const std::string& latin1Path);
+void ScriptFileDialog(const std::string& nativePath);
 struct ShownFileDialog {
     std::string caption;
     std::string pattern;

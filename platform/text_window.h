@@ -14,7 +14,7 @@ class TextFileWindow : public Window {
 public:
     TextFileWindow();
 
-    // Loads the file (a native path in Latin-1) into the editor; 1 read, 0 failed (the
+    // Loads the file (a native path, used as it stands) into the editor; 1 read, 0 failed (the
     // window then stays empty and keeps the name for saving).
     int open(const std::string& path);
     // Writes the text with CR LF line ends under the window's file name (through a

@@ -61,7 +61,9 @@ if build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMA
     name=$(basename "$source" .cpp)
     target=$(find build-asan -name "$name" -type f -perm -u+x | head -n 1)
     if [ -z "$target" ]; then echo "fuzz $name: skipped (not built)"; skipped=$((skipped + 1)); continue; fi
-    corpus=$(mktemp -d)
+    # A relative corpus path, as a developer gives it: targets that change their working
+    # directory must still find it (and their crash files must still land in build-logs).
+    corpus=$(mktemp -d "build-logs/corpus-$name-XXXXXX")
     [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$corpus/"
     if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -print_final_stats=0 \
         -artifact_prefix="build-logs/$name-" "$corpus" >"build-logs/$name.log" 2>&1; then

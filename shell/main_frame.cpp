@@ -210,7 +210,7 @@ void MainFrame::importCustomers() {
     std::string file;
     // What was read stays in the tree; the beep tells that it is not the whole file.
     if (askForCustomerFile("Haluatko lisätä asiakkaisiin\nnimetyn tekstitiedoston", file) &&
-        LoadDefinitionFileNative(ToUtf8(file), 0, 0) != 1)
+        LoadDefinitionFileNative(file, 0, 0) != 1)
         MessageBeep(0);
 }
 

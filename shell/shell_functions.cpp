@@ -7,6 +7,7 @@
 
 #include "core/app_context.h"
 #include "core/definition_writer.h"
+#include "core/file_layer.h"
 #include "platform/file_dialog.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -53,9 +54,16 @@ void exportAscii(EntryCall& call) {
     if (!OpenFileDialog(call.window.hwnd(), request, file)) return;
     // Written through a temporary that replaces the chosen file, so choosing an existing file
     // overwrites it as the user asked.
-    // A native path in Latin-1, as the file layer takes it. The beep tells that the file was
-    // not written (the chosen file, if there was one, is left as it was).
-    if (WriteCsvFile(file.c_str(), record) != 1) MessageBeep(0);
+    // The chosen path is native and used as it stands. The beep tells that the file was not
+    // written (the chosen file, if there was one, is left as it was: the write replaces it
+    // only when it closes whole).
+    FileHandle* out = OpenNativeFile(file, kModeReplace, 4096);
+    if (!out) {
+        MessageBeep(0);
+        return;
+    }
+    WriteCsv(out, record);
+    if (CloseFileChecked(out) != 1) MessageBeep(0);
 }
 
 }  // namespace

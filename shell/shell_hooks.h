@@ -34,7 +34,8 @@ struct ShellHookTable {
     WindowHandle (*phaseWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
     // A help document window; caption may be null.
     WindowHandle (*helpDocument)(WindowHandle frame, const char* caption, const char* file) = nullptr;
-    // A text window titled title on file (null: a new, empty text).
+    // A text window titled title on file (a native path as the file dialog gives it; null: a
+    // new, empty text).
     WindowHandle (*textWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
     WindowHandle (*penQuestionnaire)(WindowHandle frame) = nullptr;
     // The installer window: the main window when frame is kNoWindow, else a child of frame.

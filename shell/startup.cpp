@@ -57,8 +57,9 @@ void loadTree() {
         App().EnvironLoaded = 0;
         return;
     }
-    // The environ beside the program is never written back, so reading part of it loses nothing.
-    (void)LoadDefinitionFileNative(ModuleDirectory() + "/environ", 1, 0, "environ");
+    // The installation's own file: found whatever its letter case (a copy from Windows). It
+    // is never written back, so reading part of it loses nothing.
+    (void)LoadDefinitionFileNative(ResolveNativePath(ModuleDirectory() + "/environ"), 1, 0, "environ");
     // The working directory's is, at the exit; one that is there but did not read whole must
     // not be replaced by its part. A missing one is no loss (the file layer logs it).
     const bool present = FileSize("environ") >= 0;

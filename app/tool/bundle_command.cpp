@@ -32,6 +32,8 @@ std::string stopText(uint64_t at, const std::string& problem) {
 
 int runList(const std::string& bundle) {
     std::string bytes;
+    if (std::string why = UnreadableReason(bundle); !why.empty())
+        return fail("cannot read bundle " + bundle + ": " + why);
     if (!readAll(bundle, bytes)) return fail("cannot read bundle " + bundle + ": " + std::strerror(errno));
     uint64_t stoppedAt = 0;
     std::string problem;
@@ -83,6 +85,8 @@ bool restoreFile(const std::string& directory, const std::string& path, const ch
 
 int runExtract(const std::string& bundle, const std::string& directory, bool overwrite) {
     std::string bytes;
+    if (std::string why = UnreadableReason(bundle); !why.empty())
+        return fail("cannot read bundle " + bundle + ": " + why);
     if (!readAll(bundle, bytes)) return fail("cannot read bundle " + bundle + ": " + std::strerror(errno));
     struct stat info;
     if (::stat(directory.c_str(), &info) != 0 && ::mkdir(directory.c_str(), 0777) != 0)

@@ -6,7 +6,6 @@
 
 #include "app/tool/tool_command.h"
 #include "core/app_context.h"
-#include "core/native_path.h"
 #include "output/nc/drill_file.h"
 #include "output/nc/nc_program.h"
 
@@ -59,7 +58,7 @@ double factorOf(const std::string& name) {
 }
 
 int runInfo(const Options& options, int notation) {
-    long lineFeeds = readDrillFile(LatinPath(options.files[0]).c_str(), notation);
+    long lineFeeds = readDrillFileNative(options.files[0], notation);
     if (lineFeeds < 0) return fail("cannot read drill file \"" + options.files[0] + "\"");
     NcProgramCounts counts = CountNcProgram(App().NcProgram);
     double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
@@ -82,10 +81,10 @@ int runInfo(const Options& options, int notation) {
 int runScale(const Options& options, int notation) {
     double factor = factorOf(options.by);
     if (factor == 0) return wrongUsage("drill");
-    if (readDrillFile(LatinPath(options.files[0]).c_str(), notation) < 0)
+    if (readDrillFileNative(options.files[0], notation) < 0)
         return fail("cannot read drill file \"" + options.files[0] + "\"");
     scaleNcProgram(factor);
-    if (!writeDrillFile(LatinPath(options.files[1]).c_str())) return fail("cannot write \"" + options.files[1] + "\"");
+    if (!writeDrillFileNative(options.files[1])) return fail("cannot write \"" + options.files[1] + "\"");
     return kDone;
 }
 

@@ -8,7 +8,7 @@
 
 #include "app/tool/tool_command.h"
 #include "core/app_context.h"
-#include "core/native_path.h"
+#include "core/file_layer.h"
 #include "output/survey/job_file.h"
 #include "output/survey/point_export.h"
 #include "output/survey/survey_points.h"
@@ -27,7 +27,7 @@ std::string numberText(double value) {
 bool readAll(const std::vector<std::string>& files) {
     ClearSurveyPoints();
     for (const std::string& file : files) {
-        if (readJobFile(LatinPath(file).c_str()) < 0) {
+        if (readJobFileNative(file) < 0) {
             fail("cannot read job file \"" + file + "\"");
             return false;
         }
@@ -63,18 +63,24 @@ int runCsv(const std::vector<std::string>& files) {
     return std::fflush(stdout) == 0 ? kDone : fail("cannot write the CSV");
 }
 
+int writeText(const std::string& nativePath, const std::string& text) {
+    FileHandle* file = OpenNativeFile(nativePath, kModeReplace, 4096);
+    if (!file) return 0;
+    WriteFile(file, text.data(), uint32_t(text.size()));
+    return CloseFileChecked(file);
+}
+
 int runDxf(const std::vector<std::string>& args) {
     std::vector<std::string> files(args.begin(), args.end() - 1);
     if (!readAll(files)) return kFailed;
-    if (!WriteExportFile(LatinPath(args.back()).c_str(), SurveyPointsDxf(App().SurveyPoints)))
-        return fail("cannot write \"" + args.back() + "\"");
+    if (!writeText(args.back(), SurveyPointsDxf(App().SurveyPoints))) return fail("cannot write \"" + args.back() + "\"");
     return kDone;
 }
 
 int runWrite(const std::vector<std::string>& args) {
     std::vector<std::string> files(args.begin(), args.end() - 1);
     if (!readAll(files)) return kFailed;
-    if (!writeJobFile(LatinPath(args.back()).c_str())) return fail("cannot write \"" + args.back() + "\"");
+    if (!writeJobFileNative(args.back())) return fail("cannot write \"" + args.back() + "\"");
     return kDone;
 }
 

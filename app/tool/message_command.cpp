@@ -37,7 +37,8 @@ int run(const std::vector<std::string>& args) {
     long value = number.empty() ? 0 : std::strtol(number.c_str(), &end, 10);
     if (number.empty() || *end != 0 || value < 0 || value > 99999) return wrongUsage("message");
     if (catalogue.empty()) catalogue = defaultCatalogue();
-    if (::access(catalogue.c_str(), R_OK) != 0) return fail("cannot read catalogue " + catalogue);
+    if (std::string why = UnreadableReason(catalogue); !why.empty())
+        return fail("cannot read catalogue " + catalogue + ": " + why);
     SetCataloguePath(catalogue);
     char target[4096];
     if (!MessageText(int(value), target, sizeof target))

@@ -22,7 +22,7 @@ namespace taskora::tool {
 int loadDefinitionFiles(const std::vector<std::string>& paths, bool scrambled, int16_t origin,
                         const std::string& keyName) {
     for (const std::string& path : paths) {
-        if (!std::filesystem::is_regular_file(path)) return fail("cannot open \"" + path + "\"");
+        if (std::string why = UnreadableReason(path); !why.empty()) return fail("cannot open \"" + path + "\": " + why);
         std::string key = ToLatin1(keyName.empty() ? std::filesystem::path(path).filename().string() : keyName);
         if (!LoadDefinitionFileNative(path, scrambled ? 1 : 0, origin, key.c_str()))
             return fail("could not read all of \"" + path +

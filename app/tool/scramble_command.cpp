@@ -5,11 +5,13 @@
 
 #include "core/file_layer.h"
 #include "core/latin1.h"
-#include "core/native_path.h"
+#include "core/memory_manager.h"
 #include "core/scrambler.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace taskora::tool {
@@ -18,6 +20,7 @@ namespace {
 
 struct Arguments {
     std::string name;
+    bool nameGiven = false;  // by --name, not taken from a file name
     std::string in;
     std::string out;
     std::string keys[3];
@@ -29,7 +32,10 @@ bool parse(const std::vector<std::string>& args, bool scramble, Arguments& parse
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool hasValue = i + 1 < args.size();
-        if (arg == "--name" && hasValue) parsed.name = args[++i];
+        if (arg == "--name" && hasValue) {
+            parsed.name = args[++i];
+            parsed.nameGiven = true;
+        }
         else if (arg == "--key1" && hasValue) parsed.keys[0] = args[++i];
         else if (arg == "--key2" && hasValue) parsed.keys[1] = args[++i];
         else if (arg == "--key3" && hasValue) parsed.keys[2] = args[++i];
@@ -55,10 +61,18 @@ int convert(const std::vector<std::string>& args, const char* command, bool scra
     for (int i = 0; i < 3; ++i) key[i] = ToLatin1(parsed.keys[i]);
     SetScramblerKeys(key[0].c_str(), key[1].c_str(), key[2].c_str());
     std::string name = ToLatin1(parsed.name);
+    // The file layer keeps the name with the open file, as a block of the sub-allocator.
+    if (name.size() >= kMaxAllocation) {
+        const char* which = parsed.nameGiven ? "the --name" : scramble ? "the file name of OUT" : "the file name of IN";
+        return fail(std::string(which) + " the scrambling is keyed by is too long (" + std::to_string(name.size()) +
+                    " characters, at most " + std::to_string(kMaxAllocation - 1) + ")");
+    }
     // The file layer reads a read error as the end of the file; only a regular file whose
     // every byte arrived is converted, so a short copy is never reported as done.
+    if (std::string why = UnreadableReason(parsed.in); !why.empty())
+        return fail("cannot read " + parsed.in + ": " + why);
     struct stat info;
-    if (::stat(ResolveNativePath(parsed.in).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("cannot read " + parsed.in);
+    if (::stat(parsed.in.c_str(), &info) != 0) return fail("cannot read " + parsed.in + ": " + std::strerror(errno));
     // OUT is written through a temporary beside it; when IN is that very file (a leftover
     // "environ.ERR" converted to "environ.txt"), opening OUT would empty IN before it is read.
     struct stat temporary;
@@ -66,11 +80,12 @@ int convert(const std::vector<std::string>& args, const char* command, bool scra
         temporary.st_ino == info.st_ino)
         return fail(parsed.in + " is the temporary " + parsed.out + " is written through; choose another OUT");
     FileHandle* in = OpenNativeFile(parsed.in, scramble ? kModeRead : kModeScrambledRead, 4096, name.c_str());
-    if (!in) return fail("cannot read " + parsed.in);
+    if (!in) return fail("cannot read " + parsed.in + ": " + std::strerror(errno));
     FileHandle* out = OpenNativeFile(parsed.out, scramble ? kModeScrambledReplace : kModeReplace, 4096, name.c_str());
     if (!out) {
+        const int error = errno;
         CloseFile(in);
-        return fail("cannot write " + parsed.out);
+        return fail("cannot write " + parsed.out + ": " + std::strerror(error));
     }
     char block[4096];
     uint64_t copied = 0;

@@ -82,13 +82,19 @@ int run(const std::vector<std::string>& args) {
     StationOptions options;
     if (!readOptions(args, options)) return wrongUsage("station");
     if (chdir(options.dir.c_str()) != 0) return fail("cannot enter \"" + options.dir + "\"");
-    for (const char* sub : {"asiakas", "viesti", "error"}) std::filesystem::create_directories(sub);
+    std::error_code error;
+    for (const char* sub : {"asiakas", "viesti", "error"}) {
+        std::filesystem::create_directories(sub, error);
+        if (error) return fail("cannot make \"" + options.dir + "/" + sub + "\": " + error.message());
+    }
     UseErrorLog("error/station.txt");
     static char workDir[512];
     static char caption[512] = " ";
     App().WorkDir = workDir;
     App().CaptionSuffix = caption;
-    if (std::filesystem::exists("station.txt") && !LoadDefinitionFile("station.txt", 0, 0))
+    const bool stored = std::filesystem::exists("station.txt", error);
+    if (error) return fail("cannot read \"" + options.dir + "/station.txt\": " + error.message());
+    if (stored && !LoadDefinitionFile("station.txt", 0, 0))
         return fail("could not read all of \"" + options.dir + "/station.txt\"");
     SetAcceptedStations(ParseStationList(ToLatin1(options.accept).c_str()));
 

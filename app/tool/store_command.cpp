@@ -63,7 +63,10 @@ int readOptions(const std::vector<std::string>& args, StoreOptions& options) {
     return (options.command == "load" || options.command == "check") && options.log.empty();
 }
 
-std::string absolute(const std::string& path) { return path.empty() ? path : fs::absolute(path).string(); }
+std::string absolute(const std::string& path) {
+    std::error_code error;
+    return path.empty() ? path : fs::absolute(path, error).string();
+}
 
 // The error log of this command: a private file whose lines are shown on standard error.
 class CommandLog {
@@ -96,13 +99,14 @@ private:
 int readInstallation(const StoreOptions& options, bool& namesRead) {
     std::string base = options.base.empty() ? "../environ" : options.base;
     namesRead = false;
-    if (fs::is_regular_file(base)) {
+    std::error_code error;
+    if (fs::is_regular_file(base, error)) {
         if (!LoadDefinitionFileNative(base, 1, 0, "environ")) return fail("could not read all of " + base);
         namesRead = true;
     } else if (!options.base.empty()) {
         return fail("no file " + options.base);
     }
-    if (fs::is_regular_file("environ")) {
+    if (fs::is_regular_file("environ", error)) {
         if (!LoadDefinitionFileNative("environ", 1, 1, "environ"))
             return fail("could not read all of " + options.directory + "/environ");
         namesRead = true;
@@ -229,11 +233,11 @@ int runCheck(const StoreOptions& options) {
 
 // In a build tree the catalogue lies in installation/ beside app/.
 void useBuildCatalogue() {
-    if (fs::exists(CataloguePath())) return;
     std::error_code error;
+    if (fs::exists(CataloguePath(), error)) return;
     fs::path tool = fs::read_symlink("/proc/self/exe", error);
     fs::path built = tool.parent_path().parent_path() / "installation" / "error100.dat";
-    if (!error && fs::exists(built)) SetCataloguePath(built.string());
+    if (!error && fs::exists(built, error)) SetCataloguePath(built.string());
 }
 
 int run(const std::vector<std::string>& args) {

@@ -30,4 +30,9 @@ int fail(const std::string& text);
 // Prints the usage of one command on standard error; returns kWrongUsage.
 int wrongUsage(const char* commandName);
 
+// Why a named input cannot be read: empty when path names a regular file that opens for
+// reading, else the reason ("not a regular file", or the system's words for a name too
+// long, a loop of links, a missing file ...). Asking never blocks, not even on a FIFO.
+std::string UnreadableReason(const std::string& path);
+
 }  // namespace taskora::tool

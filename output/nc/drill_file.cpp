@@ -125,8 +125,46 @@ long ParseDrillText(NcProgramBuilder& builder, const char* text, size_t length, 
 
 namespace {
 
+// The end of the word that starts at text[i] (a capital letter, '(' or ','), found as
+// ParseDrillText finds it; length when the word runs to the end of the text.
+size_t wordEnd(const char* text, size_t length, size_t i) {
+    size_t end = i + 1;
+    if (text[i] == '(') {
+        while (end < length && text[end] != ')' && text[end] != 0) ++end;
+        return end < length && text[end] == ')' ? end + 1 : end;
+    }
+    if (text[i] == ',') {
+        while (end < length && static_cast<unsigned char>(text[end]) >= '!') ++end;
+        return end;
+    }
+    for (; end < length; ++end) {
+        unsigned char d = static_cast<unsigned char>(text[end]);
+        if (d == '\n' || startsWord(d)) break;
+        if (isDigit(d) || d == '-') return readNumber(text, length, end).end;
+    }
+    return end;
+}
+
+// Where a full piece without a line feed may end: before its last word when that word
+// reaches the end of the piece (it may go on in the next one), else at the end. 0 when a
+// single word fills the piece.
+uint32_t wordCut(const char* text, uint32_t length) {
+    size_t i = 0;
+    while (i < length) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!isCapital(c) && c != '(' && c != ',') {
+            ++i;  // a character of its own: a separator, '%', or one read past
+            continue;
+        }
+        size_t end = wordEnd(text, length, i);
+        if (end >= length) return uint32_t(i);
+        i = end;
+    }
+    return length;
+}
+
 // Parses a file of 64,000 bytes or more piece by piece, each full piece cut after its last
-// line feed; yields the bytes parsed.
+// line feed, or without one between two words; yields the bytes parsed.
 uint64_t parseInPieces(FileHandle* file, char* buffer, NcProgramBuilder& builder, int notation, long& lineFeeds) {
     uint64_t position = 0;
     // SeekFile takes 32-bit offsets; beyond them a piece could not be found again.
@@ -137,8 +175,10 @@ uint64_t parseInPieces(FileHandle* file, char* buffer, NcProgramBuilder& builder
         uint32_t cut = got;
         if (got == kPieceSize)
             while (cut > 0 && buffer[cut - 1] != '\n') --cut;
-        // A full piece without a line feed is one block of its own; cutting it at 0 would
-        // read the same piece for ever.
+        // A full piece without a line feed is one block of its own, ended between two words
+        // so that no word is cut in two. A single word of a whole piece is cut all the same:
+        // cutting it at 0 would read the same piece for ever.
+        if (cut == 0) cut = wordCut(buffer, got);
         if (cut == 0) cut = got;
         lineFeeds += ParseDrillText(builder, buffer, cut, notation);
         if (buffer[cut - 1] != '\n') builder.endBlock();
@@ -148,13 +188,11 @@ uint64_t parseInPieces(FileHandle* file, char* buffer, NcProgramBuilder& builder
     return position;
 }
 
-}  // namespace
-
-long readDrillFile(const char* path, int notation) {
-    ClearNcProgram();
-    FileHandle* file = OpenFile(path, kModeRead, 4096);
+// Reads from an open file (null when it could not be opened; the program is cleared
+// before the open so that a failed read leaves it empty).
+long readDrillFrom(FileHandle* file, int notation) {
     if (!file) return -1;
-    long length = FileSize(path);
+    long length = OpenFileSize(file);
     bool readable = length >= 0 && static_cast<unsigned long>(length) <= UINT32_MAX;
     char* buffer = readable ? static_cast<char*>(Allocate(kPieceSize + 1, kTagDrillBuffer)) : nullptr;
     if (!buffer) {
@@ -181,8 +219,6 @@ long readDrillFile(const char* path, int notation) {
     return lineFeeds;
 }
 
-namespace {
-
 void appendFormatted(std::string& out, const char* format, int letter, double value) {
     char small[64];
     int needed = std::snprintf(small, sizeof small, format, letter, value);
@@ -197,10 +233,7 @@ void appendFormatted(std::string& out, const char* format, int letter, double va
     out.append(large.data(), size_t(needed));
 }
 
-}  // namespace
-
-int writeDrillFile(const char* path) {
-    FileHandle* file = OpenFile(path, kModeReplace, 1024);
+int writeDrillTo(FileHandle* file) {
     if (!file) return 0;
     std::string line;
     for (NcWord* block = FirstNcBlock(App().NcProgram); block; block = NextNcBlock(block)) {
@@ -232,5 +265,20 @@ int writeDrillFile(const char* path) {
     }
     return CloseFileChecked(file);
 }
+
+}  // namespace
+
+long readDrillFile(const char* path, int notation) {
+    ClearNcProgram();
+    return readDrillFrom(OpenFile(path, kModeRead, 4096), notation);
+}
+
+long readDrillFileNative(const std::string& path, int notation) {
+    ClearNcProgram();
+    return readDrillFrom(OpenNativeFile(path, kModeRead, 4096), notation);
+}
+
+int writeDrillFile(const char* path) { return writeDrillTo(OpenFile(path, kModeReplace, 1024)); }
+int writeDrillFileNative(const std::string& path) { return writeDrillTo(OpenNativeFile(path, kModeReplace, 1024)); }
 
 }  // namespace taskora

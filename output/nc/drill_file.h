@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/node.h"
 #include "output/nc/nc_program.h"
@@ -31,15 +32,19 @@ long ParseDrillText(NcProgramBuilder& builder, const char* text, size_t length, 
 
 // Releases the present program, then reads the file (a Latin-1 path) into NcProgram: a
 // file below 64,000 bytes whole, a longer one in pieces of 64,000 bytes cut after their
-// last line feed (a piece without any is parsed whole as one block). Yields the line feeds
+// last line feed (a piece without any is cut before its last word when that word reaches
+// the piece's end, and parsed as one block). Yields the line feeds
 // met, or -1 when the file could not be opened, sized or read to its end, or is beyond the
 // 4 GiB the pieces are found by (the program is then empty).
 long readDrillFile(const char* path, int notation);
+// The same for a native path used as it stands (the command line, a file dialog).
+long readDrillFileNative(const std::string& path, int notation);
 
 // Writes NcProgram block by block, each ended by CR LF: comments "(text)", text words
 // ",text", '%' as "%", G, M and T with at least two digits, other words without decimals.
 // Through a temporary that replaces the file on a clean close; yields 1 when it was
 // written and put in place, else 0.
 int writeDrillFile(const char* path);
+int writeDrillFileNative(const std::string& path);
 
 }  // namespace taskora

@@ -1,10 +1,13 @@
 #include "output/survey/job_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/error_log.h"
 #include "core/file_layer.h"
 #include "core/numbers.h"
 #include "output/survey/survey_points.h"
@@ -31,9 +34,36 @@ uint32_t safeCut(const char* data, uint32_t length) {
     return length;
 }
 
+// True when value is a number the point can hold; an overflowing one ("37=1e309" reads as
+// infinity, and written back as "inf" it would read as 0) is logged and refuses the point.
+bool finiteValue(int16_t label, double value) {
+    if (std::isfinite(value)) return true;
+    AppendToLog("Job file: label " + std::to_string(label) + " holds a number out of range; its point is skipped\r\n");
+    return false;
+}
+
 }  // namespace
 
-JobTextReader::~JobTextReader() { ReleaseChain(m_head); }
+JobTextReader::~JobTextReader() {
+    ReleaseChain(m_head);
+    ReleaseChain(m_current);
+}
+
+void JobTextReader::commit() {
+    SurveyPoint* point = m_current;
+    m_current = nullptr;
+    if (!point) return;
+    if (m_refused) {
+        ReleaseChain(point);
+        return;
+    }
+    if (m_tail)
+        m_tail->next = point;
+    else
+        m_head = point;
+    m_tail = point;
+    ++m_count;
+}
 
 void JobTextReader::resetLine() {
     m_labelRead = m_equalsSeen = m_awaitingValue = false;
@@ -43,19 +73,26 @@ void JobTextReader::resetLine() {
 
 void JobTextReader::apply(int16_t label, double value) {
     if (label == 5) {
-        auto* point = static_cast<SurveyPoint*>(CreateNode(kTypeSurveyPoint, kTagSurveyPoint));
-        m_current = point;  // a point that could not be made takes its labels with it
-        if (!point) return;
-        point->pointNumber = TruncateToInt16(value);
-        if (m_tail)
-            m_tail->next = point;
-        else
-            m_head = point;
-        m_tail = point;
-        ++m_count;
+        commit();
+        m_refused = !finiteValue(label, value);
+        m_current = static_cast<SurveyPoint*>(CreateNode(kTypeSurveyPoint, kTagSurveyPoint));
+        // A point that could not be made takes its labels with it.
+        if (m_current) m_current->pointNumber = TruncateToInt16(value);
         return;
     }
     if (!m_current) return;
+    switch (label) {
+    case 4:
+    case 6:
+    case 37:
+    case 38:
+    case 39:
+    case 90:
+        if (!finiteValue(label, value)) m_refused = true;
+        break;
+    default:
+        return;
+    }
     switch (label) {
     case 4: m_current->pointType = TruncateToInt16(value); break;
     case 6: m_current->value6 = value; break;
@@ -71,10 +108,8 @@ bool JobTextReader::feed(const char* data, size_t length) {
     if (m_ended || !data) return !m_ended;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c == 0) {
-            m_ended = true;
-            return false;
-        }
+        // A zero byte (a damaged file) is read as a blank, so the points after it stay.
+        if (c == 0) c = ' ';
         if (c >= 32) {
             if (c == '=') {
                 m_equalsSeen = m_awaitingValue = true;
@@ -104,13 +139,14 @@ bool JobTextReader::feed(const char* data, size_t length) {
 void JobTextReader::finish() {
     if (m_labelRead) apply(m_label, m_value);
     resetLine();
+    commit();
     m_ended = true;
 }
 
 Node* JobTextReader::take() {
+    commit();
     Node* points = m_head;
     m_head = m_tail = nullptr;
-    m_current = nullptr;
     return points;
 }
 
@@ -133,10 +169,11 @@ int readJobText(const char* text) {
     return appendReadPoints(reader);
 }
 
-int readJobFile(const char* path) {
-    FileHandle* file = OpenFile(path, kModeRead, 4096);
+namespace {
+
+int readJobFrom(FileHandle* file) {
     if (!file) return -1;
-    long length = FileSize(path);
+    long length = OpenFileSize(file);
     char* buffer = length >= 0 ? static_cast<char*>(Allocate(kPieceSize + 1, kTagJobBuffer)) : nullptr;
     if (!buffer) {
         CloseFile(file);
@@ -170,8 +207,7 @@ int readJobFile(const char* path) {
     return appendReadPoints(reader);
 }
 
-int writeJobFile(const char* path) {
-    FileHandle* file = OpenFile(path, kModeReplace, 1024);
+int writeJobTo(FileHandle* file) {
     if (!file) return 0;
     static const char kFormat[] = "5=%d\r\n4=%d\r\n6=%f\r\n37=%f\r\n38=%f\r\n39=%f\r\n90=%d\r\n";
     std::vector<char> text(256);
@@ -189,5 +225,13 @@ int writeJobFile(const char* path) {
     }
     return CloseFileChecked(file);
 }
+
+}  // namespace
+
+int readJobFile(const char* path) { return readJobFrom(OpenFile(path, kModeRead, 4096)); }
+int readJobFileNative(const std::string& path) { return readJobFrom(OpenNativeFile(path, kModeRead, 4096)); }
+
+int writeJobFile(const char* path) { return writeJobTo(OpenFile(path, kModeReplace, 1024)); }
+int writeJobFileNative(const std::string& path) { return writeJobTo(OpenNativeFile(path, kModeReplace, 1024)); }
 
 }  // namespace taskora

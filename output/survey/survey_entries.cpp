@@ -75,7 +75,7 @@ void readJob(EntryCall& call) {
     std::string file;
     if (chooseFile(call, "job", false, file)) {
         HourglassCursor wait;
-        readJobFile(file.c_str());
+        readJobFileNative(file);
         tell(App().MapWindowHandle);
     }
     showMap(call, true);
@@ -96,7 +96,7 @@ void saveJob(EntryCall& call) {
     std::string file;
     if (!chooseFile(call, "job", true, file)) return;
     HourglassCursor wait;
-    writeJobFile(file.c_str());
+    writeJobFileNative(file);
 }
 
 void paintMap(EntryCall& call) { showMap(call, false); }
@@ -105,7 +105,7 @@ void readDrill(EntryCall& call, int notation) {
     std::string file;
     if (chooseFile(call, "drl", false, file)) {
         HourglassCursor wait;
-        readDrillFile(file.c_str(), notation);
+        readDrillFileNative(file, notation);
     }
     tell(App().NcWindowHandle);  // whatever the dialog's outcome
 }
@@ -119,7 +119,7 @@ void writeDrill(EntryCall& call) {
     std::string file;
     if (!chooseFile(call, "drl", true, file)) return;
     HourglassCursor wait;
-    writeDrillFile(file.c_str());
+    writeDrillFileNative(file);
 }
 
 void paintNc(EntryCall& call) { showNc(call, 1); }

@@ -13,6 +13,8 @@
 #include <deque>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/application.h"
 #include "platform/profile.h"
 #include "platform/qt/internal.h"
@@ -80,17 +82,20 @@ bool hasDisplay() {
 // The offscreen platform is given a fixed screen so that layouts do not depend on the
 // machine the tests run on.
 std::string offscreenConfig() {
-    QString dir = QDir::tempPath() + "/taskora-offscreen";
+    static const char kConfig[] = R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+  "screens": [{"name": "taskora", "x": 0, "y": 0, "width": 1024, "height": 768,
+  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    // One directory per user, one file per content: a build with another screen, or
+    // another user's run, never meets this one's file.
+    QString dir = QDir::tempPath() + "/taskora-offscreen-" + QString::number(getuid());
     QDir().mkpath(dir);
-    QString path = dir + "/screen.json";
+    QString path = dir + "/screen-" + QString::number(qHash(QByteArray(kConfig)), 16) + ".json";
     // Many test processes start at once: each writes its own file and renames it into
     // place, so that nobody reads a half-written one.
     QString own = path + "." + QString::number(QCoreApplication::applicationPid());
     QFile f(own);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
-  "screens": [{"name": "taskora", "x": 0, "y": 0, "width": 1024, "height": 768,
-  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        f.write(kConfig);
         f.close();
         std::rename(own.toLocal8Bit().constData(), path.toLocal8Bit().constData());
     }

@@ -46,7 +46,7 @@ int OpenFileDialog(WindowHandle owner, const FileDialogRequest& request, std::st
         ? QFileDialog::getSaveFileName(parent, toQt(request.caption), QString::fromStdString(directory), filters.join(";;"))
         : QFileDialog::getOpenFileName(parent, toQt(request.caption), QString::fromStdString(directory), filters.join(";;"));
     if (result.isEmpty()) return 0;
-    chosen = LatinPath(result.toStdString());
+    chosen = result.toStdString();  // native, used as it stands
     return 1;
 }
 

@@ -67,7 +67,7 @@ bool TextFileWindow::onCommand(int id) {
 int TextFileWindow::open(const std::string& path) {
     m_path = path;
     std::string text;
-    if (ReadFileBytes(ResolvePath(path), text) != 1) return 0;
+    if (ReadFileBytes(path, text) != 1) return 0;
     setText(text);
     if (m_edit) m_edit->setModified(false);
     return 1;
@@ -76,7 +76,7 @@ int TextFileWindow::open(const std::string& path) {
 int TextFileWindow::saveAsChosen() {
     FileDialogRequest request;
     request.caption = "Save As";
-    request.pattern = m_path.empty() ? "*.*" : m_path;
+    request.pattern = m_path.empty() ? "*.*" : LatinPath(m_path);  // the request speaks Latin-1
     request.save = true;
     std::string chosen;
     if (!OpenFileDialog(hwnd(), request, chosen)) return 0;
@@ -90,7 +90,7 @@ int TextFileWindow::saveAs(const std::string& path) {
 
 int TextFileWindow::save() {
     if (m_path.empty()) return 0;
-    if (!WriteFileReplacing(ResolvePath(m_path), text())) return 0;
+    if (!WriteFileReplacing(m_path, text())) return 0;
     if (m_edit) m_edit->setModified(false);
     return 1;
 }

@@ -79,4 +79,21 @@ TEST_F(DrillTool, UnreadableFilesAndWrongUsage) {
     EXPECT_FALSE(exists("o.drl"));
 }
 
+// A file of one long line is scaled word for word: no word is cut where a piece of the
+// file ends.
+TEST_F(DrillTool, ScalesALongLineWithoutCuttingAWord) {
+    std::string text;
+    while (text.size() < 1000000) text += "X23714";
+    writeFile("line.drl", text);
+    ToolRun r = RunTool({"drill", "scale", path("line.drl"), "--by", "multiply254", path("out.drl")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string out = readFile("out.drl");
+    size_t words = 0;
+    for (size_t at = out.find('X'); at != std::string::npos; at = out.find('X', at + 1)) {
+        ++words;
+        ASSERT_EQ(out.compare(at, 6, "X60234"), 0) << out.substr(at, 12);
+    }
+    EXPECT_EQ(words, text.size() / 6);
+}
+
 }  // namespace

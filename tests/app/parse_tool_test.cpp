@@ -2,6 +2,8 @@
 // run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -187,6 +189,35 @@ TEST_F(ParseToolTest, ScramblingWhatCannotBeReadWholeLeavesTheOutputAlone) {
     EXPECT_EQ(readFile("copy.txt").size(), std::string("scrambled bytes").size());
 }
 
+// A name or an OUT too long to use is what the message names, not IN, which is fine.
+TEST_F(ParseToolTest, ScrambleSaysWhichArgumentIsTooLong) {
+    std::string in = file("in.txt", "x = 1\r\n");
+    const std::string longName(131000, 'n');
+    const std::string longOut = path(std::string(131000, 'o'));
+    const std::string longFileName = path(std::string(300, 'o'));
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"scramble", "--name", longName, in, path("out.txt")}, "the --name the scrambling is keyed by is too long"},
+        {{"descramble", "--name", longName, in, path("out.txt")}, "the --name the scrambling is keyed by is too long"},
+        {{"scramble", in, longOut}, "the file name of OUT the scrambling is keyed by is too long"},
+        {{"scramble", "--name", "x", in, longOut}, "cannot write " + longOut.substr(0, 20)},
+        {{"scramble", in, longFileName}, "File name too long"},
+        {{"descramble", "--name", "x", path("missing.txt"), path("out.txt")}, "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 300);
+        if (std::find(c.args.begin(), c.args.end(), in) != c.args.end()) {
+            EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err.substr(0, 300);
+        }
+    }
+}
+
 // The text of an entry as the program fetches it, printed in the terminal's UTF-8.
 TEST_F(ParseToolTest, MessagePrintsOneCatalogueEntry) {
     const char* source = std::getenv("TASKORA_SOURCE_DIR");
@@ -210,6 +241,39 @@ TEST_F(ParseToolTest, MessagePrintsOneCatalogueEntry) {
         ToolRun r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
         EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+}
+
+// The catalogue is scanned piece by piece: a catalogue far larger than the memory the
+// tool may take is looked up at its start and at its end alike.
+TEST_F(ParseToolTest, MessageReadsACatalogueLargerThanMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more than the limit";
+#endif
+#endif
+    const off_t hole = off_t(512) << 20;
+    std::string catalogue = file("large.dat", "1=\"first\"\r\n");
+    std::filesystem::resize_file(catalogue, uintmax_t(hole));  // sparse: no disk taken
+    {
+        std::FILE* out = std::fopen(catalogue.c_str(), "ab");
+        ASSERT_NE(out, nullptr);
+        std::fputs("\r\n99999=\"last\"\r\n", out);
+        std::fclose(out);
+    }
+    const size_t limit = size_t(256) << 20;
+    struct Case {
+        const char* number;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {{"1", 0, "first\n"}, {"99999", 0, "last\n"}, {"4711", 1, ""}};
+    for (const Case& c : cases) {
+        ToolRun r = taskora::test::RunToolWithMemoryLimit({"message", "--catalogue", catalogue, c.number}, limit);
+        EXPECT_EQ(r.status, c.status) << c.number << " " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.number;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/app/tool_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +14,22 @@
 
 namespace taskora::test {
 
+namespace {
+
+const unsigned kToolTimeLimitSeconds = 30;
+
+}  // namespace
+
 std::string ToolPath() {
     const char* dir = std::getenv("TASKORA_BINARY_DIR");
     return std::string(dir ? dir : ".") + "/app/taskora-tool";
 }
 
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) {
+namespace {
+
+// outPath: where standard output goes (empty: a file whose bytes come back in out).
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input, size_t memoryLimit,
+                const std::string& outPath = "") {
     ToolRun run;
     // Output goes through files, so that a large output never blocks the child on a pipe.
     char outName[] = "/tmp/taskora-tool-out-XXXXXX";
@@ -31,8 +42,21 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) 
     std::string tool = ToolPath();
     pid_t child = fork();
     if (child == 0) {
+        // A tool that hangs (a FIFO read for ever) is ended, and the case fails, instead
+        // of stopping the whole test run.
+        alarm(kToolTimeLimitSeconds);
+        if (memoryLimit) {
+            struct rlimit limit = {memoryLimit, memoryLimit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         dup2(inFd, 0);
-        dup2(outFd, 1);
+        if (!outPath.empty()) {
+            int target = open(outPath.c_str(), O_WRONLY | O_CLOEXEC);
+            if (target < 0) _exit(127);
+            dup2(target, 1);
+        } else {
+            dup2(outFd, 1);
+        }
         dup2(errFd, 2);
         std::vector<char*> argv{tool.data()};
         std::vector<std::string> copies = args;
@@ -55,6 +79,16 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) 
     return run;
 }
 
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) { return runTool(args, input, 0); }
+
+ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes) { return runTool(args, "", bytes); }
+
+ToolRun RunToolWithOutputTo(const std::vector<std::string>& args, const std::string& outPath, const std::string& input) {
+    return runTool(args, input, 0, outPath);
+}
+
 }  // namespace taskora::test
 
 #include <gtest/gtest.h>
@@ -66,7 +100,9 @@ void ExpectExitCodes(const std::vector<ToolCase>& cases, const std::string& fail
         SCOPED_TRACE(c.args.empty() ? std::string() : c.args.back());
         ToolRun r = RunTool(c.args);
         EXPECT_EQ(r.status, c.status);
-        if (c.status == 1) EXPECT_NE(r.err.find(failureWord), std::string::npos) << r.err;
+        if (c.status == 1) {
+            EXPECT_NE(r.err.find(failureWord), std::string::npos) << r.err;
+        }
     }
 }
 

@@ -1,13 +1,14 @@
 // Runs the built taskora-tool as a user would, and collects what it said.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace taskora::test {
 
 struct ToolRun {
-    int status = -1;   // the exit code; -1 when it did not exit normally
+    int status = -1;   // the exit code; -1 when it did not exit normally (or ran over 30 s)
     std::string out;   // standard output
     std::string err;   // standard error
 };
@@ -17,6 +18,14 @@ std::string ToolPath();
 
 // Runs the tool with args (no shell in between), feeding input to its standard input.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "");
+
+// The same with the tool's address space limited to bytes, for commands that must not
+// take a whole file into memory. Not for sanitizer builds, whose shadow memory needs more.
+ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes);
+
+// The same with standard output going to outPath ("/dev/full" for a full disk).
+ToolRun RunToolWithOutputTo(const std::vector<std::string>& args, const std::string& outPath,
+                            const std::string& input = "");
 
 }  // namespace taskora::test
 

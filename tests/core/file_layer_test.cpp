@@ -2,6 +2,7 @@
 
 #include "core/error_log.h"
 #include "core/scrambler.h"
+#include "tests/support/fifo_release.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,24 @@ TEST_F(FileLayerTest, FailedOpenIsLoggedWithTheNameItTried) {
     EXPECT_EQ(readFile("log.txt"),
               "You can't open file nowhere\\abc.ERR\r\r\n"
               "You can't open file missing.txt\r\r\n");
+}
+
+// A reader takes regular files only, and never waits: a FIFO would block it for ever, a
+// device or a directory is no file of the program's.
+TEST_F(FileLayerTest, ReadModesRefuseWhatIsNoRegularFileWithoutWaiting) {
+    std::filesystem::create_directory("dir");
+    test::FifoRelease fifo(m_dir + "/fifo");
+    const char* names[] = {"fifo", "dir", "/dev/null"};
+    const int modes[] = {kModeRead, kModeReadLines, kModeScrambledRead, kModeScrambledReadLines};
+    for (const char* name : names)
+        for (int mode : modes) {
+            EXPECT_EQ(OpenFile(name, mode, 1024), nullptr) << name << " mode " << mode;
+            EXPECT_EQ(OpenNativeFile(name, mode, 1024), nullptr) << name << " mode " << mode;
+        }
+    std::string text = "unchanged";
+    EXPECT_EQ(ReadWholeText("fifo", kModeRead, text), -1);
+    EXPECT_FALSE(fifo.readerWaited());
+    EXPECT_NE(readFile("log.txt").find("You can't open file fifo"), std::string::npos);
 }
 
 TEST_F(FileLayerTest, FileSizeAndReadWholeFile) {

@@ -181,6 +181,14 @@ TEST_F(MessageCatalogueTest, LookupTakesTheFirstOccurrenceOfTheDigits) {
         {"no closing quote runs to the end", "3=\"open\r\nend", 3, 1, "open\r\nend"},
         {"digits without a quote after them", "3=", 3, 1, ""},
         {"empty catalogue", "", 0, 0, ""},
+        // The file is read in pieces of 2,048 bytes: nothing may be lost where one ends.
+        {"digits across a piece end", std::string(2046, 'x') + "4711=\"across\"", 4711, 1, "across"},
+        {"quote at a piece end", std::string(2042, 'x') + "4711=\"" + std::string(300, 't') + "\"", 4711, 1,
+         std::string(300, 't')},
+        {"text over a piece end", std::string(1900, 'x') + "6=\"" + std::string(500, 't') + "\"", 6, 1,
+         std::string(500, 't')},
+        {"digits partly at one piece end only", std::string(2046, 'x') + "47\"no\"" + std::string(2100, 'y') +
+         "4711=\"later\"", 4711, 1, "later"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

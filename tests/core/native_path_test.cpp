@@ -92,6 +92,49 @@ TEST_F(NativePathTest, ExistingNamesAreFoundWhateverTheirLetterCase) {
     EXPECT_EQ(files, 1);
 }
 
+// Names beyond Latin-1 (or not UTF-8 at all) would all fold to '?' in Latin-1; they match
+// only themselves, so no name is ever taken for another.
+TEST_F(NativePathTest, NamesBeyondLatin1MatchOnlyThemselves) {
+    writeFile("日本.dxf", "a");
+    writeFile("\xff\xfe.txt", "b");  // not UTF-8
+    writeFile("Ärrä.txt", "c");
+    struct Case {
+        std::string given;  // native
+        std::string resolved;
+    };
+    const Case cases[] = {
+        {"测试.dxf", "测试.dxf"},
+        {"日本.dxf", "日本.dxf"},
+        {"日本.DXF", "日本.DXF"},
+        {"??.dxf", "??.dxf"},
+        {"\xfe\xff.txt", "\xfe\xff.txt"},
+        {"ärrä.TXT", "Ärrä.txt"},  // Latin-1 letters still match without regard to case
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveNativePath(c.given), c.resolved) << c.given;
+    EXPECT_EQ(ResolvePath("??.dxf"), "??.dxf");
+}
+
+// A native path is opened as it stands: writing OUT.TXT never replaces out.txt, and reading
+// SMALL.TXT does not find small.txt.
+TEST_F(NativePathTest, NativePathsAreOpenedAsTheyStand) {
+    writeFile("out.txt", "keep");
+    writeFile("abc.err", "keep too");
+    FileHandle* file = OpenNativeFile("OUT.TXT", kModeReplace, 1024);
+    ASSERT_NE(file, nullptr);
+    WriteText(file, "new");
+    EXPECT_EQ(CloseFileChecked(file), 1);
+    EXPECT_EQ(readFile("out.txt"), "keep");
+    EXPECT_EQ(readFile("OUT.TXT"), "new");
+    file = OpenNativeFile("abc.ERR", kModeReplace, 1024);  // its own temporary: abc.ERR.ERR
+    ASSERT_NE(file, nullptr);
+    WriteText(file, "x");
+    EXPECT_EQ(CloseFileChecked(file), 1);
+    EXPECT_EQ(readFile("abc.err"), "keep too");
+    EXPECT_EQ(readFile("abc.ERR"), "x");
+    EXPECT_EQ(OpenNativeFile("OUT.txt", kModeRead, 1024), nullptr);
+    EXPECT_EQ(NativeTemporaryPath("dir/Out.Txt"), "dir/Out.ERR");
+}
+
 TEST_F(NativePathTest, Latin1NamesAreUtf8OnDiskAndBackInListings) {
     std::string name = L1("käyttäjät.txt");
     FileHandle* file = OpenFile(name.c_str(), kModeWrite, 1024);

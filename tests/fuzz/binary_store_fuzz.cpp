@@ -5,6 +5,7 @@
 #include "core/definition_reader.h"
 #include "core/node.h"
 #include "core/tree_queries.h"
+#include "tests/fuzz/fuzzer_paths.h"
 
 #include <unistd.h>
 
@@ -87,6 +88,12 @@ const Setup& setup() {
 }
 
 }  // namespace
+
+// Before the working directory changes, libFuzzer's own paths are made absolute.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    taskora::fuzz::MakeFuzzerPathsAbsolute(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Setup& s = setup();

@@ -34,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int count = readJobText(text.c_str());
     if (count != CountSurveyPoints(App().SurveyPoints)) std::abort();
 
-    // The same text in pieces cut after line ends, as the file reader feeds it.
+    // The whole text as the file reader takes it (a zero byte read as a blank), then the
+    // same text in pieces cut after line ends, as the file reader feeds it.
+    JobTextReader whole;
+    whole.feed(text.c_str(), text.size());
+    whole.finish();
+    Node* wholePoints = whole.take();
     JobTextReader reader;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i)
@@ -49,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     reader.finish();
     Node* pieces = reader.take();
-    if (!samePoints(pieces, App().SurveyPoints)) std::abort();
+    if (!samePoints(pieces, wholePoints)) std::abort();
     ReleaseChain(pieces);
+    ReleaseChain(wholePoints);
 
     // Whatever was read can be laid out and searched.
     MapView view;

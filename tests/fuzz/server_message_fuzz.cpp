@@ -18,6 +18,7 @@
 #include "core/latin1.h"
 #include "core/node.h"
 #include "messaging/server.h"
+#include "tests/fuzz/fuzzer_paths.h"
 
 using namespace taskora;
 
@@ -49,6 +50,12 @@ void clearDirectory(const char* name) {
 }
 
 }  // namespace
+
+// Before the working directory changes, libFuzzer's own paths are made absolute.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    taskora::fuzz::MakeFuzzerPathsAbsolute(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     enterScratchDirectory();

@@ -22,6 +22,7 @@
 #include "platform/timer.h"
 #include "shell/entry_tree.h"
 #include "shell/settings.h"
+#include "tests/support/fifo_release.h"
 #include "tests/support/shell/shell_support.h"
 
 namespace taskora {
@@ -88,6 +89,20 @@ TEST_F(StartupTest, AWorkingEnvironThatDoesNotReadWholeIsMarkedPartial) {
         }
         FreeEnvironment();
     }
+}
+
+// An environ that is a FIFO is a file that cannot be opened: the start goes on without it
+// (and says so in the log) instead of waiting for a writer for ever.
+TEST_F(StartupTest, AnEnvironThatIsAFifoIsNotWaitedFor) {
+    fs::create_directory(m_dir + "/error");
+    test::FifoRelease fifo(m_dir + "/environ");
+    ResetNameTableForTests();
+    InitEnvironment(7);
+    EXPECT_FALSE(fifo.readerWaited());
+    std::string log;
+    for (const auto& f : fs::directory_iterator(m_dir + "/error")) log += readFile("error/" + f.path().filename().string());
+    EXPECT_NE(log.find("You can't open file environ"), std::string::npos) << log;
+    FreeEnvironment();
 }
 
 TEST_F(StartupTest, AWorkingDirectoryTooLongStopsTheStart) {

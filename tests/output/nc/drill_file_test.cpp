@@ -189,6 +189,43 @@ TEST_F(DrillFileTest, AFullPieceWithoutALineFeedIsOneBlock) {
     }
 }
 
+// The words of a described program, without its block ends.
+std::vector<std::string> wordsOf(const std::string& described) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < described.size()) {
+        size_t space = described.find(' ', at);
+        if (space == std::string::npos) space = described.size();
+        std::string word = described.substr(at, space - at);
+        if (!word.empty() && word != "|") words.push_back(word);
+        at = space + 1;
+    }
+    return words;
+}
+
+// Pieces without a line feed end between two words: read in pieces, a long line gives the
+// very words it gives read whole, whatever word straddles the end of a piece.
+TEST_F(DrillFileTest, APieceWithoutALineFeedEndsOnlyBetweenWords) {
+    const std::string units[] = {
+        "X23714", "X23714 ", "Y-1234.5", "X 12345", "(DRILL X1)T3", ",abc X5 ", "G05M30%", "X1Y2(x)",
+    };
+    for (const std::string& unit : units) {
+        SCOPED_TRACE(unit);
+        std::string text;
+        while (text.size() < 200000) text += unit;
+        std::string path = write("line.drl", text);
+        ASSERT_EQ(readDrillFile(path.c_str(), kDrillMetric), 0);
+        const std::vector<std::string> pieces = wordsOf(describe(App().NcProgram));
+        const std::vector<std::string> whole = wordsOf(parse(text, kDrillMetric));
+        ASSERT_FALSE(whole.empty());
+        auto differ = std::mismatch(pieces.begin(), pieces.end(), whole.begin(), whole.end());
+        EXPECT_TRUE(differ.first == pieces.end() && differ.second == whole.end())
+            << "word " << (differ.first - pieces.begin()) << ": "
+            << (differ.first == pieces.end() ? "(none)" : *differ.first) << " instead of "
+            << (differ.second == whole.end() ? "(none)" : *differ.second);
+    }
+}
+
 TEST_F(DrillFileTest, ASecondReadReplacesTheFirst) {
     std::string first = write("a.drl", "X1Y1\nX2Y2\n");
     std::string second = write("b.drl", "X9Y9\n");

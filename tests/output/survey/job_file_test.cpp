@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/error_log.h"
 #include "core/latin1.h"
 #include "core/memory_manager.h"
 #include "core/native_path.h"
@@ -257,11 +258,48 @@ TEST_F(JobFileTest, UnreadableFilesAddNothing) {
     EXPECT_EQ(readJobFile(directory.c_str()), -1);
     EXPECT_EQ(readJobFile(nullptr), -1);
     EXPECT_EQ(CountSurveyPoints(App().SurveyPoints), 1);
-    // A zero byte ends the text.
-    std::string path = write("zero.job", std::string("5=2\r\n37=4\r\n\0", 12) + "5=3\r\n");
-    EXPECT_EQ(readJobFile(path.c_str()), 1);
-    EXPECT_EQ(CountSurveyPoints(App().SurveyPoints), 2);
+    // A zero byte (a damaged file) is read as a blank: the points after it are kept.
+    std::string path = write("zero.job", std::string("5=2\r\n37=4\r\n\0", 12) + "5=3\r\n38=\0" + "6\r\n");
+    EXPECT_EQ(readJobFile(path.c_str()), 2);
+    ASSERT_EQ(CountSurveyPoints(App().SurveyPoints), 3);
+    expectPoints(pointsOf(App().SurveyPoints), {{1}, {2, 0, 4}, {3, 0, 0, 6}});
     EXPECT_EQ(writeJobFile(pathOf("no/such/dir/x.job").c_str()), 0);
+}
+
+// A number too large for a double reads as infinity, and "inf" written back would read as
+// 0: the point that holds one is skipped, and the log says why. Other labels are read past.
+TEST_F(JobFileTest, APointWithANumberOutOfRangeIsSkipped) {
+    struct Case {
+        const char* text;
+        std::vector<Expected> points;
+        const char* logged;  // the label the log names, or null
+    };
+    const Case cases[] = {
+        {"5=1\r\n37=1e309\r\n38=2\r\n5=2\r\n37=3\r\n", {{2, 0, 3}}, "label 37 "},
+        {"5=1e309\r\n37=1\r\n5=2\r\n", {{2}}, "label 5 "},
+        {"5=1\r\n39=-1e400\r\n", {}, "label 39 "},
+        {"5=1\r\n6=1e309\r\n5=3\r\n90=1e999\r\n5=4\r\n4=1e999\r\n5=5\r\n", {{5}}, "label 90 "},
+        {"5=1\r\n21=1e309\r\n37=4\r\n", {{1, 0, 4}}, nullptr},
+        {"5=1\r\n37=1e308\r\n38=-1.5e308\r\n", {{1, 0, 1e308, -1.5e308}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearSurveyPoints();
+        UseErrorLog(path("case.txt"));
+        EXPECT_EQ(readJobFile(write("big.job", c.text).c_str()), int(c.points.size()));
+        expectPoints(pointsOf(App().SurveyPoints), c.points);
+        std::string log = readFile("case.txt");
+        if (c.logged) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+        // What is kept is written back as numbers that read back the same.
+        ASSERT_EQ(writeJobFile(pathOf("back.job").c_str()), 1);
+        EXPECT_EQ(readFile("back.job").find("inf"), std::string::npos) << readFile("back.job");
+        std::filesystem::remove(path("case.txt"));
+    }
+    UseErrorLog(path("log.txt"));
 }
 
 // The kernel's attribute files report a page but give a few bytes: a file that cannot be

@@ -11,6 +11,7 @@
 #include "shell/dispatcher.h"
 #include "shell/dispo_window.h"
 #include "shell/shell_hooks.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/shell/shell_support.h"
 
 namespace taskora {
@@ -54,6 +55,37 @@ TEST_F(SurveyEntriesTest, MapIsOpenedOnceAndRaisedAfterwards) {
     test::RunUntilIdle();
     RunEntry(*w, 0);
     EXPECT_EQ(made, 2) << "a map that is gone is opened anew";
+}
+
+// The file chosen in the dialog is opened as it stands: saving as OUT.JOB leaves out.job
+// alone, and a name beyond Latin-1 is never taken for another such name.
+TEST_F(SurveyEntriesTest, ChosenFilesAreUsedAsTheyStand) {
+    loadText(
+        "dispositio {\n nimi = \"d\"\n"
+        " kappale {\n  teksti = \"a\"\n  function = \"savelattatiedot\"\n }\n"
+        " kappale {\n  teksti = \"b\"\n  function = \"NCtiedot\"\n }\n"
+        " kappale {\n  teksti = \"c\"\n  function = \"PrintNC\"\n }\n"
+        "}\n");
+    DispoWindow* w = open("d");
+    ASSERT_NE(w, nullptr);
+    test::WriteBytes(path("out.job"), "precious");
+    test::ScriptFileDialog(path("OUT.JOB"));
+    RunEntry(*w, 0);
+    EXPECT_EQ(test::ReadBytes(path("out.job")), "precious");
+    EXPECT_TRUE(test::Exists(path("OUT.JOB")));
+
+    test::WriteBytes(path("日本.drl"), "X1\r\n");
+    test::ScriptFileDialog(path("测试.drl"));
+    RunEntry(*w, 1);
+    EXPECT_EQ(FirstNcBlock(App().NcProgram), nullptr) << "another file was read";
+
+    NcProgramBuilder builder;
+    builder.addWord('X', 10);
+    App().NcProgram = builder.program();
+    test::ScriptFileDialog(path("测试.drl"));
+    RunEntry(*w, 2);
+    EXPECT_EQ(test::ReadBytes(path("日本.drl")), "X1\r\n");
+    EXPECT_EQ(test::ReadBytes(path("测试.drl")), "X10\r\n");
 }
 
 // The X value of the program's first word.
