@@ -41,6 +41,7 @@ void MapController::dataChanged(MapCanvas& canvas) {
     // The points the index names may have been released: nothing is looked up in it until
     // the next paint has built it again.
     m_index.clear();
+    m_indexDue = false;
     refitView(m_view, points());
     canvas.repaint();
 }
@@ -49,14 +50,15 @@ void MapController::paint(MapCanvas& canvas) {
     // The paint has blanked the window, and with it the info line.
     m_view.infoText[0] = 0;
     const Size client = canvas.clientSize();
+    m_index.clear();
+    m_indexDue = false;
     if (!points()) {
-        m_index.clear();
         canvas.drawText({0, 0}, "Empty", kBlack);
     } else if (client.cx > 0 && client.cy > 0) {
         if (!ViewIsValid(m_view.bounds)) refitView(m_view, points());
         if (ViewIsValid(m_view.bounds)) {
             canvas.drawStrokes(layoutMapPoints(m_view, points(), client.cx, client.cy));
-            m_index.build(points());
+            m_indexDue = true;
             m_view.painted = true;
         }
     }
@@ -88,6 +90,11 @@ void MapController::mouseMove(MapCanvas& canvas, Point at, MouseKeys keys) {
 void MapController::drawInfo(MapCanvas& canvas, Point at) {
     const Size client = canvas.clientSize();
     const WorldPosition world = MapWorldPosition(m_view.bounds, at, client.cy);
+    if (m_indexDue) {
+        markShown();
+        m_index.build(points());
+        m_indexDue = false;
+    }
     const SurveyPoint* nearest = m_index.nearest(world.h, world.v);
     // The old line's box is painted white rather than its text drawn in white: smoothed
     // letters drawn again leave their fringes behind.
@@ -144,12 +151,16 @@ void MapController::endDrag(MapCanvas& canvas) {
     m_view.dragging = false;
 }
 
-int MapController::exportShown(const char* path) const {
-    if (!path) return 0;
-    // Shown: drawn by this window's last paint, whatever another map's paint marked since.
+void MapController::markShown() const {
+    // The paint's own test of a point against the view.
     const ViewBounds& b = m_view.bounds;
     for (SurveyPoint* p = FirstSurveyPoint(points()); p; p = NextSurveyPoint(p))
         p->visible = m_view.painted && b.hMin < p->y && p->y < b.hMax && b.vMin < p->x && p->x < b.vMax ? 1 : 0;
+}
+
+int MapController::exportShown(const char* path) const {
+    if (!path) return 0;
+    markShown();
     const std::string text = endsWithDxf(path) ? SurveyPointsDxf(points(), PointSelection::Shown)
                                                : SurveyPointsCsv(points(), PointSelection::Shown);
     return WriteExportFile(path, text);

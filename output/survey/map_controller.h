@@ -74,10 +74,17 @@ public:
 private:
     Node* points() const { return *m_points; }
     void drawInfo(MapCanvas& canvas, Point at);
+    // Marks the points this map's last paint drew visible, whatever another map's paint
+    // marked since.
+    void markShown() const;
 
     Node* const* m_points;
     MapView m_view;
     NearestPointIndex m_index;
+    // The index is built for the first info line after a paint, not by the paint: a
+    // repaint of many points stays within a frame, and a map the pointer never crosses
+    // never pays for it.
+    bool m_indexDue = false;
     MouseButton m_dragButton = MouseButton::Left;
 };
 

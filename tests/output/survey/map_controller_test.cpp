@@ -142,6 +142,20 @@ TEST_F(MapControllerTest, TheInfoLineNamesTheNearestPointAndErasesTheOneBefore) 
     EXPECT_EQ(m_canvas.drawn[1].what, "erase");
     EXPECT_EQ(m_canvas.drawn[1].text, first) << "the old line is erased first";
     EXPECT_EQ(m_canvas.drawn[2].text, "(x 294.0 y 404.0) - [n 4 t 0] (x 300.000 y 400.000 z 0.000) = 7.211 t 4");
+    // Another map that shows only the lower left corner paints between this map's paint
+    // and its next info line: this map still finds the points it drew.
+    m_map->paint(m_canvas);
+    MapController corner(&App().SurveyPoints);
+    corner.paint(m_canvas);
+    corner.mouseDown(m_canvas, MouseButton::Left, {0, 150});
+    corner.mouseMove(m_canvas, {200, 300}, MK_LBUTTON);
+    corner.mouseUp(m_canvas, MouseButton::Left, {200, 300});
+    corner.paint(m_canvas);
+    ASSERT_EQ(corner.view().drawnCount, 1);
+    m_canvas.drawn.clear();
+    m_map->mouseMove(m_canvas, {370, 30}, 0);
+    ASSERT_EQ(m_canvas.drawn.size(), 1u);
+    EXPECT_NE(m_canvas.drawn[0].text.find("[n 4 t 0]"), std::string::npos) << m_canvas.drawn[0].text;
     // After a repaint the old line is gone with the blanking, and nothing is erased twice.
     m_map->paint(m_canvas);
     m_canvas.drawn.clear();
