@@ -133,6 +133,16 @@ TEST_F(CommWindowTest, LiveRecordsBecomePointsAndTellTheMapAtOnce) {
     SurveyPoint* third = NextSurveyPoint(NextSurveyPoint(first));
     EXPECT_EQ(third->pointNumber, 104);
     EXPECT_NE(log().find("was dropped"), std::string::npos);
+
+    // A long session scrolls: the pen stays inside the window and the last line shows.
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "21=" + std::to_string(i) + ".0000\r\n";
+    send(lines + "5=105\r\n>");
+    ASSERT_TRUE(test::RunUntil([&] { return CountSurveyPoints(App().SurveyPoints) == 4; }));
+    const Rect client = GetClientRect(comm->hwnd());
+    EXPECT_LT(comm->terminal().pen().y, client.height());
+    EXPECT_GT(comm->terminal().pen().y, client.height() / 2);
+    EXPECT_FALSE(test::Recording(comm->hwnd())->ofKind(DrawRecord::Scroll).empty());
 }
 
 TEST_F(CommWindowTest, TypingGoesOutOnTheLineAndHomeClears) {
