@@ -163,6 +163,30 @@ TEST_F(MapControllerTest, TheInfoLineNamesTheNearestPointAndErasesTheOneBefore) 
     EXPECT_EQ(m_canvas.kinds(), (std::vector<std::string>{"text"}));
 }
 
+TEST_F(MapControllerTest, TheInfoLineStaysWithinItsBufferHoweverFarTheViewReaches) {
+    // Zoomed out again and again, the view's numbers grow without limit.
+    for (int i = 0; i < 200; ++i) {
+        painted();
+        m_map->mouseDown(m_canvas, MouseButton::Right, {199, 149});
+        m_map->mouseMove(m_canvas, {202, 152}, MK_RBUTTON);
+        m_map->mouseUp(m_canvas, MouseButton::Right, {202, 152});
+    }
+    painted();
+    m_map->mouseMove(m_canvas, {0, 0}, 0);
+    m_map->mouseMove(m_canvas, {399, 299}, 0);
+    // And points from a line or a file can lie anywhere.
+    setPoints({{1e300, -1e300}, {-1e300, 1e300}});
+    m_map->dataChanged(m_canvas);
+    m_map->paint(m_canvas);
+    m_map->mouseMove(m_canvas, {0, 299}, 0);
+    m_map->mouseMove(m_canvas, {399, 0}, 0);
+    ASSERT_FALSE(m_canvas.drawn.empty());
+    for (const Drawn& d : m_canvas.drawn)
+        if (d.what == "text" || d.what == "erase") {
+            EXPECT_LT(d.text.size(), sizeof(MapView::infoText));
+        }
+}
+
 TEST_F(MapControllerTest, RubberBandsZoomInAndOutAndAreErasedWithTheXorPen) {
     struct Case {
         const char* name;
