@@ -12,8 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace taskora {
 
@@ -44,15 +49,41 @@ bool slotsOf(Node* node, StoreSlots& slots) {
     return false;
 }
 
-// A store file opened for one load: its descriptor and size (-1 when it is not a regular
-// file).
+// Which file a store file is, whatever name it was reached by: a ring of store files is
+// the same file met again.
+struct StoreFileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modified = 0;  // nanoseconds: an inode given to a new file is another file
+    long size = 0;
+    bool operator<(const StoreFileId& other) const {
+        return std::tie(device, inode, modified, size) < std::tie(other.device, other.inode, other.modified, other.size);
+    }
+};
+
+// A store file opened for one load: its descriptor, size (-1 when it is not a regular file)
+// and identity.
 struct OpenStore {
     int fd = -1;
     long size = -1;
+    StoreFileId id;
     ~OpenStore() {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// The store files whose images are alive. A file is loaded into one image at a time: one
+// already loaded (a Mole naming its own file, files naming each other in a ring) is a
+// damaged store, refused, so that no walk of the tree can go round for ever.
+struct LoadedStores {
+    std::map<const ImageBuffer*, StoreFileId> images;
+    std::map<StoreFileId, const ImageBuffer*> files;
+};
+
+LoadedStores& loadedStores() {
+    static LoadedStores* stores = new LoadedStores;  // outlives every image released at exit
+    return *stores;
+}
 
 // A tree is restored from dozens of store files, so each costs one open, one fstat and one
 // read straight into its image: the name is tried as written before the case-insensitive
@@ -66,6 +97,7 @@ bool openStore(const char* name, OpenStore& store) {
     struct stat info;
     if (::fstat(store.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     store.size = long(info.st_size);
+    store.id = {info.st_dev, info.st_ino, (long long)info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec, store.size};
     return true;
 }
 
@@ -80,27 +112,95 @@ bool readAll(int fd, char* target, uint32_t size) {
     return true;
 }
 
+// A store image holds blocks and items, Moles with their file names, and, as the last node
+// of a Mole's own list, one continuation. Any other record (a code the loader knows from
+// other images) or a continuation anywhere else is damage: a tree printed or walked from it
+// would lose the nodes it stands in for without a word.
+bool soundStoreList(Node* list, bool continuationAllowed) {
+    std::vector<std::pair<Node*, bool>> lists{{list, continuationAllowed}};
+    while (!lists.empty()) {
+        auto [node, topLevel] = lists.back();
+        lists.pop_back();
+        for (; node; node = node->next) {
+            if (Atom* atom = NodeAs<Atom>(node)) {
+                if (atom->children) lists.push_back({atom->children, false});
+            } else if (NodeAs<Contmole>(node)) {
+                if (!topLevel || node->next) return false;
+            } else if (!NodeAs<Mole>(node)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether image is the main tree's: the image of "database" or of a Mole or continuation
+// in the main tree as it stands in memory (nothing is loaded to find out).
+bool imageInMainTree(const ImageBuffer* image) {
+    if (image == App().StoreImage) return true;
+    std::vector<Node*> lists{App().DefinitionRoot};
+    while (!lists.empty()) {
+        Node* node = lists.back();
+        lists.pop_back();
+        for (; node; node = node->next) {
+            if (Atom* atom = NodeAs<Atom>(node)) {
+                lists.push_back(atom->children);
+            } else if (Mole* mole = NodeAs<Mole>(node)) {
+                if (mole->imageBuffer == image) return true;
+                lists.push_back(mole->atoms);
+                lists.push_back(mole->spentContmoles);
+            } else if (Contmole* cont = NodeAs<Contmole>(node)) {
+                if (cont->imageBuffer == image) return true;
+                lists.push_back(cont->atoms);
+            }
+        }
+    }
+    return false;
+}
+
 // Reads a whole store file into a fresh image and builds its node list; null image when
-// the file is 24 bytes or less, too large, unreadable or damaged.
+// the file is 24 bytes or less, too large, unreadable or damaged. Only a Mole's store file
+// may end with a continuation, never "database".
 ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag, Node** list) {
     *list = nullptr;
     if (store.size <= long(kStoreBannerSize) || store.size > long(kMaxImageSize)) return nullptr;
+    if (auto found = loadedStores().files.find(store.id); found != loadedStores().files.end()) {
+        if (imageInMainTree(found->second)) {
+            AppendToLog(std::string("store file ") + name + " is already loaded (a ring of store files) and was not loaded again\r\n");
+            return nullptr;
+        }
+        ForgetStoreImage(found->second);  // a tree given up without being released
+    }
     ImageBuffer* image = CreateImageBuffer(uint32_t(store.size), tag);
     if (!image) return nullptr;
     if (!readAll(store.fd, image->bytes, uint32_t(store.size))) return ReleaseImageBuffer(image);
     int status = 0;
     Node* loaded = LoadImageChain(image, kStoreBannerSize, &status);
+    if (status && !soundStoreList(loaded, tag != kTagDatabaseImage)) {
+        ReleaseChain(loaded);
+        status = 0;
+    }
     if (!status) {
         AppendToLog(std::string("store file ") + name + " is damaged and was not loaded\r\n");
         return ReleaseImageBuffer(image);
     }
     *list = loaded;
+    loadedStores().images[image] = store.id;
+    loadedStores().files[store.id] = image;
     return image;
 }
 
 uint32_t roundedText(const char* text) { return text ? StoredTextSizeOf(text) : 0; }
 
 }  // namespace
+
+void ForgetStoreImage(const ImageBuffer* image) {
+    LoadedStores& loaded = loadedStores();
+    auto found = loaded.images.find(image);
+    if (found == loaded.images.end()) return;
+    loaded.files.erase(found->second);
+    loaded.images.erase(found);
+}
 
 uint32_t MeasureNode(Node* node) {
     if (Mole* mole = NodeAs<Mole>(node)) return 60 + roundedText(mole->fileName);
@@ -116,6 +216,45 @@ uint32_t MeasureSize(Node* list) {
         if (NodeAs<Contmole>(node)) break;
     }
     return total;
+}
+
+int StoreFilesNamed(const char* name, std::set<std::string>& files) {
+    int whole = 1;
+    std::vector<std::string> pending{name};
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+        std::string file = pending.back();
+        pending.pop_back();
+        OpenStore store;
+        if (!openStore(file.c_str(), store)) {
+            if (file != name) whole = 0;  // no database at all names nothing
+            continue;
+        }
+        std::error_code error;
+        std::string canonical = std::filesystem::weakly_canonical(ResolvePath(file.c_str()), error).string();
+        if (error || !seen.insert(canonical).second) continue;
+        if (file != name) files.insert(canonical);
+        if (store.size <= long(kStoreBannerSize)) continue;
+        ImageBuffer* image = store.size <= long(kMaxImageSize) ? CreateImageBuffer(uint32_t(store.size), kTagMoleImage) : nullptr;
+        int status = 0;
+        Node* list = image && readAll(store.fd, image->bytes, uint32_t(store.size))
+                         ? LoadImageChain(image, kStoreBannerSize, &status)
+                         : nullptr;
+        if (!status) whole = 0;
+        std::vector<Node*> lists{list};
+        while (!lists.empty()) {
+            Node* node = lists.back();
+            lists.pop_back();
+            for (; node; node = node->next) {
+                if (Atom* atom = NodeAs<Atom>(node)) lists.push_back(atom->children);
+                else if (Mole* mole = NodeAs<Mole>(node); mole && mole->fileName) pending.push_back(mole->fileName);
+                else if (Contmole* cont = NodeAs<Contmole>(node); cont && cont->fileName) pending.push_back(cont->fileName);
+            }
+        }
+        ReleaseChain(list);
+        ReleaseImageBuffer(image);
+    }
+    return whole;
 }
 
 int LoadDatabase() {

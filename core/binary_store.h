@@ -9,16 +9,21 @@
 // file holds the rest. No store file may exceed 64,000 bytes (the single-read limit).
 //
 // Loading goes through the checked image loader: a damaged or truncated file is rejected
-// whole (its Mole shows no Atoms), never read out of bounds.
+// whole (its Mole shows no Atoms), never read out of bounds. A store file is loaded into
+// one image at a time: a file already loaded (a Mole naming its own file or one of the
+// files above it, continuations in a ring) is a damaged store and is not loaded again.
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace taskora {
 
 struct Node;
 struct Mole;
 struct FileHandle;
+struct ImageBuffer;
 
 // Allocation tags of the store.
 enum StoreTag : uint16_t {
@@ -62,6 +67,15 @@ uint32_t MeasureSize(Node* list);
 // The estimate of one node alone (a Contmole's without ending anything).
 uint32_t MeasureNode(Node* node);
 
+// The store files the store file name (normally "database") names, directly and through
+// the files those name, as native paths made canonical. Yields 1 when every file named
+// was read; 0 when one could not be (files then lacks what it would have named). A file
+// is not loaded for this and nothing is registered as loaded.
+int StoreFilesNamed(const char* name, std::set<std::string>& files);
+
+// Called by ReleaseImageBuffer: the store file of a released image may be loaded again.
+void ForgetStoreImage(const ImageBuffer* image);
+
 // Saves tree (normally the main tree): every Mole whose Atoms are in memory, or that has no
 // store file yet, gets its Atoms written to its store file in "data" (a new Mole first
 // reserves a fresh name there), split into Contmole files beyond 32,000 estimated bytes,
@@ -70,7 +84,9 @@ uint32_t MeasureNode(Node* node);
 // "database" is written too and then loaded as the new main tree.
 // Yields 1 when every file was written (and, with a log, "database" loaded back); 0 when
 // any was refused or failed: such a Mole keeps its Atoms in memory, and "database" is then
-// not rewritten. The hourglass (and a beep on failure) is the caller's.
+// not rewritten. After "database" was replaced and loaded back, the files in "data" that
+// the replaced one named and the new one does not are removed; nothing else is touched.
+// The hourglass (and a beep on failure) is the caller's.
 [[nodiscard]] int SaveTree(FileHandle* log, Node* tree);
 // As SaveTree, writing "database" whether or not there is a log.
 [[nodiscard]] int SaveTreeAndDatabase(FileHandle* log, Node* tree);

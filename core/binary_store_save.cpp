@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -42,17 +43,10 @@ const SaveMessage kAtomWrapper{1027, "Damn ATOM\r\n"};
 const SaveMessage kOddPlanEntry{1031, "level %2d Weird Weird\r\n"};
 const SaveMessage kOddTarget{1036, "type ERROR 1.\r\n"};
 
-// A catalogue text may carry its line end written out as \r\n.
-std::string withLineEnds(std::string text) {
-    for (size_t at; (at = text.find("\\r")) != std::string::npos;) text.replace(at, 2, "\r");
-    for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
-    return text;
-}
-
 std::string messageLine(const SaveMessage& message, std::initializer_list<FormatArg> args) {
     std::string format;
     struct stat info;
-    if (::stat(CataloguePath().c_str(), &info) == 0) format = withLineEnds(MessageText(message.number));
+    if (::stat(CataloguePath().c_str(), &info) == 0) format = MessageFormat(message.number);
     std::string text = format.empty() ? std::string() : FormatText(format.c_str(), args);
     return text.empty() ? FormatText(message.fallback, args) : text;
 }
@@ -384,7 +378,22 @@ bool TreeSaver::writeDatabaseFile(Node* tree) {
     return CloseFileChecked(file) && written;
 }
 
+// After "database" was replaced: the files in "data" that the replaced one named and the
+// new one does not hold nothing the store needs. Only whole answers are trusted, and only
+// files directly in "data" go: a damaged or forged database cannot remove anything else.
+void removeReplacedFiles(const std::set<std::string>& before) {
+    std::set<std::string> after;
+    if (before.empty() || !StoreFilesNamed(kDatabaseName, after)) return;
+    std::error_code error;
+    const std::filesystem::path data = std::filesystem::weakly_canonical(ResolvePath(kDataDirectory), error);
+    if (error) return;
+    for (const std::string& file : before)
+        if (!after.count(file) && std::filesystem::path(file).parent_path() == data) std::filesystem::remove(file, error);
+}
+
 int TreeSaver::save(Node* tree, bool writeDatabase) {
+    std::set<std::string> replaced;
+    if (writeDatabase) StoreFilesNamed(kDatabaseName, replaced);
     Node* wrappers = plan(tree);
     for (Node* node = wrappers; node; node = node->next)
         if (Fakemole* wrapper = NodeAs<Fakemole>(node)) split(wrapper, wrapper);
@@ -401,7 +410,11 @@ int TreeSaver::save(Node* tree, bool writeDatabase) {
     ReleaseChain(wrappers);
     if (!writeDatabase) return ok ? 1 : 0;
     if (!databaseWritten) return 0;
-    return LoadDatabase();
+    // An empty tree is stored as the banner alone, which loads as no tree.
+    const bool empty = tree == nullptr;
+    if (LoadDatabase() != 1 && !empty) return 0;
+    removeReplacedFiles(replaced);
+    return 1;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 
 namespace taskora {
 
@@ -71,9 +72,14 @@ void AppendToLog(const char* text) {
 
 void AppendToLog(const std::string& text) { AppendToLog(text.c_str()); }
 
+void AppendToLogOnce(const std::string& text) {
+    static std::set<std::string> logged;
+    if (logged.insert(text).second) AppendToLog(text);
+}
+
 void AppendMessageToLog(int number) {
-    std::string text = MessageText(number);
-    text += "\r\n";
+    std::string text = MessageFormat(number);
+    if (!EndsInLineEnd(text)) text += "\r\n";
     AppendToLog(text);
 }
 

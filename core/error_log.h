@@ -25,7 +25,12 @@ const std::string& ErrorLogPath();
 void AppendToLog(const char* text);
 void AppendToLog(const std::string& text);
 
-// Appends catalogue message number followed by CR LF.
+// Appends text only the first time this run is given it: a fault met again on every timer
+// tick is logged once.
+void AppendToLogOnce(const std::string& text);
+
+// Appends catalogue message number (its line ends made real) and a CR LF unless the text
+// ends in a line end itself.
 void AppendMessageToLog(int number);
 
 }  // namespace taskora

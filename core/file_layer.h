@@ -118,8 +118,8 @@ long OpenFileSize(const FileHandle* handle);
 // target, else 0. A size above 64,000 is refused without opening the file.
 [[nodiscard]] int ReadWholeFile(const char* name, char* target, uint32_t size);
 // Reads the whole file, of any size, in mode (2 plain, 9 scrambled) into text. Yields 1 when
-// every byte of the file was read, 0 when it could not be opened or read short, -1 when
-// there is no such file.
+// every byte of the file was read, 0 when it could not be opened or read short (also when
+// what stands at the name is not a regular file), -1 when nothing is there.
 [[nodiscard]] int ReadWholeText(const char* name, int mode, std::string& text);
 
 // Fills target (a Latin-1 path) with directory, a backslash (unless the directory is

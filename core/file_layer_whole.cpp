@@ -1,5 +1,9 @@
 #include "core/file_layer.h"
+
+#include <sys/stat.h>
+
 #include "core/file_layer_fault.h"
+#include "core/native_path.h"
 
 namespace taskora {
 
@@ -16,7 +20,10 @@ void SetWholeReadFault(int countdown) { g_readFaultCountdown = countdown > 0 ? c
 int ReadWholeText(const char* name, int mode, std::string& text) {
     text.clear();
     long size = FileSize(name);
-    if (size < 0) return -1;
+    // Something that is not a regular file (a FIFO, a directory) stands there: that is a
+    // file that cannot be read, not a missing one.
+    struct stat info;
+    if (size < 0) return name && ::stat(ResolvePath(name).c_str(), &info) == 0 ? 0 : -1;
     FileHandle* file = OpenFile(name, mode, 4096);
     if (!file) return 0;
     text.reserve(size_t(size));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/binary_store.h"
 #include "core/record_holds.h"
 #include "core/type_descriptors.h"
 
@@ -49,6 +50,7 @@ ImageBuffer* ReleaseImageBuffer(ImageBuffer* image) {
     // Its nodes are normally released (and their holders told) with their lists first; this
     // catches a held node that was not.
     if (holds::AnyHeld()) holds::NoticeImageGoing(*image);
+    ForgetStoreImage(image);
     releaseArenaUntil(*image, nullptr);
     Release(image->bytes);
     Release(image);

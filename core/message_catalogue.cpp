@@ -149,10 +149,25 @@ std::string MessageText(int number) {
     return lookup.text();
 }
 
+std::string WithRealLineEnds(std::string text) {
+    size_t out = 0;
+    for (size_t in = 0; in < text.size(); ++in) {
+        char c = text[in];
+        if (c == '\\' && in + 1 < text.size() && (text[in + 1] == 'r' || text[in + 1] == 'n')) c = text[++in] == 'r' ? '\r' : '\n';
+        text[out++] = c;
+    }
+    text.resize(out);
+    return text;
+}
+
+int EndsInLineEnd(const std::string& text) { return !text.empty() && text.back() == '\n' ? 1 : 0; }
+
+std::string MessageFormat(int number) { return WithRealLineEnds(MessageText(number)); }
+
 namespace {
 
 bool formatMessage(int number, std::initializer_list<FormatArg> args, std::string& text) {
-    std::string format = MessageText(number);
+    std::string format = MessageFormat(number);
     if (format.empty()) return false;
     if (FormatInto(format.c_str(), args, text)) return true;
     // A translated text whose conversions changed (a %s for a %d) must not reach printf.

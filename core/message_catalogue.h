@@ -72,8 +72,20 @@ bool FormatInto(const char* format, std::initializer_list<FormatArg> args, std::
 // The formatted text, or empty when the conversions do not fit.
 std::string FormatText(const char* format, std::initializer_list<FormatArg> args);
 
-// Message number formatted with args. Yields 1; 0 with an empty target when the message is
-// missing or its text does not fit the arguments (that is logged to the error log).
+// The text of message number as it is shown or written: the line ends the catalogue writes
+// out as a backslash and a letter (r, n) made real. Empty when the number or the file is
+// missing. Every catalogue text that reaches a file or the screen goes through here, so a
+// caller that adds its own line end adds it only where the text has none.
+std::string MessageFormat(int number);
+// text with each backslash-r and backslash-n made a real CR and LF.
+std::string WithRealLineEnds(std::string text);
+// 1 when text ends in a line end (LF).
+int EndsInLineEnd(const std::string& text);
+
+// Message number formatted with args: the format as MessageFormat gives it, so the
+// arguments (a path with backslashes) are never taken for line ends. Yields 1; 0 with an
+// empty target when the message is missing or its text does not fit the arguments (that is
+// logged to the error log).
 int FormatMessageText(int number, char* target, size_t size, std::initializer_list<FormatArg> args);
 std::string FormatMessageText(int number, std::initializer_list<FormatArg> args);
 

@@ -56,8 +56,10 @@ void TraceLeave(const char* name) {
     TraceFrame* frame = top();
     long elapsed = frame ? long(t1 - frame->start) : 0;
     long overhead = frame ? long(frame->overhead) : 0;
-    AppendToLog(FormatMessageText(overhead != 0 ? 1000 : 1001, {name ? name : "", elapsed, overhead}));
-    AppendToLog("\r\nrivinvaihto\r\n");
+    const std::string line = FormatMessageText(overhead != 0 ? 1000 : 1001, {name ? name : "", elapsed, overhead});
+    AppendToLog(line);
+    // The catalogue's line ends its leave line already: rivinvaihto follows on the next line.
+    AppendToLog(EndsInLineEnd(line) ? "rivinvaihto\r\n" : "\r\nrivinvaihto\r\n");
     if (!frame) return;  // an unpaired leave: nothing to pop
     top() = frame->link;
     uint32_t popped = frame->overhead;

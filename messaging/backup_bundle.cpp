@@ -31,12 +31,6 @@ void put32(std::string& out, uint32_t value) {
     put16(out, value >> 16);
 }
 
-uint32_t get16(const std::string& bytes, uint64_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
-}
-
-uint32_t get32(const std::string& bytes, uint64_t at) { return get16(bytes, at) | get16(bytes, at + 2) << 16; }
-
 // The file's name without its directory: the part after the last backslash or colon.
 const char* baseName(const char* path) {
     const char* name = path;
@@ -147,65 +141,6 @@ int BundleDirectory(const char* source, const char* target, std::string* bundleP
     return placed;
 }
 
-std::vector<BundleRecord> ReadBundleRecords(const std::string& bytes, uint64_t* stoppedAt, std::string* problem) {
-    std::vector<BundleRecord> records;
-    uint64_t at = 0;
-    std::string why;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < 10) {
-            why = "record header cut short";
-            break;
-        }
-        uint32_t headerLength = get16(bytes, at), kind = get16(bytes, at + 2);
-        uint32_t size = get32(bytes, at + 4), nameField = get16(bytes, at + 8);
-        if (kind != 1) {
-            why = "unknown record kind " + std::to_string(kind);
-            break;
-        }
-        if (nameField < 1 || headerLength != nameField + 10) {
-            why = "record header lengths do not agree";
-            break;
-        }
-        if (bytes.size() - at < headerLength) {
-            why = "record name cut short";
-            break;
-        }
-        if (bytes[at + headerLength - 1] != '\0') {
-            why = "record name not terminated";
-            break;
-        }
-        if (size == UINT32_MAX) {
-            why = "record of a file whose size was not known";
-            break;
-        }
-        if (bytes.size() - at - headerLength < size) {
-            why = "file data cut short";
-            break;
-        }
-        BundleRecord record;
-        record.name.assign(bytes, at + 10, nameField - 1);
-        if (record.name.find('\0') != std::string::npos) {
-            why = "record name holds a zero byte";
-            break;
-        }
-        record.size = size;
-        record.offset = at + headerLength;
-        records.push_back(record);
-        at += uint64_t(headerLength) + size;
-    }
-    if (stoppedAt) *stoppedAt = at;
-    if (problem) *problem = why;
-    return records;
-}
-
 void SetBundleFileHook(BundleFileHook hook) { g_fileHook = hook; }
-
-int SafeBundleName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return 0;
-    for (unsigned char c : name)
-        if (c < 32 || c == '/' || c == '\\' || c == ':') return 0;
-    if (name.find("..") != std::string::npos) return 0;
-    return 1;
-}
 
 }  // namespace taskora

@@ -1,6 +1,8 @@
 // Backup bundles: every file of a data directory packed into one file of the directory
 // "backup", named b + the time in seconds since 1970 in seven base-36 digits.
 //
+// Reading bundles back is messaging/bundle_reader.h.
+//
 // A bundle is one record per file, nothing before the first or after the last:
 //   0  16-bit  record header length: name length + 11
 //   2  16-bit  record kind: 1
@@ -21,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "messaging/bundle_reader.h"
+
 namespace taskora {
 
 // "b" + seven base-36 digits of time ("0123456789abcdefghijklmnopqrstuvwxyz", most
@@ -38,22 +42,5 @@ int BundleDirectory(const char* source, const char* target, std::string* bundleP
 // turns it off.
 using BundleFileHook = void (*)(const char* path);
 void SetBundleFileHook(BundleFileHook hook);
-
-// One record of a bundle as read back.
-struct BundleRecord {
-    std::string name;     // Latin-1, as stored
-    uint32_t size = 0;    // bytes of data
-    uint64_t offset = 0;  // where the data begins in the bundle
-};
-
-// The records of a bundle's bytes, in order. Stops at the first record that is damaged or
-// not whole; stoppedAt then receives its offset and problem a short reason, and the records
-// before it are yielded. A bundle read to its end leaves problem empty.
-std::vector<BundleRecord> ReadBundleRecords(const std::string& bytes, uint64_t* stoppedAt,
-                                            std::string* problem);
-
-// 1 when a stored name may be restored as a file of the target directory: not empty, no
-// slash, backslash or colon, not "." or "..", no control character.
-int SafeBundleName(const std::string& name);
 
 }  // namespace taskora

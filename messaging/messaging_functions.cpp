@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "core/app_context.h"
 #include "core/latin1.h"
@@ -13,7 +14,9 @@
 #include "core/native_path.h"
 #include "core/node.h"
 #include "core/record_holds.h"
+#include "core/text_helpers.h"
 #include "core/tree_queries.h"
+#include "forms/records/customer_records.h"
 #include "messaging/backup_bundle.h"
 #include "messaging/floppy_transfer.h"
 #include "messaging/merge_duplicates.h"
@@ -101,12 +104,52 @@ void mergeDuplicates(EntryCall& call) {
     if (refused) ShowRecordInUse(call.window.hwnd());
 }
 
+bool hasGroups(Node* record) {
+    for (Node* child = NodeAs<Atom>(record) ? static_cast<Atom*>(record)->children : nullptr; child; child = child->next)
+        if (child->type == kTypeMole) return true;
+    return false;
+}
+
+// Whether another customer record names the same detail file as record.
+bool detailFileShared(Node* record) {
+    const char* name = ValueIn(record, "datatextfile");
+    if (!name) return false;
+    return FirstCustomer([&](Node* other) {
+        return other != record && TextEqual(ValueIn(other, "datatextfile"), name);
+    }) != nullptr;
+}
+
+// The workbench has no state file of its own: what a message brings is kept by writing
+// each new customer's groups into its detail file before the message goes. A record whose
+// detail file exists here, or that shares its name with another record, keeps its groups
+// in memory for "yhdistele": writing it would replace the history this station holds.
+int keepBroughtRecords(const std::vector<Node*>& records) {
+    int kept = 1;
+    for (Node* record : records) {
+        if (record == App().CurrentRecord || !hasGroups(record)) continue;
+        if (DetailFileExists(record) || detailFileShared(record)) continue;
+        if (!SaveDetail(record)) kept = 0;
+    }
+    return kept;
+}
+
 // The running application may name the stations whose messages it takes; by default every
 // station's are taken. Read on every tick, as settings are, but without logging its absence.
+// The first tick of a run releases the claims a killed run of this working directory left.
 void serverStep(const char* user, const char* directory) {
     const char* accepted = ValueIn(RunningApplication(false), L1("sallitut lähettäjät").c_str());
     SetAcceptedStations(ParseStationList(accepted));
-    ServerStep(user, directory);
+    static bool claimsReleased = false;
+    if (!claimsReleased) ReleaseStaleClaims(directory);
+    claimsReleased = true;
+    MessageKeeping keeping;
+    keeping.write = [](const char*, const std::string&, const std::vector<Node*>& records) {
+        return keepBroughtRecords(records);
+    };
+    // A message whose records could not be written is kept whole in "error" rather than
+    // merged again on the next tick.
+    keeping.setAsideWhenNotWritten = true;
+    ServeNextMessage(user, directory, keeping);
 }
 
 }  // namespace

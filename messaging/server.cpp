@@ -22,6 +22,7 @@
 #include "core/tree_queries.h"
 #include "forms/records/customer_records.h"
 #include "messaging/message_writers.h"
+#include "messaging/station_lock.h"
 #include "platform/cursor.h"
 
 namespace taskora {
@@ -37,10 +38,7 @@ std::vector<std::string>& acceptedStations() {
 }
 
 // Logs a refused message once per run, since it stays in place and is seen every tick.
-void logOnce(const std::string& text) {
-    static std::set<std::string> said;
-    if (said.insert(text).second) AppendToLog(text + "\r\n");
-}
+void logOnce(const std::string& text) { AppendToLogOnce(text + "\r\n"); }
 
 long long integerValue(const char* text, long long missing) {
     return text ? std::strtoll(text, nullptr, 10) : missing;
@@ -122,24 +120,76 @@ void mergeAcceptedBlocks(Node* list, const std::vector<std::string>& names, cons
     if (kept) App().DefinitionRoot = MergeIntoTree(kept, App().DefinitionRoot);
 }
 
-void processMessage(const char* path) {
+std::vector<Node*> customerRecords() {
+    std::vector<Node*> records;
+    if (Mole* customers = TopGroup("asiakas"))
+        for (Node* record = AtomsOf(customers); record; record = record->next) records.push_back(record);
+    return records;
+}
+
+void setAside(const char* path, const char* why) {
+    bool moved = moveToErrorDirectory(path);
+    AppendToLog(std::string("Message ") + why + ", " + (moved ? "moved to error: " : "left in place: ") + path + "\r\n");
+}
+
+void deleteMessage(const char* path) {
+    std::error_code error;
+    std::filesystem::remove(ResolvePath(path), error);
+    if (error) AppendToLog(std::string("Message taken but not deleted: ") + path + "\r\n");
+}
+
+TickOutcome processMessage(const char* path, const MessageKeeping& keeping) {
     HourglassCursor hourglass;
     std::string text;
     int status = ReadWholeText(path, kModeRead, text);
-    if (status == -1) return;  // taken away since the pick: nothing is left to keep
+    if (status == -1) return TickOutcome::kSkipped;  // taken away since the pick: nothing is left to keep
     if (status != 1) {
         // Kept, but out of the queue, so that it neither blocks the inbox nor vanishes.
-        bool moved = moveToErrorDirectory(path);
-        AppendToLog(std::string("Message could not be read whole, ") + (moved ? "moved to error: " : "left in place: ") +
-                    path + "\r\n");
-        return;
+        setAside(path, "could not be read whole");
+        return TickOutcome::kSetAside;
     }
+    if (keeping.alreadyKept && keeping.alreadyKept(path, text)) {
+        deleteMessage(path);
+        return TickOutcome::kProcessed;
+    }
+    std::vector<Node*> before = customerRecords();
     std::vector<std::string> names = AcceptedBlockNames();
     ForEachDefinitionPass(text.data(), text.size(), 0, [&](Node* list) { mergeAcceptedBlocks(list, names, path); });
     AnswerRequests(App().DefinitionRoot);
-    std::error_code error;
-    std::filesystem::remove(ResolvePath(path), error);
+    std::vector<Node*> brought;
+    const std::set<Node*> earlier(before.begin(), before.end());
+    for (Node* record : customerRecords())
+        if (!earlier.count(record)) brought.push_back(record);
+    if (keeping.write && !keeping.write(path, text, brought)) {
+        if (!keeping.setAsideWhenNotWritten) return TickOutcome::kNotWritten;
+        setAside(path, "merged but its data could not be written");
+        return TickOutcome::kSetAside;
+    }
+    deleteMessage(path);
+    return TickOutcome::kProcessed;
 }
+
+std::string& claimDirectory() {
+    static std::string directory;
+    return directory;
+}
+
+// The directories a server takes messages from: its inbox and every remotedatabase "verkko".
+std::vector<std::string> messageDirectories(const char* inbox) {
+    std::vector<std::string> directories{inbox ? inbox : ""};
+    if (Mole* remotes = TopGroup("remotedatabase"))
+        for (Node* block = AtomsOf(remotes); block; block = block->next)
+            if (const char* network = ValueIn(block, "verkko")) directories.push_back(network);
+    return directories;
+}
+
+Node* listMessageDirectories(const char* inbox) {
+    Node* list = nullptr;
+    for (const std::string& directory : messageDirectories(inbox)) list = ListDirectory(list, directory.c_str());
+    return list;
+}
+
+const char kClaimWord[] = "käsittely ";
 
 // The value of the item name in block, looked up from this block on as requests are read.
 const char* requestValue(Node* block, const char* name) {
@@ -233,8 +283,13 @@ Node* PickNextMessage(Node* fileList, const char* name) {
         entry->next = nullptr;
         long long priority = 0, time = 0;
         const char* path = EntryPath(entry);
-        if (path && name && readCandidate(path, name, priority, time) &&
-            (priority > topPriority || (priority == topPriority && time < earliest))) {
+        const bool candidate = path && name && readCandidate(path, name, priority, time);
+        // The ranking starts at priority 0 with no time: a message below that can never go
+        // first and would wait unseen for ever.
+        if (candidate && (priority < 0 || (priority == 0 && time >= kNoTime)))
+            logOnce(std::string("Message that can never be picked (priority ") + std::to_string(priority) +
+                    ") left in place: " + path);
+        if (candidate && (priority > topPriority || (priority == topPriority && time < earliest))) {
             topPriority = priority;
             earliest = time;
             ReleaseChain(best);
@@ -266,20 +321,74 @@ void AnswerRequests(Node* tree) {
     }
 }
 
-int ServerStep(const char* name, const char* inbox) {
-    Node* list = ListDirectory(nullptr, inbox);
-    if (Mole* remotes = TopGroup("remotedatabase"))
-        for (Node* block = AtomsOf(remotes); block; block = block->next)
-            if (const char* network = ValueIn(block, "verkko")) list = ListDirectory(list, network);
-    list = DropLockedFiles(list);
-    int count = 0;
-    for (Node* entry = list; entry; entry = entry->next) ++count;
-    Node* best = PickNextMessage(list, name);
-    if (best) {
-        if (const char* path = EntryPath(best)) processMessage(path);
-        ReleaseChain(best);
+void SetClaimDirectory(const std::string& directory) { claimDirectory() = directory; }
+
+std::string ClaimText() {
+    if (claimDirectory().empty()) {
+        std::error_code error;
+        claimDirectory() = std::filesystem::current_path(error).string();
     }
-    return count;
+    return L1(kClaimWord) + ProcessTag() + " " + claimDirectory();
 }
+
+int ReleaseStaleClaims(const char* inbox) {
+    const std::string word = L1(kClaimWord);
+    ClaimText();  // settles the claim directory
+    int released = 0;
+    Node* list = listMessageDirectories(inbox);
+    for (Node* entry = list; entry; entry = entry->next) {
+        std::string path = EntryPath(entry) ? EntryPath(entry) : "";
+        if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".lck") != 0) continue;
+        std::string text;
+        if (ReadWholeText(path.c_str(), kModeRead, text) != 1 || text.rfind(word, 0) != 0) continue;
+        size_t tagEnd = text.find(' ', word.size());
+        if (tagEnd == std::string::npos || text.substr(tagEnd) != " " + claimDirectory()) continue;
+        if (ProcessTagAlive(text.substr(word.size(), tagEnd - word.size()))) continue;
+        if (RemoveLock(path.substr(0, path.size() - 4).c_str())) ++released;
+    }
+    ReleaseFileList(list);
+    for (const std::string& directory : messageDirectories(inbox)) RemoveDeadHiddenLocks(ResolvePath(directory));
+    return released;
+}
+
+int DeleteKeptMessage(const char* inbox, const std::string& fileName,
+                      const std::function<bool(const std::string& bytes)>& kept) {
+    if (fileName.empty()) return 0;
+    for (std::string directory : messageDirectories(inbox)) {
+        if (!directory.empty() && directory.back() != '\\') directory += '\\';
+        std::string path = directory + fileName;
+        if (FileSize(path.c_str()) < 0 || !CreateWholeLock(path.c_str(), ClaimText())) continue;
+        std::string bytes;
+        bool deleted = ReadWholeText(path.c_str(), kModeRead, bytes) == 1 && kept(bytes);
+        if (deleted) deleteMessage(path.c_str());
+        RemoveLock(path.c_str());
+        if (deleted) return 1;
+    }
+    return 0;
+}
+
+ServerTick ServeNextMessage(const char* name, const char* inbox, const MessageKeeping& keeping) {
+    ServerTick tick;
+    Node* list = DropLockedFiles(listMessageDirectories(inbox));
+    for (Node* entry = list; entry; entry = entry->next) ++tick.seen;
+    Node* best = PickNextMessage(list, name);
+    const char* path = EntryPath(best);
+    if (!path) {
+        ReleaseChain(best);
+        return tick;
+    }
+    // The claim: whoever made the lock first takes the message; the others skip it.
+    tick.outcome = TickOutcome::kSkipped;
+    const std::string claim = ClaimText();
+    if (CreateWholeLock(path, claim)) {
+        // Another server may have taken it whole between the listing and the claim.
+        if (FileSize(path) >= 0) tick.outcome = processMessage(path, keeping);
+        RemoveLock(path);
+    }
+    ReleaseChain(best);
+    return tick;
+}
+
+int ServerStep(const char* name, const char* inbox) { return ServeNextMessage(name, inbox, {}).seen; }
 
 }  // namespace taskora

@@ -94,6 +94,36 @@ Bitmap CreateDIBitmap(const BitmapInfoHeader& h, const unsigned char* colourTabl
     return out;
 }
 
+DIBFileKind CheckDIBFile(const unsigned char* head, size_t headSize, uint64_t fileSize, DIBFileLayout* layout) {
+    constexpr size_t kFileHeader = 14;
+    if (!head || headSize < kFileHeader + 4 || fileSize < kFileHeader + 4) return DIBFileKind::kDamaged;
+    const unsigned char* info = head + kFileHeader;
+    const uint32_t infoSize = info[0] | info[1] << 8 | info[2] << 16 | static_cast<uint32_t>(info[3]) << 24;
+    if (infoSize != 40) return DIBFileKind::kNotWindows3;
+    if (headSize < kDIBFileHeadSize || fileSize < kDIBFileHeadSize) return DIBFileKind::kDamaged;
+    const BitmapInfoHeader h = ReadBitmapInfoHeader(info);
+    if (h.biBitCount >= 9) return DIBFileKind::kTooManyBits;
+    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8) return DIBFileKind::kDamaged;
+    if (h.biCompression != 0) return DIBFileKind::kDamaged;
+    if (h.biWidth < 1 || h.biWidth > kMaxDIBSide || h.biHeight < 1 || h.biHeight > kMaxDIBSide) return DIBFileKind::kDamaged;
+    if (static_cast<long long>(h.biWidth) * h.biHeight > Bitmap::kMaxPixels) return DIBFileKind::kDamaged;
+    const uint64_t tableSize = uint64_t{4} << h.biBitCount;
+    const uint64_t stride = (uint64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+    const uint64_t imageSize = stride * uint64_t(h.biHeight);
+    if (kDIBFileHeadSize + tableSize + imageSize > fileSize) return DIBFileKind::kDamaged;
+    if (layout) *layout = {h, tableSize, imageSize};
+    return DIBFileKind::kReadable;
+}
+
+Bitmap ReadDIBFile(const unsigned char* bytes, size_t size, DIBFileKind* kind) {
+    DIBFileLayout layout;
+    const DIBFileKind found = CheckDIBFile(bytes, size, size, &layout);
+    if (kind) *kind = found;
+    if (found != DIBFileKind::kReadable) return {};
+    const unsigned char* table = bytes + kDIBFileHeadSize;
+    return CreateDIBitmap(layout.header, table, table + layout.tableSize, static_cast<size_t>(layout.imageSize));
+}
+
 Bitmap ParseXpm(const char* const* lines, int lineCount) {
     if (!lines || lineCount < 1 || !lines[0]) return {};
     int width = 0, height = 0, colours = 0, perPixel = 0;

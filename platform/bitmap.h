@@ -68,6 +68,37 @@ Bitmap CreateDIBitmap(const BitmapInfoHeader& header, const unsigned char* colou
 Bitmap CreateDIBitmap(const BitmapInfoHeader& header, const unsigned char* colourTable, size_t colourCount,
                       const unsigned char* bits, size_t bitsSize);
 
+// A device-independent bitmap file (".bmp") as the program's pictures come: the 14-byte file
+// header, a Windows 3 info header, a full colour table of 2^bitCount entries and the rows
+// directly after it (the file header's bits offset is not consulted). Files come from
+// outside, so every size is checked against the file before anything is read.
+inline constexpr size_t kDIBFileHeadSize = 54;  // file header and info header
+inline constexpr int kMaxDIBSide = 32767;       // widths and heights were 16-bit
+
+enum class DIBFileKind {
+    kReadable,
+    kNotWindows3,   // another info header (an OS/2 core header of 12 bytes ...)
+    kTooManyBits,   // 9 bits or more a pixel (true colour): not a picture this program draws
+    kDamaged,       // cut short, an impossible bit count or size, a compression it cannot undo
+};
+
+struct DIBFileLayout {
+    BitmapInfoHeader header;
+    uint64_t tableSize = 0;  // bytes of the colour table, from offset kDIBFileHeadSize
+    uint64_t imageSize = 0;  // bytes of the rows, directly after the table
+};
+
+// Classifies a file of fileSize bytes from its first headSize bytes (up to
+// kDIBFileHeadSize are looked at): readable only with a 40-byte info header, 1, 4 or 8
+// bits, no compression, width and height from 1 to kMaxDIBSide, a picture a Bitmap holds,
+// and the table and the rows (their size computed in 64 bits) inside the file. layout
+// (optional) is filled for a readable file.
+DIBFileKind CheckDIBFile(const unsigned char* head, size_t headSize, uint64_t fileSize, DIBFileLayout* layout = nullptr);
+
+// The picture of a whole file held in memory: empty unless CheckDIBFile finds it readable.
+// kind (optional) receives what CheckDIBFile said.
+Bitmap ReadDIBFile(const unsigned char* bytes, size_t size, DIBFileKind* kind = nullptr);
+
 // Reads an XPM image text (the form the program's pictures are kept in). Colours are
 // "#RRGGBB" or "None" (drawn white). Returns an empty bitmap for a text it cannot read.
 Bitmap ParseXpm(const char* const* lines, int lineCount);

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   fonts-liberation
   socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm
+  lftp python3-pyftpdlib
 )
 
 sudo_cmd=()

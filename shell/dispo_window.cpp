@@ -20,6 +20,7 @@
 #include "shell/current_record.h"
 #include "shell/dispatcher.h"
 #include "shell/entry_tree.h"
+#include "shell/help/help_window.h"
 #include "shell/shell_hooks.h"
 
 namespace taskora {
@@ -237,9 +238,9 @@ void DispoWindow::onEscape() {
 void DispoWindow::onHelp() {
     Atom* disp = disposition();
     const char* file = ValueIn(disp, "docfile");
-    if (!file || !ShellHooks().helpDocument) return;
+    if (!file) return;
     const char* caption = ValueIn(disp, "doccaption");
-    ShellHooks().helpDocument(frame() ? frame()->hwnd() : kNoWindow, caption ? caption : "Help", file);
+    OpenHelpDocument(frame() ? frame()->hwnd() : kNoWindow, caption ? caption : "Help", file);
 }
 
 void DispoWindow::onChosenGroup(int position) {

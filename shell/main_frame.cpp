@@ -25,6 +25,7 @@
 #include "shell/environ_names.h"
 #include "shell/frame_menu.h"
 #include "shell/ftp_window.h"
+#include "shell/help/help_window.h"
 #include "shell/settings.h"
 #include "shell/shell_hooks.h"
 #include "shell/splash.h"
@@ -44,6 +45,9 @@ WindowClass frameClass() {
 }
 
 bool is(const char* value, const char* text) { return value && std::strcmp(value, text) == 0; }
+
+// The setting that names the modem window's port ("COM1" ... "COM8").
+constexpr const char* kModemPortSetting = "modeemiportti";
 
 // The working directory's environ, unless it did not read whole at the start: the part that
 // was read would replace it. A failed write keeps the old file; both are logged, as the
@@ -95,6 +99,16 @@ void MainFrame::openCommWindow() {
     }
 }
 
+// The modem window answers any caller, so it opens only when asked for by name: the link
+// mode "modem" and a port of its own. It opens before the terminal, whose port falls back
+// from COM1 to COM2 and would otherwise take the one the modem was given.
+void MainFrame::openModemWindow() {
+    if (!ShellHooks().modemWindow || !is(GetSettingByNumber(kSettingLinkMode), "modem")) return;
+    const char* port = GetSetting(kModemPortSetting);
+    if (!port || !*port) return;
+    App().ModemWindow = ShellHooks().modemWindow(hwnd(), "Modeemi", port);
+}
+
 void MainFrame::setupWindow() {
     TraceEnter("lapsi");
     TraceEnter("lapsi1");
@@ -105,6 +119,7 @@ void MainFrame::setupWindow() {
         openQueryCommand("käyttäjätunnus#lista");
         if (ShellHooks().infoWindow) App().InfoWindow = ShellHooks().infoWindow(hwnd());
     }
+    openModemWindow();
     openCommWindow();
     {
         HourglassCursor wait;
@@ -177,7 +192,7 @@ void MainFrame::openDispositions(std::initializer_list<const char*> names) {
 }
 
 void MainFrame::openHelp(const char* caption, const char* file) {
-    if (ShellHooks().helpDocument) ShellHooks().helpDocument(hwnd(), caption, file);
+    OpenHelpDocument(hwnd(), caption, file);
 }
 
 // A text window titled with the next number (file null: a new, empty text).

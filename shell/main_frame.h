@@ -31,6 +31,7 @@ private:
     bool onCommand(int id) override;
     bool onDestroy() override;
     void openCommWindow();
+    void openModemWindow();
     void openListCommand(const char* utf8ListName);
     void openQueryCommand(const char* utf8ListName);
     void openDispositions(std::initializer_list<const char*> names);

@@ -14,7 +14,7 @@
 #include "shell/builtin_functions.h"
 #include "shell/current_record.h"
 #include "shell/dispo_window.h"
-#include "shell/shell_hooks.h"
+#include "shell/help/help_window.h"
 
 namespace taskora {
 
@@ -38,9 +38,9 @@ void groupEntry(EntryCall&) {}
 
 void help(EntryCall& call) {
     const char* document = call.key("docname");
-    if (!document || !ShellHooks().helpDocument) return;
+    if (!document) return;
     const char* caption = call.key("captionname");
-    ShellHooks().helpDocument(call.frame(), caption ? caption : "Help", document);
+    OpenHelpDocument(call.frame(), caption ? caption : "Help", document);
 }
 
 void exportAscii(EntryCall& call) {

@@ -32,8 +32,6 @@ struct ShellHookTable {
                                     Node* group) = nullptr;
     WindowHandle (*calendarWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
     WindowHandle (*phaseWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
-    // A help document window; caption may be null.
-    WindowHandle (*helpDocument)(WindowHandle frame, const char* caption, const char* file) = nullptr;
     // A text window titled title on file (a native path as the file dialog gives it; null: a
     // new, empty text).
     WindowHandle (*textWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
@@ -76,15 +74,21 @@ struct ShellHookTable {
 
     // --- the timer's link duties ---
     void (*serverStep)(const char* user, const char* directory) = nullptr;
-    // The file of list addressed to user that is to go first, or null.
+    // Of fileList (consumed: every entry but the one yielded is released), the file
+    // addressed to user that is to go first, or null; the caller releases what it yields.
     Node* (*pickNextMessage)(Node* fileList, const char* user) = nullptr;
     // The modem window: starts sending the first unlocked message file of "viesti"
-    // (1 when it started), or sends its wake-up call.
+    // (1 when it started), or sends its wake-up call (not while an exchange awaits its reply).
     int (*modemStartSending)(WindowHandle modemWindow) = nullptr;
     void (*modemWakeUp)(WindowHandle modemWindow) = nullptr;
+    // Gives up an exchange whose reply did not come in time; asked on every tick, whatever
+    // the link mode and whether a file is being sent.
+    void (*modemCheckTimeout)(WindowHandle modemWindow) = nullptr;
     void (*closeModemWindow)(WindowHandle modemWindow) = nullptr;
-    // Starts a program-information file hidden (the transfer batch); 1 when started.
-    int (*startHidden)(const char* file) = nullptr;
+    // The modem window on port, opened at the frame's set-up when the link mode is "modem"
+    // and a port is named for it; kNoWindow when it did not open (its port was not there
+    // or is held by the terminal: the window says so).
+    WindowHandle (*modemWindow)(WindowHandle frame, const char* title, const char* port) = nullptr;
 
     // --- bitmaps of the body figures, loaded for the run ---
     BitmapPicture* (*loadPicture)(const char* file) = nullptr;

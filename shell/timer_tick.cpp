@@ -1,10 +1,13 @@
 #include "shell/timer_tick.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/app_context.h"
+#include "core/error_log.h"
 #include "core/file_layer.h"
 #include "core/file_list.h"
+#include "core/node.h"
 #include "platform/cursor.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -35,6 +38,9 @@ void linkDuties() {
 
 void modemDuties() {
     AppContext& app = App();
+    if (!IsWindow(app.ModemWindow)) return;
+    // A reply that never comes must not hold the link, even while a file is being sent.
+    if (ShellHooks().modemCheckTimeout) ShellHooks().modemCheckTimeout(app.ModemWindow);
     if (!IsWindow(app.ModemWindow) || !is(GetSettingByNumber(kSettingLinkMode), "modem") || app.ModemSending) return;
     if (app.ModemAwake == 1 && ShellHooks().modemStartSending && ShellHooks().modemStartSending(app.ModemWindow)) {
         app.ModemSending = 1;
@@ -44,17 +50,45 @@ void modemDuties() {
     if (ShellHooks().modemWakeUp) ShellHooks().modemWakeUp(app.ModemWindow);
 }
 
+// The requests a transmit station may hand to the transfer: the names its message writers
+// give. Any other name is someone else's (it would go into the script and the command),
+// so it stays where it is, logged once.
+Node* keepMessageFiles(Node* list) {
+    Node* kept = nullptr;
+    Node** tail = &kept;
+    while (list) {
+        Node* entry = list;
+        list = list->next;
+        entry->next = nullptr;
+        const char* path = EntryPath(entry);
+        if (path && IsMessageFileName(NamePart(path))) {
+            *tail = entry;
+            tail = &entry->next;
+        } else {
+            if (path) AppendToLogOnce(std::string("Request not transferred, its name is not a message file's: ") + path + "\r\n");
+            ReleaseFileList(entry);
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
 int TransmitPoll(const char* user, const char* directory) {
-    Node* files = ListReadableFiles(directory);
-    Node* chosen = ShellHooks().pickNextMessage ? ShellHooks().pickNextMessage(files, user) : nullptr;
+    Node* files = keepMessageFiles(ListReadableFiles(directory));
+    Node* chosen = nullptr;
+    if (ShellHooks().pickNextMessage) chosen = ShellHooks().pickNextMessage(files, user);
+    else ReleaseFileList(files);
     int started = 0;
     if (const char* path = EntryPath(chosen)) {
         HourglassCursor wait;
-        if (CreateLock(path, "FTP\n")) started = RunBatchTransfer("batch", path);
+        if (CreateLock(path, "FTP\n")) {
+            started = RunBatchTransfer("batch", path);
+            // Nothing runs for it: without the lock gone it would never be offered again.
+            if (!started) RemoveLock(path);
+        }
     }
-    ReleaseFileList(files);
+    ReleaseFileList(chosen);
     return started;
 }
 

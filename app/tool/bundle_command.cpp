@@ -1,4 +1,5 @@
-// taskora-tool bundle: reads back the backup bundles the program writes into "backup".
+// taskora-tool bundle: reads back the backup bundles the program writes into "backup",
+// record by record where the bundle lies, in little memory whatever its size.
 #include "app/tool/tool_command.h"
 #include "core/latin1.h"
 #include "messaging/backup_bundle.h"
@@ -9,38 +10,34 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 namespace taskora::tool {
 
 namespace {
 
-bool readAll(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    bytes = out.str();
-    return !in.bad();
+std::string damageText(const BundleDamage& damage) {
+    return "bundle damaged at offset " + std::to_string(damage.offset) + " (" + std::to_string(damage.length) +
+           " bytes): " + damage.what;
 }
 
-std::string stopText(uint64_t at, const std::string& problem) {
-    return "bundle damaged at offset " + std::to_string(at) + ": " + problem;
+int openBundle(const std::string& path, BundleFile& bundle) {
+    std::string why;
+    if (bundle.open(path, &why)) return kDone;
+    return fail("cannot read bundle " + path + ": " + why);
 }
 
-int runList(const std::string& bundle) {
-    std::string bytes;
-    if (std::string why = UnreadableReason(bundle); !why.empty())
-        return fail("cannot read bundle " + bundle + ": " + why);
-    if (!readAll(bundle, bytes)) return fail("cannot read bundle " + bundle + ": " + std::strerror(errno));
-    uint64_t stoppedAt = 0;
-    std::string problem;
-    for (const BundleRecord& record : ReadBundleRecords(bytes, &stoppedAt, &problem))
-        std::printf("%s\t%u\n", ToUtf8(record.name).c_str(), record.size);
-    if (!problem.empty()) return fail(stopText(stoppedAt, problem));
-    return kDone;
+int runList(const std::string& path) {
+    BundleFile bundle;
+    if (int status = openBundle(path, bundle); status != kDone) return status;
+    std::vector<BundleDamage> damage;
+    WalkBundle(bundle, [](const BundleRecord& record) { std::printf("%s\t%u\n", ShownBundleName(record.name).c_str(), record.size); },
+               [&damage](const BundleDamage& found) { damage.push_back(found); });
+    int status = kDone;
+    for (const BundleDamage& found : damage) status = fail(damageText(found));
+    return status;
 }
 
 mode_t currentUmask() {
@@ -49,9 +46,9 @@ mode_t currentUmask() {
     return mask;
 }
 
-// Writes the bytes through a hidden temporary in directory, then puts it in place: with
-// overwrite by rename, otherwise by link, which fails rather than replace a file.
-bool restoreFile(const std::string& directory, const std::string& path, const char* data, size_t size,
+// Writes the record's bytes through a hidden temporary in directory, then puts it in place:
+// with overwrite by rename, otherwise by link, which fails rather than replace a file.
+bool restoreFile(const std::string& directory, const std::string& path, BundleSource& bundle, const BundleRecord& record,
                  bool overwrite, std::string& error) {
     std::string temporary = directory + "/.bundle-restore-XXXXXX";
     int fd = ::mkstemp(temporary.data());
@@ -59,15 +56,23 @@ bool restoreFile(const std::string& directory, const std::string& path, const ch
         error = std::strerror(errno);
         return false;
     }
-    size_t done = 0;
+    static char piece[65536];
+    uint64_t done = 0;
     bool ok = true;
-    while (done < size) {
-        ssize_t written = ::write(fd, data + done, size - done);
-        if (written <= 0) {
+    while (ok && done < record.size) {
+        uint32_t want = uint32_t(std::min<uint64_t>(sizeof piece, record.size - done));
+        if (!bundle.read(record.offset + done, piece, want)) {
+            errno = EIO;
             ok = false;
             break;
         }
-        done += size_t(written);
+        for (uint32_t written = 0; ok && written < want;) {
+            ssize_t n = ::write(fd, piece + written, want - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else written += uint32_t(n);
+        }
+        done += want;
     }
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
@@ -83,34 +88,34 @@ bool restoreFile(const std::string& directory, const std::string& path, const ch
     return placed == 0;
 }
 
-int runExtract(const std::string& bundle, const std::string& directory, bool overwrite) {
-    std::string bytes;
-    if (std::string why = UnreadableReason(bundle); !why.empty())
-        return fail("cannot read bundle " + bundle + ": " + why);
-    if (!readAll(bundle, bytes)) return fail("cannot read bundle " + bundle + ": " + std::strerror(errno));
+int runExtract(const std::string& path, const std::string& directory, bool overwrite) {
+    BundleFile bundle;
+    if (int status = openBundle(path, bundle); status != kDone) return status;
     struct stat info;
     if (::stat(directory.c_str(), &info) != 0 && ::mkdir(directory.c_str(), 0777) != 0)
         return fail("cannot make directory " + directory + ": " + std::strerror(errno));
     if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return fail(directory + " is not a directory");
-    uint64_t stoppedAt = 0;
-    std::string problem;
+    std::vector<BundleDamage> damage;
     int status = kDone, restored = 0;
-    for (const BundleRecord& record : ReadBundleRecords(bytes, &stoppedAt, &problem)) {
-        std::string shown = ToUtf8(record.name);
-        if (!SafeBundleName(record.name)) {
-            status = fail("refused record name \"" + shown + "\": not a plain file name");
-            continue;
-        }
-        std::string path = directory + "/" + shown, error;
-        if (!restoreFile(directory, path, bytes.data() + record.offset, record.size, overwrite, error)) {
-            status = fail(path + ": " + error);
-            continue;
-        }
-        ++restored;
-    }
+    WalkBundle(
+        bundle,
+        [&](const BundleRecord& record) {
+            std::string shown = ShownBundleName(record.name);
+            if (!SafeBundleName(record.name)) {
+                status = fail("refused record name \"" + shown + "\": not a plain file name");
+                return;
+            }
+            std::string target = directory + "/" + ToUtf8(record.name), error;
+            if (!restoreFile(directory, target, bundle, record, overwrite, error)) {
+                status = fail(directory + "/" + shown + ": " + error);
+                return;
+            }
+            ++restored;
+        },
+        [&damage](const BundleDamage& found) { damage.push_back(found); });
     std::printf("%d files restored into %s\n", restored, directory.c_str());
-    if (!problem.empty()) return fail(stopText(stoppedAt, problem) + "; the files before it were restored");
+    for (const BundleDamage& found : damage) status = fail(damageText(found) + "; nothing of it was restored");
     return status;
 }
 

@@ -18,12 +18,14 @@
 #include "core/tree_queries.h"
 #include "shell/settings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace taskora::tool {
@@ -126,16 +128,28 @@ int countNodes(Node* list) {
     return count;
 }
 
+// Which file "database" is now, so that a failed save can tell whether it was replaced.
+std::string databaseStamp() {
+    struct stat info;
+    if (::stat("database", &info) != 0) return "none";
+    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_size);
+}
+
 int runSave(const StoreOptions& options) {
     bool namesRead = false;
     if (int status = readInstallation(options, namesRead); status != kDone) return status;
+    // An empty store in place of a full one would lose it all at the next start.
+    if (!App().DefinitionRoot) return fail("the installation's files give an empty tree: nothing saved, database left as it was");
     std::error_code ignored;
     fs::create_directory("data", ignored);
     FileHandle* log = nullptr;
     if (!options.log.empty() && !(log = OpenNativeFile(options.log, kModeWrite, 4096)))
         return fail("cannot write the log " + options.log);
+    const std::string before = databaseStamp();
     int saved = SaveTreeAndDatabase(log, App().DefinitionRoot);
     if (log && !CloseFileChecked(log)) std::fprintf(stderr, "taskora-tool: the log %s is not complete\n", options.log.c_str());
+    if (!saved && databaseStamp() != before) return fail("database was written but does not load back");
     if (!saved) return fail("the tree was not saved whole; database left as it was");
     std::printf("saved %s/database and its store files in %s/data\n", options.directory.c_str(),
                 options.directory.c_str());
@@ -171,16 +185,62 @@ void unloadedFiles(Node* list, std::vector<std::string>& files, int depth = 0) {
     }
 }
 
+// The name numbers of the tree's nodes that the installation's files do not give: those
+// nodes would be printed as nothing.
+void unknownNames(Node* list, std::set<NameId>& unknown, int depth = 0) {
+    if (depth > 1000) return;
+    for (Node* node = list; node; node = node->next) {
+        if (Mole* mole = NodeAs<Mole>(node)) {
+            if (!NameOf(mole->name)) unknown.insert(mole->name);
+            unknownNames(AtomsOf(mole), unknown, depth + 1);
+        } else if (Atom* atom = NodeAs<Atom>(node)) {
+            if (!NameOf(atom->name)) unknown.insert(atom->name);
+            unknownNames(atom->children, unknown, depth + 1);
+        } else if (Contmole* cont = NodeAs<Contmole>(node)) {
+            unknownNames(cont->atoms, unknown, depth + 1);  // a piece check loaded on its own
+        }
+    }
+}
+
+// What load and check both report after their own output; exit 1 when anything is.
+int reportProblems(const std::vector<std::string>& problems) {
+    if (problems.empty()) return kDone;
+    int status = kDone;
+    for (const std::string& problem : problems) status = fail(problem);
+    return status;
+}
+
+std::string unknownNamesProblem() {
+    std::set<NameId> unknown;
+    unknownNames(App().DefinitionRoot, unknown);
+    if (unknown.empty()) return {};
+    std::string numbers;
+    int shown = 0;
+    for (NameId id : unknown) {
+        if (++shown > 10) {
+            numbers += " ...";
+            break;
+        }
+        numbers += " " + std::to_string(id);
+    }
+    return std::to_string(unknown.size()) + " name numbers that the installation's files do not give:" + numbers +
+           " (the store was saved from other files, or is damaged)";
+}
+
 int runLoad(const StoreOptions& options) {
     if (int status = loadDatabase(options, true); status != kDone) return status;
     std::string text = DefinitionsText(App().DefinitionRoot, 0, int16_t(options.origin));
     std::fwrite(text.data(), 1, text.size(), stdout);
+    std::vector<std::string> problems;
     std::vector<std::string> missing;
     unloadedFiles(App().DefinitionRoot, missing);
-    if (missing.empty()) return kDone;
-    std::string names;
-    for (const std::string& file : missing) names += " " + file;
-    return fail("printed without the store files that do not load:" + names);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& file : missing) names += " " + file;
+        problems.push_back("printed without the store files that do not load:" + names);
+    }
+    if (std::string names = unknownNamesProblem(); !names.empty()) problems.push_back("printed without nodes of " + names);
+    return reportProblems(problems);
 }
 
 class StoreChecker {
@@ -207,7 +267,7 @@ private:
             if (!file) break;
             long size = FileSize(file);
             if (!LoadMoleAtoms(piece)) {
-                bool empty = size >= 0 && size <= long(kStoreBannerSize);
+                bool empty = size == long(kStoreBannerSize);
                 if (!empty) ++failures;
                 std::printf("%-24s %6ld bytes  %s\n", file, size, size < 0 ? "MISSING" : empty ? "no nodes" : "DOES NOT LOAD");
                 return;
@@ -227,8 +287,10 @@ int runCheck(const StoreOptions& options) {
     std::printf("%-24s %6ld bytes %6d nodes\n", "database", FileSize("database"), countNodes(App().DefinitionRoot));
     StoreChecker checker;
     checker.checkList(App().DefinitionRoot);
-    if (checker.failures) return fail(std::to_string(checker.failures) + " store files do not load");
-    return kDone;
+    std::vector<std::string> problems;
+    if (checker.failures) problems.push_back(std::to_string(checker.failures) + " store files do not load");
+    if (std::string names = unknownNamesProblem(); !names.empty()) problems.push_back("nodes of " + names);
+    return reportProblems(problems);
 }
 
 // In a build tree the catalogue lies in installation/ beside app/.

@@ -77,7 +77,7 @@ ModemEngine::~ModemEngine() {
 // ---- receiving -------------------------------------------------------------------------
 
 void ModemEngine::onCommReceive() {
-    if (App().ModemLinkUp != 1 || m_state == LinkState::Passive) return;
+    if (!linkUp() || m_state == LinkState::Passive) return;
     if (m_state == LinkState::Listening) App().ModemSending = 0;
     char piece[kModemReadPiece];
     for (;;) {
@@ -271,7 +271,7 @@ void ModemEngine::command(int id) {
     case kModemSendFile:
     case kModemSendFile2:
     case kModemSendMessage: {
-        if (App().ModemLinkUp != 1 || !m_chooser || inExchange()) break;
+        if (!linkUp() || !m_chooser || inExchange()) break;
         std::string chosen = m_chooser(id == kModemSendMessage ? "viesti\\*." : "*.*");
         if (!chosen.empty()) sendFile(chosen);
         break;
@@ -279,7 +279,7 @@ void ModemEngine::command(int id) {
     case kModemEscape:
         abandonTransfer();
         setState(LinkState::Listening);
-        if (App().ModemLinkUp == 1) sendToken(kTokenQuit);
+        if (linkUp()) sendToken(kTokenQuit);
         // A reply to what we sent last may still be on its way: the next tick wakes the peer
         // first, and a push waits for its answer, which comes after that reply.
         App().ModemAwake = 0;
@@ -287,7 +287,7 @@ void ModemEngine::command(int id) {
     case kModemHello: wakePeer(true); break;
     case kModemHelloQuiet: wakePeer(false); break;
     case kModemListRemote:
-        if (App().ModemLinkUp != 1 || inExchange()) break;
+        if (!linkUp() || inExchange()) break;
         setState(LinkState::AwaitingDirectory);
         sendToken(std::string(kTokenDirectory) + "\\temp");
         break;
@@ -304,7 +304,7 @@ int ModemEngine::onChar(unsigned char c) {
 }
 
 int ModemEngine::wakePeer(bool showIt) {
-    if (App().ModemLinkUp != 1) return 0;
+    if (!linkUp()) return 0;
     abandonTransfer();
     setState(LinkState::Connected);
     sendToken(kTokenWakeUp);
@@ -339,7 +339,7 @@ int ModemEngine::checkReplyTimeout() {
 void ModemEngine::leaveExchange() {
     // A peer still inside the exchange gives it up too: a receiver would otherwise take our
     // next request for file content, a lister for one more name.
-    if (isExchange(m_state) && App().ModemLinkUp == 1) sendToken(kTokenQuit);
+    if (isExchange(m_state) && linkUp()) sendToken(kTokenQuit);
     abandonTransfer();
     m_names.clear();
 }
@@ -375,6 +375,8 @@ bool ModemEngine::packetStartsWith(const char* token) const {
 bool ModemEngine::packetIs(const char* token) const {
     return size_t(packetPlainLength(m_packet)) == std::strlen(token) && packetStartsWith(token);
 }
+
+bool ModemEngine::linkUp() const { return m_linkUp ? m_linkUp() : App().ModemLinkUp == 1; }
 
 int ModemEngine::inExchange() const { return isExchange(m_state) ? 1 : 0; }
 

@@ -109,6 +109,12 @@ public:
     // gives up as well. 1 when it did.
     int checkReplyTimeout();
 
+    // Whether the engine's own port is configured: nothing is sent or read without it. By
+    // default whether some serial window is (ModemLinkUp); the modem window asks its port.
+    using LinkUp = std::function<bool()>;
+    void setLinkUp(LinkUp linkUp) { m_linkUp = std::move(linkUp); }
+    bool linkUp() const;
+
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
@@ -185,6 +191,7 @@ private:
     double m_lastActivity = 0;
     Clock m_clock;
     FileChooser m_chooser;
+    LinkUp m_linkUp;
 };
 
 // Reads the port in pieces of 32 bytes until nothing is left, discarding everything.

@@ -141,7 +141,7 @@ void ModemEngine::discardReceive() {
 // ---- sending -----------------------------------------------------------------------------
 
 int ModemEngine::sendFile(const std::string& nativePath) {
-    if (App().ModemLinkUp != 1 || nativePath.empty() || inExchange()) return 0;
+    if (!linkUp() || nativePath.empty() || inExchange()) return 0;
     abandonTransfer();
     return beginSend(nativePath);
 }
@@ -169,7 +169,7 @@ int ModemEngine::beginSend(const std::string& nativePath) {
 }
 
 int ModemEngine::pushNextMessageFile() {
-    if (App().ModemLinkUp != 1 || inExchange()) return 0;
+    if (!linkUp() || inExchange()) return 0;
     std::string directory = ResolveNativePath(m_workDir + "/viesti");
     for (const std::string& file : listRegularFiles(directory, true)) {
         std::string name = peerPathOf(m_workDir, file);

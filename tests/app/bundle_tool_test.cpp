@@ -6,9 +6,15 @@
 #include "tests/support/work_dir_test.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +131,123 @@ TEST_F(BundleToolTest, WrongUsageAndMissingFiles) {
         {{"bundle", "list", path("missing")}, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(RunTool(c.arguments).status, c.status) << c.arguments.back();
+}
+
+// The peak memory (kilobytes) of one run of the tool, with its exit status.
+long peakKilobytes(const std::vector<std::string>& args, int& status) {
+    std::string tool = test::ToolPath();
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<std::string> copies = args;
+        std::vector<char*> argv{tool.data()};
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+        ::execv(tool.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    struct rusage usage {};
+    ::wait4(child, &raw, 0, &usage);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return usage.ru_maxrss;
+}
+
+// A bundle of any size is walked where it lies: a gigabyte record is listed, and passed
+// over on restore, without the bundle ever being held in memory.
+TEST_F(BundleToolTest, ALargeBundleIsReadRecordByRecord) {
+    const uint64_t big = uint64_t(1) << 30;
+    std::string head = record("../iso", "");
+    head[4] = 0, head[5] = 0, head[6] = 0, head[7] = 0x40;  // size 1 GiB, its bytes left sparse
+    write("b", head);
+    std::filesystem::resize_file(path("b"), head.size() + big);
+    {
+        std::ofstream tail(path("b"), std::ios::binary | std::ios::app);
+        tail << record("pieni", "x");
+    }
+    int status = -1;
+    long listed = peakKilobytes({"bundle", "list", path("b")}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(listed, 300 * 1024) << "kilobytes";
+    ToolRun shown = RunTool({"bundle", "list", path("b")});
+    EXPECT_EQ(shown.out, "../iso\t" + std::to_string(big) + "\npieni\t1\n");
+
+    long restored = peakKilobytes({"bundle", "extract", path("b"), path("out")}, status);
+    EXPECT_EQ(status, 1);  // the unsafe name is refused
+    EXPECT_LT(restored, 300 * 1024) << "kilobytes";
+    EXPECT_EQ(ReadBytes(path("out/pieni")), "x");
+}
+
+TEST_F(BundleToolTest, ADirectoryOrAFifoIsNoBundle) {
+    std::filesystem::create_directories(path("hakemisto"));
+    ASSERT_EQ(::mkfifo(path("putki").c_str(), 0600), 0);
+    for (const char* name : {"hakemisto", "putki"})
+        for (const char* verb : {"list", "extract"}) {
+            SCOPED_TRACE(std::string(verb) + " " + name);
+            std::vector<std::string> args = {"bundle", verb, path(name)};
+            if (std::string(verb) == "extract") args.push_back(path("out"));
+            ToolRun run = RunTool(args);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("cannot read bundle"), std::string::npos) << run.err;
+        }
+}
+
+// Restore goes on after a damaged record and restores every whole one around it; a record
+// whose size does not agree with where the next begins is reported, not restored.
+TEST_F(BundleToolTest, DamagedRecordsAreReportedAndEveryWholeOneIsRestored) {
+    std::string bytes;
+    std::vector<size_t> at;
+    for (int i = 1; i <= 10; ++i) {
+        at.push_back(bytes.size());
+        bytes += record("f" + std::to_string(i), std::string(size_t(100 + i), char('a' + i)));
+    }
+    struct Case {
+        const char* what;
+        size_t offset;
+        char value;
+        int lost;
+    } cases[] = {
+        {"kind of record 6 flipped", at[5] + 2, 9, 6},
+        {"size of record 5 one too large", at[4] + 4, char(105 + 1), 5},
+        {"size of record 5 one too small", at[4] + 4, char(105 - 1), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = bytes;
+        damaged[c.offset] = c.value;
+        write("b", damaged);
+        std::filesystem::remove_all(path("out"));
+        ToolRun extracted = RunTool({"bundle", "extract", path("b"), path("out")});
+        EXPECT_EQ(extracted.status, 1);
+        EXPECT_NE(extracted.out.find("9 files restored"), std::string::npos) << extracted.out;
+        std::string lost = "offset " + std::to_string(at[size_t(c.lost - 1)]);
+        EXPECT_NE(extracted.err.find(lost), std::string::npos) << extracted.err;
+        for (int i = 1; i <= 10; ++i) {
+            std::string file = path("out/f" + std::to_string(i));
+            if (i == c.lost) EXPECT_FALSE(std::filesystem::exists(file));
+            else EXPECT_EQ(ReadBytes(file), std::string(size_t(100 + i), char('a' + i))) << file;
+        }
+        ToolRun listed = RunTool({"bundle", "list", path("b")});
+        EXPECT_EQ(listed.status, 1);
+        EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 9) << listed.out;
+        EXPECT_NE(listed.err.find(lost), std::string::npos) << listed.err;
+    }
+}
+
+// Names holding ".." inside them are plain names and restore; control characters in a name
+// are shown escaped, so that a crafted name cannot forge a line of the list.
+TEST_F(BundleToolTest, NamesRestoreAndListAsTheyAre) {
+    write("b", record("report..txt", "r") + record("v1..2", "v") + record("x\t99\nforged", "f") + record("..", "p"));
+    ToolRun listed = RunTool({"bundle", "list", path("b")});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "report..txt\t1\nv1..2\t1\nx\\x0999\\x0aforged\t1\n..\t1\n");
+
+    ToolRun extracted = RunTool({"bundle", "extract", path("b"), path("out")});
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_EQ(ReadBytes(path("out/report..txt")), "r");
+    EXPECT_EQ(ReadBytes(path("out/v1..2")), "v");
+    EXPECT_NE(extracted.err.find("refused record name \"x\\x0999\\x0aforged\""), std::string::npos) << extracted.err;
+    EXPECT_NE(extracted.err.find("refused record name \"..\""), std::string::npos) << extracted.err;
 }
 
 }  // namespace

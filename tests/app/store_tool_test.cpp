@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,6 +119,120 @@ TEST_F(StoreToolTest, ClearErrors) {
     ToolRun damaged = RunTool({"store", "load", path("ed")});
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("does not load"), std::string::npos) << damaged.err;
+}
+
+// The store files a save log names: each line's file after " f. ", by kind ("Mol" or "Jat")
+// and, for a Mole, its name.
+std::vector<std::pair<std::string, std::string>> loggedFiles(const std::string& log, const std::string& kind) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::regex line(" " + kind + " +(\\S*) +f\\. (\\S+) t\\.");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
+        std::string file = (*it)[2];
+        std::replace(file.begin(), file.end(), '\\', '/');
+        files.push_back({(*it)[1], file});
+    }
+    return files;
+}
+
+std::string withWord(std::string bytes, size_t at, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
+    return bytes;
+}
+
+// Every kind of damage is reported, and check and load report it alike, never exit 0 over a
+// store that lost a node on the way.
+TEST_F(StoreToolTest, CheckAndLoadReportEveryDamageAlike) {
+    ToolRun saved = RunTool({"store", "save", "--log", path("save.log"), path("ed")});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const std::string log = ReadBytes(path("save.log"));
+    std::map<std::string, std::string> moleFile;
+    for (const auto& [name, file] : loggedFiles(log, "Mol")) moleFile[name] = "ed/" + file;
+    std::vector<std::string> continuations;
+    for (const auto& entry : loggedFiles(log, "Jat")) continuations.push_back("ed/" + entry.second);
+    ASSERT_TRUE(moleFile.count("asiakas") && moleFile.count("dispositio") && moleFile.count("kappale")) << log;
+    ASSERT_GE(continuations.size(), 2u) << log;
+    const std::string database = readFile("ed/database");
+    std::map<std::string, std::string> sound;
+    for (const std::string& file : {std::string("ed/database"), moleFile["asiakas"], moleFile["dispositio"]})
+        sound[file] = readFile(file);
+    for (const std::string& file : continuations) sound[file] = readFile(file);
+
+    const size_t first = 24;  // the first record of a store file
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* says;  // in what check and load print
+    } cases[] = {
+        {"a record code of another image in database", [&] { writeFile("ed/database", withWord(database, first + 2, 0, 2)); },
+         "does not load"},
+        {"a continuation at the top of database", [&] { writeFile("ed/database", withWord(database, first + 2, 23, 2)); },
+         "does not load"},
+        {"a record code of another image in a store file",
+         [&] { writeFile(moleFile["asiakas"], withWord(sound[moleFile["asiakas"]], first + 2, 22, 2)); }, "do not load"},
+        {"a name number no file gives",
+         [&] { writeFile(moleFile["asiakas"], withWord(sound[moleFile["asiakas"]], first + 22, 9999, 4)); }, "9999"},
+        {"continuations in a ring",
+         [&] {
+             for (const std::string& file : continuations) writeFile(file, sound[moleFile["asiakas"]]);
+         },
+         "do not load"},
+        {"a nested Mole naming the file it is in",
+         [&] {
+             std::string bytes = sound[moleFile["dispositio"]];
+             std::string own = moleFile["dispositio"].substr(3), nested = moleFile["kappale"].substr(3);
+             std::replace(own.begin(), own.end(), '/', '\\');
+             std::replace(nested.begin(), nested.end(), '/', '\\');
+             size_t at = bytes.find(nested);
+             ASSERT_NE(at, std::string::npos);
+             writeFile(moleFile["dispositio"], bytes.replace(at, nested.size(), own));
+         },
+         "do not load"},
+        {"a store file shorter than its banner", [&] { writeFile(moleFile["asiakas"], "TASKORA"); }, "do not load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [file, bytes] : sound) writeFile(file, bytes);
+        c.damage();
+        ToolRun checked = RunTool({"store", "check", path("ed")});
+        ToolRun loaded = RunTool({"store", "load", path("ed")});
+        EXPECT_EQ(checked.status, 1) << checked.out << checked.err;
+        EXPECT_EQ(loaded.status, 1) << loaded.err;
+        EXPECT_NE(checked.err.find(c.says), std::string::npos) << checked.err;
+        EXPECT_NE(loaded.err.find(c.says), std::string::npos) << loaded.err;
+    }
+    for (const auto& [file, bytes] : sound) writeFile(file, bytes);
+    EXPECT_EQ(RunTool({"store", "check", path("ed")}).status, 0);
+    EXPECT_EQ(RunTool({"store", "load", path("ed")}).status, 0);
+}
+
+TEST_F(StoreToolTest, AnEmptyTreeIsNotSavedOverAStore) {
+    ASSERT_EQ(RunTool({"store", "save", path("ed")}).status, 0);
+    const std::string database = readFile("ed/database");
+    write("plain/empty", "");
+    ASSERT_EQ(RunTool({"scramble", "--name", "environ", path("plain/empty"), path("empty.environ")}).status, 0);
+    std::filesystem::remove_all(path("ed/talle"));
+    std::filesystem::copy_file(path("empty.environ"), path("ed/environ"), std::filesystem::copy_options::overwrite_existing);
+    ToolRun saved = RunTool({"store", "save", "--base", path("empty.environ"), path("ed")});
+    EXPECT_EQ(saved.status, 1);
+    EXPECT_NE(saved.err.find("database left as it was"), std::string::npos) << saved.err;
+    EXPECT_EQ(readFile("ed/database"), database);
+}
+
+TEST_F(StoreToolTest, SavingAgainLeavesOnlyTheNewStoresFiles) {
+    auto dataFiles = [this] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path("ed/data"))) ++count;
+        return count;
+    };
+    ASSERT_EQ(RunTool({"store", "save", path("ed")}).status, 0);
+    const size_t once = dataFiles();
+    for (int round = 0; round < 3; ++round) {
+        ToolRun saved = RunTool({"store", "save", path("ed")});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_EQ(dataFiles(), once) << round;
+    }
+    ToolRun checked = RunTool({"store", "check", path("ed")});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
 }
 
 }  // namespace

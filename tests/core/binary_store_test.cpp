@@ -459,5 +459,145 @@ TEST_F(BinaryStoreTest, MeasureSizeEstimates) {
     ReleaseChain(list);
 }
 
+// The file name text text in a store file, replaced by another of the same length.
+void renameInStoreFile(const std::string& file, const std::string& from, const std::string& to) {
+    std::string bytes = test::ReadBytes(file);
+    size_t at = bytes.find(from + '\0');
+    ASSERT_NE(at, std::string::npos) << from;
+    ASSERT_EQ(from.size(), to.size());
+    bytes.replace(at, from.size(), to);
+    test::WriteBytes(file, bytes);
+}
+
+// A Mole that names its own store file, or files that name each other in a ring, would load
+// for ever; a file already loaded is refused as damaged, and every walk of the tree ends.
+TEST_F(BinaryStoreTest, StoreFilesNamingEachOtherInARingAreRefused) {
+    struct Case {
+        const char* what;
+        int from, to;  // the Mole of depth from (named in the file of depth from - 1) names the file of depth to
+    } cases[] = {
+        {"a nested Mole naming the file it is in", 1, 0},
+        {"a Mole two down naming the file it is in", 2, 1},
+        {"two files naming each other", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        fs::remove_all("data");
+        fs::create_directory("data");
+        read("sovellus {\r\n nimi = \"A\"\r\n osa {\r\n x = \"1\"\r\n alaosa {\r\n y = \"2\"\r\n }\r\n }\r\n}\r\n");
+        ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+        // The file of each depth: the top Mole's, then the nested ones'.
+        std::vector<std::string> files;
+        Node* node = App().DefinitionRoot;
+        for (int depth = 0; depth < 3; ++depth) {
+            Mole* mole = NodeAs<Mole>(node);
+            ASSERT_NE(mole, nullptr) << depth;
+            files.push_back(mole->fileName);
+            Atom* block = NodeAs<Atom>(AtomsOf(mole));
+            node = block ? block->children : nullptr;
+            while (node && !NodeAs<Mole>(node)) node = node->next;
+        }
+        std::string holder = ResolvePath(files[size_t(c.from - 1)].c_str());
+        renameInStoreFile(holder, files[size_t(c.from)], files[size_t(c.to)]);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ASSERT_EQ(LoadDatabase(), 1);
+
+        std::string tree = describeTree();  // walks every Mole through AtomsOf
+        EXPECT_LT(tree.size(), 2000u) << tree;
+        EXPECT_NE(log().find("already loaded"), std::string::npos) << log();
+        // Once the tree that held it is released, the same file loads again.
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ASSERT_EQ(LoadDatabase(), 1);
+        EXPECT_NE(AtomsOf(App().DefinitionRoot), nullptr);
+    }
+}
+
+// Records of the codes the loader knows from other images, and continuations where none
+// belongs, are damage in a store: the file is refused rather than a node silently lost.
+TEST_F(BinaryStoreTest, RecordsAStoreNeverHoldsAreRefused) {
+    // Two blocks, so that a continuation made of the first is not the last node of its file.
+    read(L1("sovellus {\r\n nimi = \"A\"\r\n kappale {\r\n teksti = \"Hyvä\"\r\n }\r\n}\r\nirrallinen = \"x\"\r\n"
+            "sovellus {\r\n nimi = \"B\"\r\n}\r\n"));
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+    const std::string database = fileText("database");
+    const std::string storeName = fs::path(ResolvePath(NodeAs<Mole>(App().DefinitionRoot)->fileName)).string();
+    const std::string store = fileText(storeName);
+    // The first record of each file; its type code at 2.
+    const size_t typeAt = kStoreBannerSize + 2;
+    for (int code : {0, 1, 2, 13, 18, 22, 23, 24, 25, 26, 30}) {
+        for (bool isDatabase : {true, false}) {
+            SCOPED_TRACE(std::string(isDatabase ? "database" : "store file") + ", code " + std::to_string(code));
+            std::string damaged = isDatabase ? database : store;
+            damaged[typeAt] = char(code);
+            writeText("database", isDatabase ? damaged : database);
+            writeText(storeName, isDatabase ? store : damaged);
+            App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+            if (isDatabase) {
+                EXPECT_EQ(LoadDatabase(), 0);
+                EXPECT_EQ(App().DefinitionRoot, nullptr);
+                continue;
+            }
+            ASSERT_EQ(LoadDatabase(), 1);
+            EXPECT_EQ(AtomsOf(App().DefinitionRoot), nullptr);
+        }
+    }
+}
+
+// Each save from the text files makes new store files; once "database" names them, the
+// files the replaced one named go, and nothing else in "data" or outside it does.
+TEST_F(BinaryStoreTest, ASaveRemovesTheFilesOnlyTheReplacedDatabaseNamed) {
+    const std::string text = "sovellus {\r\n nimi = \"A\"\r\n osa {\r\n x = \"1\"\r\n }\r\n}\r\n" + customers(700, 60);
+    auto saveFromText = [&] {
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        App().StoreImage = ReleaseImageBuffer(static_cast<ImageBuffer*>(App().StoreImage));
+        read(text);
+        return SaveTreeAndDatabase(nullptr, App().DefinitionRoot);
+    };
+    ASSERT_EQ(saveFromText(), 1) << log();
+    const std::vector<std::string> firstFiles = dataFiles();
+    ASSERT_GE(firstFiles.size(), 5u);  // two Moles, the nested one, continuations
+    writeText("data/muu", "not the store's");
+    writeText("data/zzzzzzzz", "Pemako Oy");  // a name an interrupted save took
+
+    // The first database is made to name one of its files outside "data" too.
+    std::string database = fileText("database");
+    Mole* mole = NodeAs<Mole>(App().DefinitionRoot);
+    std::string own = mole->fileName, outside = "muut" + own.substr(4);
+    size_t at = database.find(own + '\0');
+    ASSERT_NE(at, std::string::npos);
+    writeText("database", database.replace(at, own.size(), outside));
+    fs::create_directory("muut");
+    fs::copy_file(ResolvePath(own.c_str()), ResolvePath(outside.c_str()));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(saveFromText(), 1) << log();
+        // This save's own files, the two files that are not the store's, and the first
+        // database's file that the forged name no longer names.
+        EXPECT_EQ(dataFiles().size(), firstFiles.size() + 3) << "the store's own files do not pile up";
+        EXPECT_EQ(fileText("data/muu"), "not the store's");
+        EXPECT_EQ(fileText("data/zzzzzzzz"), "Pemako Oy");
+        EXPECT_TRUE(fs::exists(ResolvePath(outside.c_str()))) << "a file outside data is never removed";
+    }
+    for (const std::string& file : firstFiles) {
+        if (fs::path(file).filename() == fs::path(ResolvePath(own.c_str())).filename()) continue;
+        EXPECT_FALSE(fs::exists(file)) << file << " was named only by a replaced database";
+    }
+    std::string tree = describeTree();
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    ASSERT_EQ(LoadDatabase(), 1);
+    EXPECT_EQ(describeTree(), tree) << "the store that is left loads whole";
+
+    // A save that fails removes nothing.
+    const std::vector<std::string> before = dataFiles();
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    read(text);
+    SetFileFault(1, kFaultWrite);
+    EXPECT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 0);
+    ClearFileFault();
+    for (const std::string& file : before) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 }  // namespace
 }  // namespace taskora

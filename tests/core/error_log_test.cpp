@@ -90,10 +90,10 @@ TEST_F(ErrorLogTest, LinesAreAppendedInTextMode) {
 TEST_F(ErrorLogTest, MessagesGoToTheLogWithALineEnd) {
     ASSERT_EQ(UseErrorLog("log.txt"), 1);
     AppendMessageToLog(32075);
-    AppendMessageToLog(1001);
+    AppendMessageToLog(1001);  // ends in its own (written-out) line end: no second one
     AppendMessageToLog(999);  // not in the catalogue: only the line end
     EXPECT_EQ(ReadBytes("log.txt"), "Setup-tietoja ei ole l\xf6ytynyt\r\r\n"
-                                  "%-16s %5ld ms\\r\\n\r\r\n"
+                                  "%-16s %5ld ms\r\r\n"
                                   "\r\r\n");
 }
 

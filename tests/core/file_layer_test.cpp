@@ -278,8 +278,11 @@ TEST_F(FileLayerTest, ReadModesRefuseWhatIsNoRegularFileWithoutWaiting) {
             EXPECT_EQ(OpenFile(name, mode, 1024), nullptr) << name << " mode " << mode;
             EXPECT_EQ(OpenNativeFile(name, mode, 1024), nullptr) << name << " mode " << mode;
         }
+    // Something stands at the name, so it is a file that cannot be read, not a missing one.
     std::string text = "unchanged";
-    EXPECT_EQ(ReadWholeText("fifo", kModeRead, text), -1);
+    EXPECT_EQ(ReadWholeText("fifo", kModeRead, text), 0);
+    EXPECT_EQ(ReadWholeText("dir", kModeRead, text), 0);
+    EXPECT_EQ(ReadWholeText("nothing-here", kModeRead, text), -1);
     EXPECT_FALSE(fifo.readerWaited());
     EXPECT_NE(readFile("log.txt").find("You can't open file fifo"), std::string::npos);
 }

@@ -276,7 +276,7 @@ TEST_F(MessageCatalogueTest, AMistranslatedFormatIsLoggedAndComesOutEmpty) {
     SetCatalogueDirectory(m_dir);
     char text[512];
     EXPECT_EQ(FormatMessageText(1010, text, sizeof text, {"COM2", -3}), 1);
-    EXPECT_STREQ(text, "Com virhe COM2\\nCode -3");
+    EXPECT_STREQ(text, "Com virhe COM2\nCode -3");
     EXPECT_EQ(FormatMessageText(1011, text, sizeof text, {-3}), 0);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(FormatMessageText(1011, {-3}), "");
@@ -284,6 +284,28 @@ TEST_F(MessageCatalogueTest, AMistranslatedFormatIsLoggedAndComesOutEmpty) {
     std::string log = readFile("log.txt");
     EXPECT_NE(log.find("Message 1011 does not fit its arguments: \"COM1 virhe %s\""), std::string::npos) << log;
     EXPECT_EQ(log.find("1010"), std::string::npos);
+}
+
+TEST_F(MessageCatalogueTest, WrittenOutLineEndsOfAFormatBecomeRealOnesAndTheArgumentsStayAsGiven) {
+    // The catalogue is read without escapes: its texts carry their line ends as a backslash
+    // and a letter. A request path such as pyynnot\new must not break a line.
+    writeFile("error100.dat",
+              "1028=\"put %s %s\\r\\n\"\r\n1043=\"\\nCN_EVENT %x %x %d %d\\n\"\r\n2000=\"tab\\t and end\\\"\r\n");
+    SetCatalogueDirectory(m_dir);
+    struct Case {
+        int number;
+        std::string formatted;
+        const char* expected;
+    } cases[] = {
+        {1028, FormatMessageText(1028, {"pyynnot\\new.lck", "new"}), "put pyynnot\\new.lck new\r\n"},
+        {1043, FormatMessageText(1043, {1, 2, 3, 4}), "\nCN_EVENT 1 2 3 4\n"},
+        // Only r and n are line ends; a lone backslash at the end stays.
+        {2000, MessageFormat(2000), "tab\\t and end\\"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.formatted, c.expected) << c.number;
+    EXPECT_EQ(MessageText(1028), "put %s %s\\r\\n") << "the lookup itself keeps the text as written";
+    EXPECT_EQ(EndsInLineEnd(MessageFormat(1028)), 1);
+    EXPECT_EQ(EndsInLineEnd(MessageFormat(2000)), 0);
 }
 
 }  // namespace

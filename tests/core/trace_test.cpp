@@ -35,8 +35,9 @@ protected:
     std::string log() { return logText(); }
 };
 
-// Lines go through the log's text mode (LF stored as CR LF); the catalogue's \r\n stay
-// as the two-character sequences they are in the catalogue.
+// Lines go through the log's text mode (LF stored as CR LF). The catalogue writes its line
+// ends out as backslash sequences; they reach the log as real ones, and rivinvaihto
+// follows on the next line, not after a blank one.
 const char* const kLeaveEnd = "\r\r\nrivinvaihto\r\r\n";
 
 TEST_F(TraceTest, NestedPairsReportTheirTimeAndTheInnerBookkeeping) {
@@ -48,15 +49,15 @@ TEST_F(TraceTest, NestedPairsReportTheirTimeAndTheInnerBookkeeping) {
     EXPECT_EQ(TraceDepth(), 0);
     EXPECT_EQ(log(), std::string("dispo                -\r\r\n") +
                          "dispo setup          -\r\r\n" +
-                         "dispo setup          1 ms\\r\\n" + kLeaveEnd +
-                         "dispo                5 ms prof    2 ms\\r\\n" + kLeaveEnd);
+                         "dispo setup          1 ms" + kLeaveEnd +
+                         "dispo                5 ms prof    2 ms" + kLeaveEnd);
 }
 
 TEST_F(TraceTest, LongNamesAreWrittenInFull) {
     TraceEnter("a name of more than twenty characters");
     TraceLeave("a name of more than twenty characters");
     EXPECT_EQ(log(), std::string("a name of more than twenty characters -\r\r\n") +
-                         "a name of more than twenty characters     1 ms\\r\\n" + kLeaveEnd);
+                         "a name of more than twenty characters     1 ms" + kLeaveEnd);
 }
 
 TEST_F(TraceTest, ALeaveWithoutAnEnterWritesZeroAndPopsNothing) {
@@ -66,10 +67,10 @@ TEST_F(TraceTest, ALeaveWithoutAnEnterWritesZeroAndPopsNothing) {
     TraceLeave("kyna");
     TraceLeave("kyna");
     EXPECT_EQ(TraceDepth(), 0);
-    EXPECT_EQ(log(), std::string("viesti               0 ms\\r\\n") + kLeaveEnd +
+    EXPECT_EQ(log(), std::string("viesti               0 ms") + kLeaveEnd +
                          "kyna                 -\r\r\n" +
-                         "kyna                 1 ms\\r\\n" + kLeaveEnd +
-                         "kyna                 0 ms\\r\\n" + kLeaveEnd);
+                         "kyna                 1 ms" + kLeaveEnd +
+                         "kyna                 0 ms" + kLeaveEnd);
 }
 
 TEST_F(TraceTest, WithoutMemoryForAFrameTheEnterLineIsWrittenAndNothingPushed) {
@@ -79,7 +80,7 @@ TEST_F(TraceTest, WithoutMemoryForAFrameTheEnterLineIsWrittenAndNothingPushed) {
     SetAllocationFailureCountdown(0);
     EXPECT_EQ(TraceDepth(), 0);
     TraceLeave("paint");
-    EXPECT_EQ(log(), std::string("paint                -\r\r\n") + "paint                0 ms\\r\\n" + kLeaveEnd);
+    EXPECT_EQ(log(), std::string("paint                -\r\r\n") + "paint                0 ms" + kLeaveEnd);
 }
 
 TEST_F(TraceTest, WithoutALogTheStackStillWorks) {

@@ -66,11 +66,9 @@ TEST_F(BundleTest, RecordsReadBackByteForByte) {
     ASSERT_EQ(BundleDirectory("data", "backup"), 1);
 
     std::string bytes = readFile("backup/" + names("backup").at(0));
-    uint64_t stoppedAt = 0;
-    std::string problem = "unset";
-    std::vector<BundleRecord> records = ReadBundleRecords(bytes, &stoppedAt, &problem);
-    EXPECT_EQ(problem, "");
-    EXPECT_EQ(stoppedAt, bytes.size());
+    std::vector<BundleDamage> damage;
+    std::vector<BundleRecord> records = ReadBundleRecords(bytes, &damage);
+    EXPECT_TRUE(damage.empty());
     ASSERT_EQ(records.size(), std::size(files));  // the temporary is not bundled
     for (const File& f : files) {
         auto found = std::find_if(records.begin(), records.end(),
@@ -126,10 +124,9 @@ TEST_F(BundleTest, FileChangingSizeDuringCopyKeepsRecordsInStep) {
         ASSERT_EQ(BundleDirectory("data", "backup"), 1);
         SetBundleFileHook(nullptr);
         std::string bytes = readFile("backup/" + names("backup").at(0));
-        uint64_t stoppedAt = 0;
-        std::string problem;
-        std::vector<BundleRecord> records = ReadBundleRecords(bytes, &stoppedAt, &problem);
-        EXPECT_EQ(problem, "");
+        std::vector<BundleDamage> damage;
+        std::vector<BundleRecord> records = ReadBundleRecords(bytes, &damage);
+        EXPECT_TRUE(damage.empty());
         ASSERT_EQ(records.size(), 2u);
         for (const BundleRecord& r : records) {
             std::string data = bytes.substr(r.offset, r.size);
@@ -160,36 +157,75 @@ TEST_F(BundleTest, FilesThatVanishBeforeTheirSizeIsReadAreLeftOut) {
     EXPECT_EQ(readFile("backup/" + names("backup").at(0)), record(left[0], left[0] + "!"));
 }
 
-TEST(BundleReadTest, DamagedBundleYieldsWholeRecordsAndWhereItStopped) {
+// Every whole record is found around damage; the damage is reported with where it begins,
+// and a record whose size does not agree with where the next record begins is not taken.
+TEST(BundleReadTest, DamagedBundleYieldsEveryWholeRecordAndWhereTheDamageIs) {
     std::string first = record("one", "11111"), second = record("two", "2222222");
     std::string whole = first + second;
+    std::vector<std::string> ten;
+    std::vector<size_t> at{0};
+    std::string tenBytes;
+    for (int i = 1; i <= 10; ++i) {
+        ten.push_back(record("f" + std::to_string(i), std::string(size_t(i * 3), char('a' + i))));
+        tenBytes += ten.back();
+        at.push_back(tenBytes.size());
+    }
+    auto withByte = [](std::string bytes, size_t offset, char value) {
+        bytes[offset] = value;
+        return bytes;
+    };
+    std::vector<std::string> allTen;
+    for (int i = 1; i <= 10; ++i) allTen.push_back("f" + std::to_string(i));
+    auto allBut = [&allTen](int n) {
+        std::vector<std::string> names = allTen;
+        names.erase(names.begin() + (n - 1));
+        return names;
+    };
     struct Case {
         const char* what;
         std::string bytes;
-        size_t records;
-        uint64_t stoppedAt;
-        bool whole = false;
+        std::vector<std::string> names;
+        std::vector<uint64_t> damageAt;
     } cases[] = {
-        {"whole", whole, 2, whole.size(), true},
-        {"empty", "", 0, 0, true},
-        {"cut in second header", whole.substr(0, first.size() + 5), 1, first.size()},
-        {"cut in second name", whole.substr(0, first.size() + 12), 1, first.size()},
-        {"cut in second data", whole.substr(0, whole.size() - 1), 1, first.size()},
-        {"wrong kind", first + std::string("\x0e\x00\x02\x00", 4) + second.substr(4), 1, first.size()},
-        {"lengths disagree", std::string("\x20\x00", 2) + whole.substr(2), 0, 0},
-        {"name not terminated", first.substr(0, 13) + "X" + first.substr(14) + second, 0, 0},
+        {"whole", whole, {"one", "two"}, {}},
+        {"empty", "", {}, {}},
+        {"cut in second header", whole.substr(0, first.size() + 5), {"one"}, {first.size()}},
+        {"cut in second name", whole.substr(0, first.size() + 12), {"one"}, {first.size()}},
+        {"cut in second data", whole.substr(0, whole.size() - 1), {"one"}, {first.size()}},
+        {"wrong kind", first + std::string("\x0e\x00\x02\x00", 4) + second.substr(4), {"one"}, {first.size()}},
+        {"lengths disagree", std::string("\x20\x00", 2) + whole.substr(2), {"two"}, {0}},
+        {"name not terminated", first.substr(0, 13) + "X" + first.substr(14) + second, {"two"}, {0}},
+        {"kind of record 6 of 10 flipped", withByte(tenBytes, at[5] + 2, 7), allBut(6), {at[5]}},
+        {"size of record 5 one too large", withByte(tenBytes, at[4] + 4, char(5 * 3 + 1)), allBut(5), {at[4]}},
+        {"size of record 5 one too small", withByte(tenBytes, at[4] + 4, char(5 * 3 - 1)), allBut(5), {at[4]}},
+        {"size of the last record one too small", withByte(tenBytes, at[9] + 4, char(10 * 3 - 1)), allBut(10), {at[9]}},
+        // Nothing tells where record 2 ends: it is not taken either.
+        {"header of record 3 overwritten", withByte(withByte(tenBytes, at[2], 'x'), at[2] + 8, 'y'),
+         {"f1", "f4", "f5", "f6", "f7", "f8", "f9", "f10"}, {at[1]}},
+        {"cut in the header of record 10", tenBytes.substr(0, at[9] + 6), {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"}, {at[9]}},
+        {"junk between records 2 and 3", tenBytes.substr(0, at[2]) + "junk!" + tenBytes.substr(at[2]), allBut(2), {at[1]}},
     };
     for (const Case& c : cases) {
-        uint64_t stoppedAt = 99;
-        std::string problem;
-        std::vector<BundleRecord> records = ReadBundleRecords(c.bytes, &stoppedAt, &problem);
-        EXPECT_EQ(records.size(), c.records) << c.what;
-        EXPECT_EQ(stoppedAt, c.stoppedAt) << c.what;
-        EXPECT_EQ(problem.empty(), c.whole) << c.what;
-        if (!records.empty()) {
-            EXPECT_EQ(c.bytes.substr(records[0].offset, records[0].size), "11111") << c.what;
+        SCOPED_TRACE(c.what);
+        std::vector<BundleDamage> damage;
+        std::vector<BundleRecord> records = ReadBundleRecords(c.bytes, &damage);
+        std::vector<std::string> names;
+        for (const BundleRecord& r : records) {
+            names.push_back(r.name);
+            if (r.name[0] == 'f') {
+                int n = std::stoi(r.name.substr(1));
+                EXPECT_EQ(c.bytes.substr(r.offset, r.size), std::string(size_t(n * 3), char('a' + n))) << r.name;
+            }
         }
+        EXPECT_EQ(names, c.names);
+        std::vector<uint64_t> damageAt;
+        for (const BundleDamage& d : damage) {
+            damageAt.push_back(d.offset);
+            EXPECT_FALSE(d.what.empty());
+        }
+        EXPECT_EQ(damageAt, c.damageAt);
     }
+    EXPECT_EQ(ReadBundleRecords(whole)[0].offset + 5, first.size());
 }
 
 TEST(BundleReadTest, OnlyPlainNamesMayBeRestored) {
@@ -198,10 +234,26 @@ TEST(BundleReadTest, OnlyPlainNamesMayBeRestored) {
         int safe;
     } cases[] = {
         {"a.txt", 1}, {L1("käyttäjät.txt"), 1}, {"", 0},     {".", 0},          {"..", 0},
-        {"../x", 0},  {"a/b", 0},                {"a\\b", 0}, {"c:x", 0},        {"x..y", 0},
-        {"tab\tx", 0}, {".hidden", 1},
+        {"../x", 0},  {"a/b", 0},                {"a\\b", 0}, {"c:x", 0},        {"x..y", 1},
+        {"tab\tx", 0}, {".hidden", 1},          {"report..txt", 1}, {"v1..2", 1}, {"...", 1},
+        {"..\\x", 0}, {"x/..", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeBundleName(c.name), c.safe) << c.name;
+}
+
+TEST(BundleReadTest, ShownNamesCannotForgeALine) {
+    struct Case {
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        {"a.txt", "a.txt"},
+        {L1("käyttäjät"), "k\xc3\xa4ytt\xc3\xa4j\xc3\xa4t"},
+        {"x\tsize\ny\t9", "x\\x09size\\x0ay\\x099"},
+        {"\x1b[2Jclear", "\\x1b[2Jclear"},
+        {"\x9b" "31m", "\\x9b31m"},
+        {"back\\slash\x7f", "back\\x5cslash\\x7f"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownBundleName(c.name), c.shown) << c.shown;
 }
 
 TEST_F(BundleTest, MissingDirectoriesWriteNothing) {

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "core/file_layer.h"
 #include "core/file_list.h"
 #include "core/latin1.h"
 #include "core/node.h"
 #include "core/record_holds.h"
+#include "core/text_helpers.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
 #include "forms/forms_functions.h"
@@ -138,6 +140,46 @@ TEST_F(MessagingFunctionsTest, FunctionsThatFreeCustomersLeaveOnesInUseWithAMess
     EXPECT_EQ(customers(), 0);
     EXPECT_EQ(filesIn("verkko1"), 1);
     EXPECT_EQ(test::ShownMessageBoxes().size(), 2u);
+}
+
+// The workbench writes a new customer's groups into its detail file before the message that
+// brought them goes; a message whose records cannot be written is kept whole in "error".
+TEST_F(MessagingFunctionsTest, TheTimersServerStepKeepsWhatAMessageBroughtBeforeDeletingIt) {
+    std::filesystem::create_directory(path("inbox"));
+    load("sovellus { running = YES }"
+         "asiakas { henkilötunnus = 1, datatextfile = asiakas\\oma }");
+    writeFile("asiakas/oma", "palvelimen oma historia");
+    auto message = [this](const char* name, const std::string& record) {
+        writeFile(std::string("inbox/") + name,
+                  ToLatin1("viesti {\r\n lähettäjä = asema\r\n vastaanottaja = palvelin\r\n}\r\n\r\n" + record));
+    };
+    message("uusi", "asiakas {\r\n henkilötunnus = 2\r\n kipu {\r\n alue = selkä\r\n }\r\n}\r\n");
+    message("palaava", "asiakas {\r\n henkilötunnus = 1\r\n datatextfile = asiakas\\oma\r\n kipu {\r\n alue = niska\r\n }\r\n}\r\n");
+    ShellHooks().serverStep("palvelin", "inbox");
+    ShellHooks().serverStep("palvelin", "inbox");
+    EXPECT_FALSE(exists("inbox/uusi"));
+    EXPECT_FALSE(exists("inbox/palaava"));
+    Node* fresh = FindCustomer("2");
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(DetailFileExists(fresh)) << "the new customer's groups are in its detail file";
+    std::string detail;
+    ASSERT_EQ(ReadWholeText(ValueIn(fresh, "datatextfile"), kModeScrambledRead, detail), 1);
+    EXPECT_NE(ToUtf8(detail).find("selkä"), std::string::npos) << ToUtf8(detail);
+    EXPECT_EQ(readFile("asiakas/oma"), "palvelimen oma historia") << "a detail file here is never written over";
+    Node* returned = FirstCustomer([first = FindCustomer("1")](Node* record) {
+        return record != first && TextEqual(ValueIn(record, L1("henkilötunnus").c_str()), "1");
+    });
+    ASSERT_NE(returned, nullptr);
+    EXPECT_NE(LastChildMole(returned, "kipu"), nullptr) << "the returning copy keeps its groups for yhdistele";
+
+    std::filesystem::remove_all(path("asiakas"));  // no detail file can be written
+    message("kolmas", "asiakas {\r\n henkilötunnus = 3\r\n kipu {\r\n alue = polvi\r\n }\r\n}\r\n");
+    const std::string bytes = readFile("inbox/kolmas");
+    ShellHooks().serverStep("palvelin", "inbox");
+    EXPECT_FALSE(exists("inbox/kolmas")) << "not merged again on the next tick";
+    EXPECT_EQ(readFile("error/kolmas"), bytes) << "kept whole";
+    ASSERT_NE(FindCustomer("3"), nullptr);
+    EXPECT_NE(LastChildMole(FindCustomer("3"), "kipu"), nullptr) << "and its groups stay in memory";
 }
 
 }  // namespace

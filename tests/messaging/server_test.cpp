@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "forms/records/customer_records.h"
 #include "messaging/merge_duplicates.h"
 #include "messaging/server.h"
+#include "messaging/station_lock.h"
 #include "platform/test_support.h"
 #include "tests/support/tree_fixture.h"
 
@@ -80,6 +83,35 @@ TEST_F(ServerTest, PicksHighestPriorityThenEarliestTimeForThisStationOnly) {
     writeFile("inbox/g.lck", "ask");
     EXPECT_EQ(pick(), "e") << "a locked message is not taken";
     EXPECT_EQ(pick("toinen"), "");
+}
+
+TEST_F(ServerTest, AMessageThatCanNeverGoFirstIsLoggedOnceAndLeftInPlace) {
+    // The ranking starts at priority 0 with no time: these can never beat it.
+    struct Case {
+        const char* name;
+        const char* header;
+        bool logged;
+    } cases[] = {
+        {"negative", " prioriteetti = -3\r\n lähetysaika = 5\r\n", true},
+        {"zeroundated", " prioriteetti = 0\r\n", true},
+        {"zerodated", " prioriteetti = 0\r\n lähetysaika = 5\r\n", false},
+    };
+    for (const Case& c : cases)
+        writeFile(std::string("inbox/") + c.name,
+                  ToLatin1(std::string("viesti {\r\n vastaanottaja = palvelin\r\n") + c.header + "}\r\n"));
+    EXPECT_EQ(pick(), "zerodated");
+    std::filesystem::remove(m_dir + "/inbox/zerodated");
+    EXPECT_EQ(pick(), "");
+    EXPECT_EQ(pick(), "") << "the next tick finds them again";
+    const std::string log = logText();
+    for (const Case& c : cases) {
+        size_t first = log.find(std::string("inbox\\") + c.name + "\r");
+        EXPECT_EQ(first != std::string::npos, c.logged) << c.name << "\n" << log;
+        if (first == std::string::npos) continue;
+        EXPECT_EQ(log.find(std::string("inbox\\") + c.name + "\r", first + 1), std::string::npos) << "logged once: " << c.name;
+        EXPECT_TRUE(exists(std::string("inbox/") + c.name)) << c.name;
+    }
+    EXPECT_NE(log.find("never be picked (priority -3) left in place"), std::string::npos) << log;
 }
 
 TEST_F(ServerTest, TheHeaderDecidesEvenWhenTheFirst512BytesEndInsideAValue) {
@@ -274,6 +306,107 @@ TEST_F(ServerTest, AQuestionForARecordOpenInAFormSendsItAsItIsInMemory) {
     EXPECT_STREQ(ValueIn(record, "lukittu"), "asema1");
     ASSERT_EQ(form.get(), LastChildMole(record, "kipu")) << "the form's group stays loaded";
     EXPECT_STREQ(ValueIn(AtomsOf(form.get()), "alue"), "niska");
+}
+
+// A message goes only after what it brought is kept; when keeping fails it stays, whole,
+// where the next run finds it.
+TEST_F(ServerTest, AMessageIsDeletedOnlyAfterItsDataIsKept) {
+    struct Case {
+        const char* what;
+        int written;           // what the keeping write yields; -1: no write given
+        bool setAside;
+        bool alreadyKept;
+        TickOutcome outcome;
+        bool inInbox, inError, merged;
+    } cases[] = {
+        {"kept", 1, false, false, TickOutcome::kProcessed, false, false, true},
+        {"no keeping of its own", -1, false, false, TickOutcome::kProcessed, false, false, true},
+        {"write failed: stays in the inbox", 0, false, false, TickOutcome::kNotWritten, true, false, true},
+        {"write failed: set aside whole", 0, true, false, TickOutcome::kSetAside, false, true, true},
+        {"already kept: deleted, not merged again", 1, false, true, TickOutcome::kProcessed, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        std::filesystem::remove_all(m_dir + "/error");
+        message("m", "palvelin", 1, 10, "asiakas { henkilötunnus = 1 }\r\n");
+        const std::string bytes = readFile("inbox/m");
+        bool sawFileWhileWriting = false, sawClaim = false, sawRecord = false;
+        MessageKeeping keeping;
+        keeping.setAsideWhenNotWritten = c.setAside;
+        keeping.alreadyKept = [&](const char*, const std::string& seen) { return c.alreadyKept && seen == bytes; };
+        if (c.written >= 0)
+            keeping.write = [&](const char* path, const std::string&, const std::vector<Node*>& records) {
+                sawFileWhileWriting = exists("inbox/m");
+                std::string lock;
+                sawClaim = ReadWholeText((std::string(path) + ".lck").c_str(), kModeRead, lock) == 1 && lock == ClaimText();
+                sawRecord = records.size() == 1 && records[0] == FindCustomer("1");
+                return c.written;
+            };
+        ServerTick tick = ServeNextMessage("palvelin", "inbox", keeping);
+        EXPECT_EQ(tick.seen, 1);
+        EXPECT_EQ(tick.outcome, c.outcome);
+        EXPECT_EQ(exists("inbox/m"), c.inInbox);
+        EXPECT_FALSE(exists("inbox/m.lck")) << "the claim is dropped";
+        EXPECT_EQ(exists("error/m"), c.inError);
+        if (c.inInbox) {
+            EXPECT_EQ(readFile("inbox/m"), bytes);
+        }
+        if (c.inError) {
+            EXPECT_EQ(readFile("error/m"), bytes);
+        }
+        EXPECT_EQ(FindCustomer("1") != nullptr, c.merged);
+        if (c.written >= 0 && !c.alreadyKept) {
+            EXPECT_TRUE(sawFileWhileWriting) << "the write comes before the delete";
+            EXPECT_TRUE(sawClaim) << "under the server's claim";
+            EXPECT_TRUE(sawRecord) << "with the record the message brought";
+        }
+        std::filesystem::remove(m_dir + "/inbox/m");
+    }
+}
+
+// A pid that no process has any more: a child that has exited and been reaped.
+long deadPid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return long(child);
+}
+
+std::string hostPart() {
+    std::string tag = ProcessTag();
+    return tag.substr(0, tag.find(':'));
+}
+
+TEST_F(ServerTest, AClaimedMessageIsSkippedAndOnlyOwnDeadClaimsAreReleased) {
+    message("m", "palvelin", 1, 10, "asiakas { henkilötunnus = 1 }\r\n");
+    writeFile("inbox/m.lck", ToLatin1("käsittely " + ProcessTag() + " /muu/asema"));
+    EXPECT_EQ(ServeNextMessage("palvelin", "inbox", {}).outcome, TickOutcome::kNone);
+    EXPECT_TRUE(exists("inbox/m")) << "a message another server claimed is not taken";
+    EXPECT_EQ(FindCustomer("1"), nullptr);
+
+    SetClaimDirectory("/oma/asema");
+    const std::string dead = hostPart() + ":" + std::to_string(deadPid()) + ":1";
+    struct Case {
+        const char* what;
+        std::string lock;
+        bool released;
+    } cases[] = {
+        {"this directory, holder dead", "käsittely " + dead + " /oma/asema", true},
+        {"this directory, holder alive", "käsittely " + ProcessTag() + " /oma/asema", false},
+        {"another directory, holder dead", "käsittely " + dead + " /muu/asema", false},
+        {"another host", "käsittely muu-kone:1:1 /oma/asema", false},
+        {"a writer's lock", "ask", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("inbox/m.lck", ToLatin1(c.lock));
+        EXPECT_EQ(ReleaseStaleClaims("inbox"), c.released ? 1 : 0);
+        EXPECT_EQ(exists("inbox/m.lck"), !c.released);
+        EXPECT_TRUE(exists("inbox/m"));
+    }
+    SetClaimDirectory("");
 }
 
 }  // namespace

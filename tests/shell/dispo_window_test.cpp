@@ -415,10 +415,6 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     loadText(kMessagesMenu);
     static std::vector<std::string> seen;
     seen.clear();
-    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
-        seen.push_back(std::string("help ") + caption + " " + file);
-        return kNoWindow;
-    };
     ShellHooks().buildGroupList = []() -> Node* { return AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot)); };
     ShellHooks().groupAt = [](Node* list, int position) -> Node* {
         for (Node* n = list; n; n = n->next)
@@ -435,7 +431,8 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     test::SendKey(w->hwnd(), VK_RETURN);
     SendMessage(w->hwnd(), kChosenGroup, 2);
     SendMessage(w->hwnd(), kChosenGroup, 5);  // no such group: nothing
-    EXPECT_EQ(seen, (std::vector<std::string>{"help Help doc\\dispo.txt", "menu owned", "summary B"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"menu owned", "summary B"}));
+    EXPECT_EQ(OpenHelpPages(m_frame->hwnd()), (std::vector<std::string>{"Help|doc\\dispo.txt"}));
     EXPECT_EQ(w->chosenGroup(), w->groupList()->next);
     w->setGroupList(nullptr);  // the tree's own blocks, not a list of the window's (no release hook here)
 
@@ -445,9 +442,9 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
     SendMessage(w->hwnd(), kChosenRecord, 0, 0);
     EXPECT_EQ(App().CurrentRecord, a) << "a null record is ignored";
 
-    seen.clear();
     test::SendKey(open("otsikoitu")->hwnd(), VK_F1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"help Ohje doc\\a.txt"}));
+    EXPECT_EQ(OpenHelpPages(m_frame->hwnd()),
+              (std::vector<std::string>{"Help|doc\\dispo.txt", "Ohje|doc\\a.txt"}));
 }
 
 

@@ -273,13 +273,10 @@ TEST_F(MainFrameTest, FrameCommands) {
     EXPECT_TRUE(f->children().empty());
     test::SendCommand(f->hwnd(), kCmdEmptyDisposition);
     EXPECT_NE(childOfClass(f, "DispoWindow"), kNoWindow);
-    static std::string helpFile;
-    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
-        helpFile = std::string(caption) + " " + file;
-        return kNoWindow;
-    };
     test::SendCommand(f->hwnd(), kCmdCopyright);
-    EXPECT_EQ(helpFile, "COPYRIGHT doc\\right.txt");
+    test::SendCommand(f->hwnd(), kCmdPrintHelp);
+    EXPECT_EQ(OpenHelpPages(f->hwnd()),
+              (std::vector<std::string>{"COPYRIGHT|doc\\right.txt", "PRINT HELP|doc\\print.txt"}));
     static std::string textTitle;
     ShellHooks().textWindow = [](WindowHandle, const char* title, const char*) -> WindowHandle {
         textTitle = title;

@@ -84,14 +84,8 @@ TEST_F(ShellFunctionsTest, ClearingTheSelectionGivesTheRecordUp) {
 }
 
 TEST_F(ShellFunctionsTest, HelpOpensTheNamedDocumentAndGroupEntriesDoNothing) {
-    static std::string opened;
-    opened.clear();
-    ShellHooks().helpDocument = [](WindowHandle, const char* caption, const char* file) -> WindowHandle {
-        opened = std::string(caption) + "|" + file;
-        return kNoWindow;
-    };
     RunEntry(*m_window, 2);
-    EXPECT_EQ(opened, "Help|doc\\apu.txt");
+    EXPECT_EQ(OpenHelpPages(m_frame->hwnd()), (std::vector<std::string>{"Help|doc\\apu.txt"}));
     EXPECT_EQ(RunEntry(*m_window, 3), 1);
     EXPECT_EQ(RunEntry(*m_window, 4), 0) << "past the last entry";
     EXPECT_EQ(App().CurrentRecord, m_record);

@@ -14,7 +14,9 @@
 #include "core/scrambler.h"
 #include "platform/test_support.h"
 #include "platform/window.h"
+#include "platform/mdi.h"
 #include "shell/dispo_window.h"
+#include "shell/help/help_window.h"
 #include "shell/settings.h"
 #include "shell/shell_functions.h"
 #include "shell/shell_hooks.h"
@@ -26,6 +28,16 @@ namespace fs = std::filesystem;
 std::string BaseEnvironText() {
     const char* source = std::getenv("TASKORA_SOURCE_DIR");
     return ToLatin1(test::ReadBytes(std::string(source ? source : ".") + "/installation/environ"));
+}
+
+std::vector<std::string> OpenHelpPages(WindowHandle frame) {
+    std::vector<std::string> pages;
+    auto* mdi = dynamic_cast<MdiFrame*>(WindowFromHandle(frame));
+    if (!mdi) return pages;
+    for (WindowHandle child : mdi->children())
+        if (auto* help = dynamic_cast<HelpWindow*>(WindowFromHandle(child)))
+            pages.push_back(GetWindowText(child) + "|" + help->fileName());
+    return pages;
 }
 
 void ShellTest::SetUp() {

@@ -46,4 +46,8 @@ protected:
 // The base environ of the installation sources as Latin-1 text.
 std::string BaseEnvironText();
 
+// The help windows open among frame's children, as "caption|file" in the order they were
+// opened.
+std::vector<std::string> OpenHelpPages(WindowHandle frame);
+
 }  // namespace taskora
