@@ -117,7 +117,8 @@ TEST_F(CommTerminalTest, TypingIsSentAndEchoedWithCtrlEnterAsALineEnd) {
 }
 
 TEST_F(CommTerminalTest, ALineEventShowsItsCatalogueText) {
-    writeFile("error100.dat", "1043=\"\nCN_EVENT %x %x %d %d\n\"\r\n");
+    // Written as the installation writes it: the line ends as a backslash and n.
+    writeFile("error100.dat", "1043=\"\\nCN_EVENT %x %x %d %d\\n\"\r\n");
     SetCataloguePath(path("error100.dat"));
     m_terminal.showEvent(CE_FRAME | CE_OVERRUN, CSTF_XOFFHOLD, 12, 0);
     SetCataloguePath("");
