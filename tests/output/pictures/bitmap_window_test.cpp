@@ -95,7 +95,10 @@ TEST_F(BitmapWindowTest, AMissingFileIsSilentAndADamagedOneLogged) {
     m_frame = new MdiFrame();
     ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
     keep(m_frame->hwnd());
-    test::WriteBytes(path("rikki.bmp"), test::DibBytes({.width = 4, .height = 4, .bits = 5}));
+    test::DibFile fiveBits;
+    fiveBits.width = fiveBits.height = 4;
+    fiveBits.bits = 5;
+    test::WriteBytes(path("rikki.bmp"), test::DibBytes(fiveBits));
     BitmapWindow* damaged = runEntry("rikki.bmp");
     ASSERT_NE(damaged, nullptr);
     EXPECT_FALSE(damaged->loaded());
