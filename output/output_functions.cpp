@@ -4,6 +4,8 @@
 #include "output/link/modem_window.h"
 #include "output/nc/nc_window.h"
 #include "output/pictures/picture_hooks.h"
+#include "output/print/phase_window.h"
+#include "output/print/screen_print.h"
 #include "output/survey/map_window.h"
 #include "output/survey/survey_entries.h"
 #include "shell/shell_hooks.h"
@@ -15,6 +17,8 @@ void RegisterOutputFunctions() {
     RegisterPictureHooks();
     ShellHooks().ncWindow = &OpenNcWindow;
     RegisterModemWindow();
+    ShellHooks().printScreen = [](WindowHandle) { PrintScreen(); };
+    ShellHooks().phaseWindow = &OpenPhaseWindow;
     RegisterCommWindow();
     RegisterMapWindow();
 }

@@ -204,5 +204,9 @@ std::unique_ptr<DeviceContext> GetScreenDC();
 Bitmap CaptureScreen(const Rect& rect);
 // Draws into bitmap, which must outlive the context.
 std::unique_ptr<DeviceContext> CreateMemoryDC(Bitmap& bitmap);
+// Draws into bitmap as onto a printer page of its size at that resolution (DT_RASPRINTER,
+// HORZRES x VERTRES the bitmap's size), for a page kept in memory; null for an empty bitmap
+// or a resolution below 1.
+std::unique_ptr<DeviceContext> CreatePageDC(Bitmap& bitmap, int dpiX, int dpiY);
 
 }  // namespace taskora

@@ -60,9 +60,10 @@ std::string PrinterLine(const PrinterInfo& printer) {
     return printer.device + (on.empty() ? " on " : on) + printer.port;
 }
 
-int ChoosePrinter(WindowHandle owner, PrinterInfo& printer) {
+int ChoosePrinter(WindowHandle owner, PrinterInfo& printer) { return ChoosePrinter(owner, printer, PrinterChoices()); }
+
+int ChoosePrinter(WindowHandle owner, PrinterInfo& printer, const std::vector<PrinterInfo>& choices) {
     const DialogTemplate* t = FindDialogTemplate("PrinterSetup");
-    std::vector<PrinterInfo> choices = PrinterChoices();
     if (!t || choices.empty()) return 0;
     int preselected = 0;
     for (size_t i = 0; i < choices.size(); ++i)

@@ -20,5 +20,7 @@ std::string PrinterLine(const PrinterInfo& printer);
 // only; the profile is not changed) and yields 1; Cancel, or no printer to offer, yields 0
 // and leaves printer as it was.
 int ChoosePrinter(WindowHandle owner, PrinterInfo& printer);
+// The same dialog offering these printers.
+int ChoosePrinter(WindowHandle owner, PrinterInfo& printer, const std::vector<PrinterInfo>& choices);
 
 }  // namespace taskora

@@ -395,4 +395,11 @@ std::unique_ptr<DeviceContext> CreateMemoryDC(Bitmap& bitmap) {
     return std::make_unique<MemoryDeviceContext>(bitmap);
 }
 
+std::unique_ptr<DeviceContext> CreatePageDC(Bitmap& bitmap, int dpiX, int dpiY) {
+    if (bitmap.isEmpty() || dpiX < 1 || dpiY < 1) return nullptr;
+    auto dc = std::make_unique<MemoryDeviceContext>(bitmap);
+    dc->setDevice(DT_RASPRINTER, dpiX, dpiY);
+    return dc;
+}
+
 }  // namespace taskora
