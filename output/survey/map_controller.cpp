@@ -57,7 +57,7 @@ void MapController::paint(MapCanvas& canvas) {
     } else if (client.cx > 0 && client.cy > 0) {
         if (!ViewIsValid(m_view.bounds)) refitView(m_view, points());
         if (ViewIsValid(m_view.bounds)) {
-            canvas.drawStrokes(layoutMapPoints(m_view, points(), client.cx, client.cy));
+            canvas.drawPoints(layoutMapPoints(m_view, points(), client.cx, client.cy));
             m_indexDue = true;
             m_view.painted = true;
         }

@@ -22,7 +22,7 @@ public:
     virtual ~MapCanvas() = default;
     virtual Size clientSize() = 0;
     // Lines and markers with the window's default pen.
-    virtual void drawStrokes(const std::vector<MapStroke>& strokes) = 0;
+    virtual void drawPoints(const MapDrawing& drawing) = 0;
     // A text with a transparent background.
     virtual void drawText(Point at, const char* text, Color color) = 0;
     // Paints the box a text drawn at that point covers white again.

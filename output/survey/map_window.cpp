@@ -24,13 +24,8 @@ public:
         const Rect client = GetClientRect(m_window);
         return {client.width(), client.height()};
     }
-    void drawStrokes(const std::vector<MapStroke>& strokes) override {
-        for (const MapStroke& s : strokes) {
-            if (s.line)
-                m_dc.LineTo(s.to.x, s.to.y);
-            else
-                m_dc.MoveTo(s.to.x, s.to.y);
-        }
+    void drawPoints(const MapDrawing& drawing) override {
+        m_dc.PolyDraw(drawing.points.data(), drawing.types.data(), int(drawing.size()));
     }
     void drawText(Point at, const char* text, Color color) override {
         const int mode = m_dc.SetBkMode(TRANSPARENT);

@@ -34,8 +34,8 @@ public:
     std::vector<MapStroke> lastStrokes;
 
     Size clientSize() override { return size; }
-    void drawStrokes(const std::vector<MapStroke>& s) override {
-        lastStrokes = s;
+    void drawPoints(const MapDrawing& drawing) override {
+        lastStrokes = MapStrokesOf(drawing);
         drawn.emplace_back("strokes");
     }
     void drawText(Point, const char* text, Color color) override { drawn.emplace_back("text", text, color); }
@@ -111,7 +111,7 @@ TEST_F(MapControllerTest, APaintDrawsThePointsOrEmptyAndDropsTheMouseInput) {
     EXPECT_EQ(m_canvas.kinds(), (std::vector<std::string>{"strokes", "discard"}));
     MapView expected;
     expected.bounds = m_map->view().bounds;
-    EXPECT_EQ(m_canvas.lastStrokes, layoutMapPoints(expected, App().SurveyPoints, 400, 300));
+    EXPECT_EQ(m_canvas.lastStrokes, MapStrokesOf(layoutMapPoints(expected, App().SurveyPoints, 400, 300)));
     EXPECT_TRUE(m_map->view().painted);
     EXPECT_EQ(m_map->view().drawnCount, 4);
 

@@ -111,7 +111,8 @@ TEST_F(MapWindowTest, MarkersAndLinesLandWhereTheViewPutsThemAndACleanMapIsEmpty
     const Rect client = GetClientRect(map->hwnd());
     MapView view;
     view.bounds = map->controller().view().bounds;
-    const std::vector<MapStroke> strokes = layoutMapPoints(view, App().SurveyPoints, client.width(), client.height());
+    const std::vector<MapStroke> strokes =
+        MapStrokesOf(layoutMapPoints(view, App().SurveyPoints, client.width(), client.height()));
     ASSERT_EQ(view.drawnCount, 4);
     std::vector<std::pair<Point, Point>> recorded;
     for (const DrawRecord& r : drawn.ofKind(DrawRecord::Line)) {
