@@ -10,6 +10,7 @@ packages=(
   fonts-liberation
   socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm
   lftp python3-pyftpdlib
+  openssh-server openssh-client sshfs fuse3
 )
 
 sudo_cmd=()
