@@ -110,7 +110,8 @@ echo "[127.0.0.1]:$port $(cut -d' ' -f1,2 "$srv/host_key.pub")" >"$srv/known_hos
 # in the kernel, so that every listing and every size comes from the server; renames over
 # an existing name and hard links go through the server's own extensions (posix-rename and
 # hardlink of OpenSSH), which are atomic.
-mount_options=dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,reconnect,ServerAliveInterval=15
+# NETWORK_SHARE_MOUNT_OPTIONS tries others (to see what breaks without these).
+mount_options=${NETWORK_SHARE_MOUNT_OPTIONS:-dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,reconnect,ServerAliveInterval=15}
 ssh_options=IdentityFile=$srv/client_key,IdentitiesOnly=yes,UserKnownHostsFile=$srv/known_hosts
 ssh_options+=,GlobalKnownHostsFile=/dev/null,StrictHostKeyChecking=yes,BatchMode=yes,ConnectTimeout=10
 export_dir=$work/export
@@ -255,10 +256,10 @@ burst_seconds=$(python3 -c "import time; print(f'{time.time() - $start:.1f}')")
 
 # Phase 2, a steady load with slow writers, questions from a client, and the second
 # station killed twice in mid-work and started again.
-writer m1 temp kirjoittaja1 150000 "$steady" 0.3 0.1 &
+writer m1 temp kirjoittaja1 150000 "$steady" 0.3 0.3 &
 w1=$!
 background+=($!)
-writer m2 direct kirjoittaja2 250000 "$steady" 0.3 0.1 &
+writer m2 direct kirjoittaja2 250000 "$steady" 0.3 0.3 &
 w2=$!
 background+=($!)
 ( for ((q = 0; q < questions; q++)); do
