@@ -58,6 +58,8 @@ network_end() {
     e2e_end
 }
 trap network_end EXIT
+# A stop from outside (a time-out, Ctrl-C) still unmounts and stops the server.
+trap 'exit 143' TERM INT HUP
 
 # The server: its own host key, the client's key as the only authorised one, its own
 # configuration (no PAM, no passwords, nothing but the SFTP subsystem), on a free port.
