@@ -22,18 +22,23 @@ const BitmapPicture* figureOf(const char* figure) {
     return nullptr;
 }
 
+void drawMark(DeviceContext& dc, const PageLayout& layout, Node* mark, double left, double top) {
+    const char* text = ValueIn(mark, "merkki");
+    if (!text || !*text) return;
+    const Size e = dc.GetTextExtent(text);
+    const double cx = left + NumberOr(mark, "x", 1) * layout.xScale;
+    const double cy = top + NumberOr(mark, "y", 1) * layout.yScale;
+    dc.TextOut(ToPixel(cx - e.cx / 2.0), ToPixel(cy - e.cy / 2.0), text);
+}
+
+// The pen questionnaire records each mark as a "paikkatieto" block of its own; a drawing may
+// also gather its marks as sub-blocks of one "paikkatieto" block. Both show.
 void drawMarks(DeviceContext& dc, const PageLayout& layout, Node* record, double left, double top) {
     const Font before = dc.SelectFont(PageFont(kMarkTextHeight * layout.yScale));
     const int mode = dc.SetBkMode(TRANSPARENT);
     for (Node* drawing : BlocksNamed(record, "paikkatieto")) {
-        for (Node* mark : SubBlocks(drawing)) {
-            const char* text = ValueIn(mark, "merkki");
-            if (!text || !*text) continue;
-            const Size e = dc.GetTextExtent(text);
-            const double cx = left + NumberOr(mark, "x", 1) * layout.xScale;
-            const double cy = top + NumberOr(mark, "y", 1) * layout.yScale;
-            dc.TextOut(ToPixel(cx - e.cx / 2.0), ToPixel(cy - e.cy / 2.0), text);
-        }
+        drawMark(dc, layout, drawing, left, top);
+        for (Node* mark : SubBlocks(drawing)) drawMark(dc, layout, mark, left, top);
     }
     dc.SetBkMode(mode);
     dc.SelectFont(before);

@@ -17,8 +17,8 @@ Node* MarkedRecord(const char* figure, Node* first, Node* second);
 
 // Draws the area's figure ("kuva": "etukuva" or "takakuva") at (x, y) page units, keys 3 and
 // 4 wide and high (10 each by default), and the marks of the record that drew on it: every
-// "merkki" of a sub-block of its "paikkatieto" blocks, centred at the sub-block's "x" and
-// "y" page units from the figure's corner (1 each by default).
+// "merkki" of its "paikkatieto" blocks and of their sub-blocks, centred at the mark's "x"
+// and "y" page units from the figure's corner (1 each by default).
 void drawPicture(DeviceContext& dc, const PageLayout& layout, Node* area, double x, double y, Node* first,
                  Node* second);
 

@@ -302,8 +302,11 @@ TEST_F(TulosteWindowTest, FiguresShowTheMarksOfTheRecordThatDrewOnThem) {
     ASSERT_TRUE(App().FrontFigure && App().FrontFigure->loaded());
     loadText(
         "potilas {\n sukunimi = \"Virtanen\"\n}\n"
-        "kipukuva {\n bitmap = \"etukuva\"\n paikkatieto {\n  merkki {\n   merkki = \"X\"\n   x = \"20\"\n"
-        "   y = \"40\"\n  }\n  piste {\n   merkki = \"O\"\n  }\n  tyhjä {\n   x = \"3\"\n  }\n }\n}\n");
+        // As the pen questionnaire records them: a "paikkatieto" block for each mark (X), and
+        // marks gathered as sub-blocks of one block (O, and one without a mark).
+        "kipukuva {\n bitmap = \"etukuva\"\n mittauskerta = \"M1\"\n"
+        " paikkatieto {\n  merkki = \"X\"\n  x = \"20\"\n  y = \"40\"\n }\n"
+        " paikkatieto {\n  piste {\n   merkki = \"O\"\n  }\n  tyhjä {\n   x = \"3\"\n  }\n }\n}\n");
     loadText(onePage("", "  alue {\n   kuva = \"etukuva\"\n   vasen x = \"50\"\n   ylä y = \"20\"\n"
                          "   leveys = \"60\"\n   korkeus = \"120\"\n  }\n"
                          "  alue {\n   kuva = \"takakuva\"\n   vasen x = \"120\"\n  }\n"));
