@@ -1,0 +1,132 @@
+// The clinic edition's pages as the installation carries them: a patient's page with the
+// questionnaire means as a table and bar charts beside the body figures, and a group's page
+// with its means and the answers' item means with their counts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "forms/scoring/scoring.h"
+#include "output/print/page_render.h"
+#include "output/print/print_page_hooks.h"
+#include "output/print/tuloste_window.h"
+#include "platform/mdi.h"
+#include "platform/test_support.h"
+#include "shell/shell_hooks.h"
+#include "tests/output/print/print_page_fixture.h"
+
+namespace taskora {
+namespace {
+
+std::string installationFile(const std::string& name) {
+    const char* source = std::getenv("TASKORA_SOURCE_DIR");
+    return test::ReadBytes(std::string(source ? source : ".") + "/installation/" + name);
+}
+
+// A filling of the Oswestry questionnaire whose ten items all score value.
+std::string oswestry(int value, const char* day) {
+    std::string text = " oswestrykysely {\n  kyselypäivä = \"" + std::string(day) + "\"\n";
+    for (int i = 1; i <= 10; ++i) text += "  osio" + std::to_string(i) + " = \"" + std::to_string(value) + "\"\n";
+    return text + "  indeksi = \"" + std::to_string(value) + "\"\n }\n";
+}
+
+std::string million(int value) {
+    return " selkämillion {\n  kyselypäivä = \"1.1.1995\"\n  kipu = \"" + std::to_string(value) + "\"\n  uni = \"" +
+           std::to_string(value) + "\"\n }\n";
+}
+
+class ClinicPagesTest : public test::PrintPageTest {
+protected:
+    void SetUp() override {
+        test::PrintPageTest::SetUp();
+        RegisterPrintPageHooks();
+        m_frame = new MdiFrame();
+        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
+        keep(m_frame->hwnd());
+        loadText(installationFile("clinic/talle/tulosteet"));
+    }
+    const DrawRecording& show(const char* page, Node* first, Node* second = nullptr) {
+        const WindowHandle h = ShellHooks().printPageWindow(m_frame->hwnd(), "Potilas", page, first, second);
+        test::RunUntilIdle();
+        m_page = dynamic_cast<TulosteWindow*>(WindowFromHandle(h));
+        EXPECT_NE(m_page, nullptr);
+        DrawRecording& r = test::StartRecording(h);
+        InvalidateRect(h);
+        UpdateWindow(h);
+        return r;
+    }
+    MdiFrame* m_frame = nullptr;
+    TulosteWindow* m_page = nullptr;
+};
+
+TEST_F(ClinicPagesTest, APatientsPageShowsTheMeansOfTheFirstSixFillings) {
+    std::string patient = "asiakas {\n henkilötunnus = \"010160-123A\"\n sukunimi = \"Virtanen\"\n etunimi = \"Aino\"\n"
+                          " ryhmä = \"Selkäkoulu\"\n";
+    for (int i = 1; i <= 7; ++i) patient += oswestry(10 * i, ("1." + std::to_string(i) + ".1995").c_str());
+    patient += million(30) + million(45) + "}\n";
+    loadText(patient);
+    Node* record = top("asiakas");
+    PatientSummary(record);
+    const DrawRecording& drawn = show("potilassivu", record);
+
+    EXPECT_NE(drawn.findText("Potilas: Virtanen Aino"), nullptr);
+    EXPECT_NE(drawn.findText("010160-123A"), nullptr);
+    EXPECT_NE(drawn.findText(L1("Viimeisin Oswestry-indeksi 70 % (1.7.1995)")), nullptr)
+        << "the fields read the last filling itself";
+    // The seventh filling is not summarised: six cells, each with its change from the first.
+    for (const char* cell : {"10.0", "20.0 +100%", "30.0 +200%", "60.0 +500%", "30.0", "45.0 +50%"})
+        EXPECT_NE(drawn.findText(cell), nullptr) << cell;
+    EXPECT_EQ(drawn.findText("70.0 +600%"), nullptr);
+
+    // Three charts side by side: Oswestry with six bars, the back's Million with two, the
+    // neck's with none; the front and back figures below them.
+    const auto boxes = drawn.ofKind(DrawRecord::Rectangle);
+    ASSERT_EQ(boxes.size(), 3u + 6 + 2);
+    EXPECT_LT(boxes[0].rect.right, boxes[7].rect.left);
+    EXPECT_LT(boxes[7].rect.right, boxes[10].rect.left);
+    EXPECT_GT(boxes[6].rect.height(), boxes[1].rect.height()) << "60 stands higher than 10";
+    for (const char* title : {"Oswestry", "Selän Million", "Niskan Million"})
+        EXPECT_NE(drawn.findText(L1(title)), nullptr) << title;
+}
+
+TEST_F(ClinicPagesTest, AGroupsPageShowsItsMeansAndTheItemMeansWithTheirCounts) {
+    loadText("asiakas {\n henkilötunnus = \"1\"\n ryhmä = \"Selkäkoulu\"\n tulopäivä = \"2.1.1995\"\n" +
+             oswestry(20, "2.1.1995") + oswestry(40, "9.1.1995") + "}\n" +
+             "asiakas {\n henkilötunnus = \"2\"\n ryhmä = \"Selkäkoulu\"\n tulopäivä = \"2.1.1995\"\n" +
+             oswestry(40, "2.1.1995") + "}\n" +
+             "asiakas {\n henkilötunnus = \"3\"\n ryhmä = \"Niskakoulu\"\n tulopäivä = \"2.1.1995\"\n" +
+             oswestry(100, "2.1.1995") + "}\n");
+    Node* groups = BuildGroupChoiceList();
+    Node* chosen = GroupChoiceAt(groups, 2);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(GroupSummary(chosen), 1);
+    Node* summary = top("ryhmäyhteenveto");
+    ASSERT_NE(summary, nullptr);
+    GroupMeans(summary);
+    const DrawRecording& drawn = show(L1("ryhmäsivu").c_str(), summary, chosen);
+    EXPECT_NE(drawn.findText(L1("Selkäkoulu")), nullptr);
+    EXPECT_NE(drawn.findText("2.1.1995"), nullptr);
+    // The first fillings of both patients, then the second of one.
+    for (const char* cell : {"30.0", "40.0 +33%", "30.0 (2)", "40.0 (1)"}) EXPECT_NE(drawn.findText(cell), nullptr) << cell;
+    EXPECT_EQ(drawn.findText("100.0"), nullptr) << "the other group stays out";
+    ReleaseGroupChoiceList(groups);
+}
+
+TEST_F(ClinicPagesTest, ThePainPicturesPageShowsTheMarksOnTheirFigures) {
+    loadText(
+        "asiakas {\n sukunimi = \"Virtanen\"\n etunimi = \"Aino\"\n}\n"
+        "kuva-alue {\n bitmap = \"takakuva\"\n mittauskerta = \"M2\"\n kyselypäivä = \"3.3.1995\"\n"
+        " paikkatieto {\n  merkki = \"X\"\n  x = \"35\"\n  y = \"60\"\n }\n}\n");
+    const DrawRecording& drawn = show("kipukuvat", top("kuva-alue"), nullptr);
+    EXPECT_NE(drawn.findText("Mittauskerta M2 (3.3.1995)"), nullptr);
+    const DrawRecord* mark = drawn.findText("X");
+    ASSERT_NE(mark, nullptr);
+    const Rect client = GetClientRect(m_page->hwnd());
+    EXPECT_NEAR((mark->rect.left + mark->rect.right) / 2.0, (100 + 35) * client.width() / 190.0, 1)
+        << "on the back figure, 35 units in";
+}
+
+}  // namespace
+}  // namespace taskora
