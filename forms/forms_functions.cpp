@@ -8,6 +8,7 @@
 #include "forms/calendar/calendar_window.h"
 #include "forms/records/customer_records.h"
 #include "forms/scoring/scoring.h"
+#include "forms/query/query_opening.h"
 #include "platform/message_box.h"
 #include "shell/builtin_functions.h"
 #include "shell/shell_hooks.h"
@@ -47,6 +48,7 @@ void RegisterFormsFunctions() {
     hooks.releaseGroupList = &ReleaseGroupChoiceList;
     hooks.runGroupSummary = [](Node* group) { GroupSummary(group); };
     hooks.calendarWindow = &OpenCalendar;
+    RegisterQueryForms();
     RegisterBuiltinFunction("poista lukitus", &clearLocks);
     RegisterBuiltinFunction("muodosta työjono", &buildWorkQueue);
 }
