@@ -1,10 +1,9 @@
 #include "forms/query/query_calculations.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/message_catalogue.h"
-#include "forms/scoring/scoring.h"
+#include "shell/controls/edit_field.h"
 
 namespace taskora {
 namespace {
@@ -34,9 +33,9 @@ Answered answered(const std::vector<std::optional<double>>& factors) {
 }  // namespace
 
 std::optional<double> FieldValue(const std::string& text, double lower, double upper) {
+    // The same check the input field's range bar and the number check make.
     double value = 0;
-    if (upper < lower || !IsScoreNumber(text.c_str(), &value) || !std::isfinite(value)) return std::nullopt;
-    if (upper > lower && (value < lower || value > upper)) return std::nullopt;
+    if (!NumberCheck(text, lower, upper) || !FieldNumber(text, &value)) return std::nullopt;
     return value;
 }
 

@@ -11,8 +11,8 @@
 
 namespace taskora {
 
-// The text read as a number the way questionnaire scores read them, finite, and within
-// lower ... upper when the field has bounds (upper > lower); upper below lower: never a value.
+// The field's numeric value: its whole text a number (leading blanks allowed), within lower ...
+// upper when the field has bounds (upper > lower); upper below lower: never a value.
 std::optional<double> FieldValue(const std::string& text, double lower, double upper);
 
 // What a calculation does to its field.

@@ -367,13 +367,24 @@ long SyottoWindow::handle(const Message& m) {
     }
 }
 
+void SyottoWindow::logRecordGone() {
+    AppendToLog("Query form \"" + m_title + "\" closed: its record was freed elsewhere; nothing was stored\r\n");
+}
+
 void SyottoWindow::store() {
     Node* rec = record();
-    if (!rec) return;
+    if (!rec) {
+        logRecordGone();
+        return;
+    }
     if (StoreFieldTexts(rec, m_fields, texts()) > 0) AppendToLog("Query form: memory ran out, some fields were not stored\r\n");
     if (!m_newRecord) return;
     Mole* group = NodeAs<Mole>(m_group.get());
-    if (!group || keepsNoRecords(group)) return;
+    if (!group) {
+        logRecordGone();
+        return;
+    }
+    if (keepsNoRecords(group)) return;
     AtomsOf(group);  // the members are loaded before the new one goes last
     AppendToList(&group->atoms, m_newRecord);
     m_newRecord = nullptr;
@@ -410,7 +421,7 @@ bool SyottoWindow::canClose() {
 
 void SyottoWindow::onRecordGone() {
     if (m_finished) return;
-    AppendToLog("Query form \"" + m_title + "\" closed: its record was freed elsewhere; nothing was stored\r\n");
+    logRecordGone();
     m_closeMode = kFormCancelled;
     complete();
     DestroyWindow(hwnd());

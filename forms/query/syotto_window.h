@@ -116,6 +116,7 @@ private:
     // disposition window closed.
     void complete();
     void onRecordGone();
+    void logRecordGone();
 
     std::vector<FormField> m_fields;
     FormLayout m_layout;
