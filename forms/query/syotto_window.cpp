@@ -118,7 +118,7 @@ std::string SyottoWindow::fieldText(size_t index) const {
     return field ? field->text() : std::string();
 }
 
-std::string SyottoWindow::fieldText(const char* latin1Name) const {
+std::string SyottoWindow::fieldTextNamed(const char* latin1Name) const {
     const int index = FieldNamed(m_fields, Intern(latin1Name));
     return index < 0 ? std::string() : fieldText(static_cast<size_t>(index));
 }
@@ -211,7 +211,7 @@ void SyottoWindow::focusField(int index) {
 }
 
 bool SyottoWindow::onFocusGained() {
-    if (m_focus >= 0) focusField(m_focus);
+    if (!m_finished && m_focus >= 0) focusField(m_focus);
     return true;
 }
 

@@ -69,9 +69,9 @@ public:
     // The control of field index (an input field, or a sub-list field's button), or kNoWindow.
     WindowHandle fieldControl(size_t index) const;
     WindowHandle button(int id) const;
-    // What field index shows now (empty for a sub-list button); by name: the first field.
+    // What field index shows now (empty for a sub-list button); by name: the first field of it.
     std::string fieldText(size_t index) const;
-    std::string fieldText(const char* latin1Name) const;
+    std::string fieldTextNamed(const char* latin1Name) const;
     // The record edited: the held record, or the new record until it joins its group.
     Node* record() const;
     bool isNewRecord() const { return m_newRecord != nullptr; }

@@ -67,7 +67,7 @@ protected:
         test::SendChars(f->hwnd(), L1(utf8Text));
         test::RunUntilIdle();
     }
-    std::string shown(SyottoWindow* form, const char* utf8Name) { return ToUtf8(form->fieldText(L1(utf8Name).c_str())); }
+    std::string shown(SyottoWindow* form, const char* utf8Name) { return ToUtf8(form->fieldTextNamed(L1(utf8Name).c_str())); }
     // The value of the record's item, UTF-8 ("(none)" when it has no such item).
     static std::string valueOf(Node* record, const char* utf8Name) {
         Atom* item = ItemIn(record, L1(utf8Name).c_str());

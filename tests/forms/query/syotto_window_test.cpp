@@ -54,6 +54,8 @@ const char* kEveryKind =
     "  laskentatapa = \"kriisisumma\"\n  tekijä = \"tila\"\n  tekijä = \"kipu\"\n }\n"
     "}\n";
 
+int g_printed = 0;
+
 class SyottoWindowTest : public QueryFormTest {
 protected:
     // The Finnish catalogue, whose texts the forms were written with.
@@ -86,9 +88,7 @@ TEST_F(QueryFormTest, ANewRecordIsTypedTabbedThroughCalculatedAndSavedAtTheEndOf
     EXPECT_EQ(GetWindowText(h), "Potilas");
     EXPECT_TRUE(form->isNewRecord());
 
-    // The first field has the focus; Tab goes on to the next, typing lands there.
-    SetFocus(h);
-    test::RunUntilIdle();
+    // The first field has the focus as the form opens; Tab goes on to the next, typing lands there.
     EXPECT_EQ(GetFocus(), field(form, "sukunimi")->hwnd());
     test::SendChars(GetFocus(), L1("Mäkinen"));
     test::SendKey(GetFocus(), VK_TAB);
@@ -351,12 +351,13 @@ TEST_F(SyottoWindowTest, EveryWayToSaveANewRecordAppendsItRepaintsTheListAndClos
         test::RunUntilIdle();
         SyottoWindow* form = open(def, nullptr, patients, list->hwnd(), dispositionHandle);
         ASSERT_NE(form, nullptr) << c.why;
+        const WindowHandle h = form->hwnd();
         test::SendChars(form->fieldControl(1), "7");
         test::RunUntilIdle();
         const int paints = list->paints;
         c.act(form);
         test::RunUntilIdle();
-        EXPECT_FALSE(IsWindow(form->hwnd())) << c.why;
+        EXPECT_FALSE(IsWindow(h)) << c.why;
         ASSERT_EQ(members(patients), 3) << c.why;
         Node* saved = lastMember(patients);
         EXPECT_EQ(valueOf(saved, "kipu"), "7") << c.why;
@@ -533,6 +534,16 @@ TEST_F(SyottoWindowTest, ThePopUpMenuOffersTheFormsKeysAndHelpOpensTheDocument) 
             << code;
     EXPECT_TRUE(IsWindow(form->hwnd())) << "dismissed, the menu does nothing";
 
+    // Tulosta, F7 in a field and on the form print the screen.
+    g_printed = 0;
+    ShellHooks().printScreen = [](WindowHandle) { ++g_printed; };
+    test::Click(form->button(104), {5, 5});
+    test::SendKey(form->fieldControl(0), VK_F7);
+    test::SendKey(form->hwnd(), VK_F7);
+    test::RunUntilIdle();
+    EXPECT_EQ(g_printed, 3);
+    EXPECT_TRUE(IsWindow(form->hwnd()));
+
     // This definition has no help document: F1 opens nothing.
     test::SendKey(form->fieldControl(0), VK_F1);
     test::RunUntilIdle();
@@ -545,6 +556,31 @@ TEST_F(SyottoWindowTest, ThePopUpMenuOffersTheFormsKeysAndHelpOpensTheDocument) 
     test::RunUntilIdle();
     EXPECT_EQ(OpenHelpPages(m_frame->hwnd()),
               (std::vector<std::string>{"Potilaan tiedot|potilas.hlp", "Potilaan tiedot|potilas.hlp"}));
+}
+
+TEST_F(SyottoWindowTest, FocusComesBackToTheFieldThatHadItAndShiftGoesBackwards) {
+    SyottoWindow* form = openEveryKind();
+    ASSERT_NE(form, nullptr);
+    const WindowHandle h = form->hwnd();
+    const std::vector<std::string> order = {"tila", "kipu", "koodi", L1("käynti")};  // the fields that take it
+    SetFocus(h);
+    EXPECT_EQ(GetFocus(), form->fieldControl(0)) << "the first field at first";
+    struct Case {
+        uint32_t key;
+        unsigned modifiers;
+        const char* to;
+    } steps[] = {{VK_TAB, test::kShift, "käynti"}, {VK_RETURN, test::kShift, "koodi"}, {VK_TAB, test::kNone, "käynti"},
+                 {VK_RETURN, test::kNone, "tila"}, {VK_TAB, test::kShift, "käynti"}};
+    for (const Case& c : steps) {
+        test::SendKey(GetFocus(), c.key, c.modifiers);
+        EXPECT_EQ(GetFocus(), field(form, c.to)->hwnd()) << c.to;
+    }
+    // A click takes the focus to a field; after another window had it, the form gives it back.
+    test::Click(field(form, "kipu")->hwnd(), {2, 2});
+    EXPECT_EQ(form->focusField(), FieldNamed(form->fields(), Intern("kipu")));
+    SetFocus(m_frame->hwnd());
+    SetFocus(h);
+    EXPECT_EQ(GetFocus(), field(form, "kipu")->hwnd());
 }
 
 struct OpenedList {
@@ -649,7 +685,7 @@ TEST_F(SyottoWindowTest, AUserNameFormKeepsNoRecordButItsListenerHearsWhatWasTyp
     ASSERT_NE(form, nullptr);
     std::vector<std::string> heard;
     form->setClosingListener([&heard](SyottoWindow& f, int mode) {
-        heard.push_back(std::to_string(mode) + " " + f.fieldText("nimi") + " " + f.fieldText("koodi") + " " +
+        heard.push_back(std::to_string(mode) + " " + f.fieldTextNamed("nimi") + " " + f.fieldTextNamed("koodi") + " " +
                         (ValueIn(f.record(), "koodi") ? ValueIn(f.record(), "koodi") : "-"));
     });
     test::SendChars(form->fieldControl(0), "aino");
