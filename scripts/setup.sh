@@ -11,6 +11,7 @@ packages=(
   socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm desktop-file-utils
   lftp python3-pyftpdlib
   cups-daemon cups-client poppler-utils
+  jq
 )
 
 sudo_cmd=()
