@@ -4,6 +4,7 @@
 #include "core/node.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
+#include "forms/lists/list_definition.h"
 #include "forms/query/query_fields.h"
 #include "platform/bitmap.h"
 #include "platform/dc.h"
@@ -27,7 +28,7 @@ int measureLineHeight() {
 SyottoWindow* OpenSyottoWindow(WindowHandle frame, const QueryFormRequest& request) {
     if (!request.definition || (!request.record && !request.group)) return nullptr;
     QueryFormRequest opened = request;
-    opened.title = FormCaption(request.title, GetSettingByNumber(kSettingClassName), App().CaptionSuffix);
+    opened.title = ListCaption(request.title, GetSettingByNumber(kSettingClassName), App().CaptionSuffix);
     auto* form = new SyottoWindow(opened, FormFieldsOf(request.definition), measureLineHeight());
     if (!form->record()) {  // memory ran out for the new record
         delete form;

@@ -52,14 +52,6 @@ bool keepsNoRecords(Node* group) { return std::strcmp(NodeName(group), L1("käyt
 
 }  // namespace
 
-std::string FormCaption(const std::string& title, const char* applicationId, const char* captionSuffix) {
-    if (!applicationId || std::strcmp(applicationId, "vlmr") != 0 || !captionSuffix) return title;
-    // The suffix buffer is 512 bytes; never read past it, whatever it holds.
-    const std::string suffix(captionSuffix, strnlen(captionSuffix, 511));
-    if (title.size() + suffix.size() >= 256) return title;
-    return title + suffix;
-}
-
 SyottoWindow::SyottoWindow(const QueryFormRequest& request, std::vector<FormField> fields, int lineHeight)
     : Window(formClass()),
       m_fields(std::move(fields)),

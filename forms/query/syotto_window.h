@@ -45,10 +45,6 @@ struct QueryFormRequest {
     WindowHandle disposition = kNoWindow;  // closed with the form
 };
 
-// The title with the current record's identity line appended in the application "vlmr",
-// while the whole stays under 256 characters.
-std::string FormCaption(const std::string& title, const char* applicationId, const char* captionSuffix);
-
 class SyottoWindow : public Window {
 public:
     // Told as the form closes, after a save has stored the texts and before a new record that

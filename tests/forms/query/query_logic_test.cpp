@@ -17,7 +17,6 @@
 #include "forms/query/query_fields.h"
 #include "forms/query/query_layout.h"
 #include "forms/query/query_record.h"
-#include "forms/query/syotto_window.h"
 #include "shell/dispatcher.h"
 #include "tests/support/shell/shell_support.h"
 
@@ -382,26 +381,6 @@ TEST_F(QueryLogicTest, TheRecordGetsItsMissingAtomsAtItsHeadAndStoresOnlyWhereIt
     EXPECT_EQ(names, (std::vector<std::string>{"sukunimi", L1("käyntipäivä"), "syntynyt", "bmi"}));
     EXPECT_EQ(NodeName(fresh), std::string("asiakas"));
     ReleaseChain(fresh);
-}
-
-TEST(QueryFormCaption, TheIdentityLineOnlyInVlmrAndOnlyWhileUnder256) {
-    std::string suffix(512, 'x');  // a full buffer without its terminator
-    struct Case {
-        const char* why;
-        std::string title;
-        const char* application;
-        const char* captionSuffix;
-        std::string caption;
-    } cases[] = {
-        {"vlmr", "Potilas", "vlmr", "  1  Aino  Mäki", "Potilas  1  Aino  Mäki"},
-        {"another application", "Potilas", "zelva", "  1  Aino  Mäki", "Potilas"},
-        {"no application", "Potilas", nullptr, "  1", "Potilas"},
-        {"no suffix", "Potilas", "vlmr", nullptr, "Potilas"},
-        {"255 in all", std::string(250, 't'), "vlmr", "sssss", std::string(250, 't') + "sssss"},
-        {"256 in all", std::string(250, 't'), "vlmr", "ssssss", std::string(250, 't')},
-        {"an unterminated buffer is read to 511", "T", "vlmr", suffix.data(), "T"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(FormCaption(c.title, c.application, c.captionSuffix), c.caption) << c.why;
 }
 
 }  // namespace

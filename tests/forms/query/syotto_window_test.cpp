@@ -673,6 +673,43 @@ TEST_F(SyottoWindowTest, TheHooksOpenFormsForDispositionsFramesAndLists) {
     EXPECT_EQ(ShellHooks().queryWindow(m_frame->hwnd(), "x", nullptr, nullptr), kNoWindow);
 }
 
+TEST_F(SyottoWindowTest, TheTitleCarriesTheIdentityLineOnlyInVlmrAndOnlyWhileUnder256) {
+    std::string unterminated(512, 'x');  // a full suffix buffer without its terminator
+    struct Case {
+        const char* why;
+        std::string title;
+        const char* application;  // null: no running application block
+        const char* suffix;       // null: no suffix buffer
+        std::string caption;
+    } cases[] = {
+        {"vlmr", "Potilas", "vlmr", "  1  Aino  Mäki", "Potilas  1  Aino  Mäki"},
+        {"another application", "Potilas", "zelva", "  1  Aino  Mäki", "Potilas"},
+        {"no application", "Potilas", nullptr, "  1", "Potilas"},
+        {"no suffix", "Potilas", "vlmr", nullptr, "Potilas"},
+        {"255 in all", std::string(250, 't'), "vlmr", "sssss", std::string(250, 't') + "sssss"},
+        {"256 in all", std::string(250, 't'), "vlmr", "ssssss", std::string(250, 't')},
+        {"an unterminated buffer is read to its end only", "T", "vlmr", unterminated.data(), "T"},
+    };
+    for (const Case& c : cases) {
+        nextRun();
+        Node* def = definition("kaikki#lista", kEveryKind);
+        if (c.application)
+            loadText(std::string("sovellus {\n running = \"YES\"\n ikkunaluokka = \"") + c.application + "\"\n}\n");
+        char buffer[512];
+        if (c.suffix) std::memcpy(buffer, c.suffix, std::min<size_t>(std::strlen(c.suffix) + 1, sizeof buffer));
+        App().CaptionSuffix = c.suffix ? buffer : nullptr;
+        QueryFormRequest request;
+        request.title = c.title;
+        request.definition = def;
+        request.group = group("asiakas");
+        SyottoWindow* form = OpenSyottoWindow(m_frame->hwnd(), request);
+        App().CaptionSuffix = nullptr;
+        ASSERT_NE(form, nullptr) << c.why;
+        keep(form->hwnd());
+        EXPECT_EQ(GetWindowText(form->hwnd()), c.caption) << c.why;
+    }
+}
+
 TEST_F(SyottoWindowTest, AUserNameFormKeepsNoRecordButItsListenerHearsWhatWasTyped) {
     Node* def = definition("käyttäjätunnus#lista",
                            "resource {\n listan nimi = \"käyttäjätunnus#lista\"\n datatieto = \"käyttäjätunnus\"\n"
