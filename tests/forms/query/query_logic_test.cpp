@@ -263,7 +263,9 @@ TEST(QueryFieldValue, NumbersWithinTheBoundsOnly) {
     for (const Case& c : cases) {
         const std::optional<double> v = FieldValue(c.text, c.lower, c.upper);
         EXPECT_EQ(v.has_value(), c.has) << '"' << c.text << "\" " << c.lower << "..." << c.upper;
-        if (v && c.has) EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+        if (v && c.has) {
+            EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+        }
     }
 }
 
