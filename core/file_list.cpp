@@ -63,8 +63,12 @@ Node* ListDirectory(Node* list, const char* directory) {
     while (dirent* found = ::readdir(dir)) {
         if (found->d_name[0] == '.') continue;
         if (std::strchr(found->d_name, '\\')) continue;  // would read back as a path
-        struct stat info;
-        if (::fstatat(dirFd, found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        // The listing's own type spares a lookup per file, a round trip on a network share.
+        if (found->d_type != DT_REG) {
+            struct stat info;
+            if (found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) continue;
+            if (::fstatat(dirFd, found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        }
         std::string name = LatinPath(found->d_name);
         if (ToUtf8(name) != found->d_name) continue;  // beyond Latin-1: no path can name it
         FileListEntry* entry = makeEntry(prefix + name);

@@ -11,6 +11,8 @@ packages=(
   socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm desktop-file-utils
   lftp python3-pyftpdlib
   cups-daemon cups-client poppler-utils
+  jq
+  openssh-server openssh-client sshfs fuse3
 )
 
 sudo_cmd=()
