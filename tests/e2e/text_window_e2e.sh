@@ -13,9 +13,10 @@ e2e_display
 e2e_start "$demo/zelva" "$demo/taskora"
 frame=$(e2e_window Zelvanomatics 20)
 
-# The first text window stands at the top left of the frame's area, its editor under its
-# caption; the first line of text goes at about (9, 47) of the frame's window.
-line=(20 46 140 16)
+# The first text window stands at the left of the frame's area below the Info window (at
+# the top left, 100 high), its editor under its caption; the first line of text goes at
+# about (9, 147) of the frame's window.
+line=(20 146 140 16)
 e2e_keys "$frame" alt+f n
 e2e_shot "$frame" "$E2E_WORK/new.ppm"
 e2e_expect_ink "$E2E_WORK/new.ppm" "${line[@]}" 0 "the new text window's first line before typing"
