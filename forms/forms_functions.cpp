@@ -7,8 +7,10 @@
 #include "core/node.h"
 #include "forms/calendar/calendar_window.h"
 #include "forms/lists/list_opening.h"
+#include "forms/query/query_opening.h"
 #include "forms/records/customer_records.h"
 #include "forms/records/info_window.h"
+#include "forms/records/login.h"
 #include "forms/scoring/scoring.h"
 #include "platform/message_box.h"
 #include "shell/builtin_functions.h"
@@ -55,6 +57,8 @@ void RegisterFormsFunctions() {
     hooks.runGroupSummary = [](Node* group) { GroupSummary(group); };
     hooks.calendarWindow = &OpenCalendar;
     hooks.infoWindow = &OpenInfoWindow;
+    hooks.login = &RunLogin;
+    RegisterQueryForms();
     RegisterBuiltinFunction("poista lukitus", &clearLocks);
     RegisterBuiltinFunction("muodosta työjono", &buildWorkQueue);
 }

@@ -9,8 +9,11 @@
 #include "core/node.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
+#include "forms/query/query_opening.h"
+#include "forms/query/syotto_window.h"
 #include "forms/records/codes/user_codes.h"
 #include "platform/message_box.h"
+#include "platform/modal_window.h"
 #include "shell/dispatcher.h"
 #include "shell/shell_hooks.h"
 
@@ -96,6 +99,50 @@ int RunLoginTries(const LoginFields& fields, const std::function<LoginAnswer()>&
                    kCaption, MB_OK | (last ? MB_ICONSTOP : MB_ICONEXCLAMATION));
     }
     return 0;
+}
+
+namespace {
+
+// Shows the user-name form for a new record that never joins its group and waits until it
+// closes; what was typed comes from the form as it closes.
+LoginAnswer askWithForm(WindowHandle frame, Node* definition, const LoginFields& fields) {
+    LoginAnswer answer;
+    QueryFormRequest request;
+    const char* title = ValueIn(definition, "kyselyn otsikko");
+    request.title = title ? title : "";
+    request.definition = definition;
+    request.group = EnsureMole(&App().DefinitionRoot, kUsers.c_str());
+    SyottoWindow* form = OpenSyottoWindow(frame, request);
+    if (!form) return answer;
+    form->setClosingListener([&answer, &fields](SyottoWindow& closing, int mode) {
+        answer.saved = mode == kFormSaved;
+        answer.name = closing.fieldTextNamed(fields.name.c_str());
+        answer.code = closing.fieldTextNamed(fields.code.c_str());
+    });
+    WaitForWindowToClose(form->hwnd());
+    return answer;
+}
+
+}  // namespace
+
+int RunLogin(WindowHandle frame) {
+    Node* definition = FindListDefinition(L1("käyttäjätunnus#lista").c_str());
+    if (!HasUsers()) {
+        // Nobody to check against: the form opens as it always did and nothing waits for it.
+        if (definition && ShellHooks().queryWindow) {
+            EnsureMole(&App().DefinitionRoot, kUsers.c_str());
+            const char* title = ValueIn(definition, "kyselyn otsikko");
+            ShellHooks().queryWindow(frame, title ? title : "", definition, nullptr);
+        }
+        return 1;
+    }
+    const LoginFields fields = LoginFieldsOf(definition);
+    if (!definition || fields.name.empty() || fields.code.empty()) {
+        AppendToLog(L1("Users are set up in käyttäjätunnus, but no user-name form käyttäjätunnus#lista with a "
+                       "name and a code field: nobody can log in and the program ends\r\n"));
+        return 0;
+    }
+    return RunLoginTries(fields, [&] { return askWithForm(frame, definition, fields); }, frame);
 }
 
 }  // namespace taskora

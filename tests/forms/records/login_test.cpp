@@ -137,3 +137,75 @@ TEST_F(LoginTest, WithoutUsersNothingIsChecked) {
 
 }  // namespace
 }  // namespace taskora
+
+#include "forms/forms_functions.h"
+#include "forms/query/syotto_window.h"
+#include "platform/mdi.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "shell/shell_hooks.h"
+
+namespace taskora {
+namespace {
+
+// The login on the real user-name form: the set-up waits while the user types into it, F12
+// checks what was typed, Escape ends.
+class LoginFormTest : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        RegisterFormsFunctions();
+        m_frame = new MdiFrame(ClassNamed("Kehys"));
+        ASSERT_EQ(m_frame->create(nullptr, "Kehys", 0, 0, 900, 700), 1);
+        keep(m_frame->hwnd());
+    }
+    // The next showing of the form gets name and code typed and then key.
+    static void typeInto(const std::string& name, const std::string& code, uint32_t key) {
+        test::ScriptDialog([name, code, key](WindowHandle window) {
+            auto* form = dynamic_cast<SyottoWindow*>(WindowFromHandle(window));
+            ASSERT_NE(form, nullptr);
+            test::SendChars(form->fieldControl(0), L1(name));
+            test::SendChars(form->fieldControl(1), L1(code));
+            test::SendKey(form->fieldControl(1), key);
+        });
+    }
+    MdiFrame* m_frame = nullptr;
+};
+
+TEST_F(LoginFormTest, TheFormIsWaitedForAndItsTextsChecked) {
+    ASSERT_EQ(ShellHooks().login, &RunLogin);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, uint32_t>> tries;  // code, key
+        int passed;
+    } cases[] = {
+        {"right code", {{kCode, VK_F12}}, 1},
+        {"wrong, then right", {{"vaarin", VK_F12}, {kCode, VK_F12}}, 1},
+        {"Escape", {{kCode, VK_ESCAPE}}, 0},
+        {"three wrong", {{"a", VK_F12}, {"b", VK_F12}, {"c", VK_F12}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [code, key] : c.tries) typeInto("anna", code, key);
+        EXPECT_EQ(RunLogin(m_frame->hwnd()), c.passed);
+        EXPECT_EQ(test::ShownDialogs().size(), c.tries.size());
+        EXPECT_TRUE(m_frame->children().empty()) << "no form stays open";
+        test::Reset();
+    }
+    int users = 0;
+    for (Node* n = AtomsOf(TopGroup(L1("käyttäjätunnus").c_str())); n; n = n->next) ++users;
+    EXPECT_EQ(users, 3) << "what was typed never joins the users";
+    EXPECT_EQ(log().find(kCode), std::string::npos);
+}
+
+TEST_F(LoginFormTest, WithoutUsersTheFormOpensAndNothingWaits) {
+    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    loadText(kForm);
+    EXPECT_EQ(RunLogin(m_frame->hwnd()), 1);
+    EXPECT_TRUE(test::ShownDialogs().empty());
+    ASSERT_EQ(m_frame->children().size(), 1u);
+    EXPECT_EQ(GetClassName(m_frame->children()[0]), "SyottoWindow");
+}
+
+}  // namespace
+}  // namespace taskora
