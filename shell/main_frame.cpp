@@ -151,8 +151,6 @@ bool MainFrame::passLogin() {
         openQueryCommand("käyttäjätunnus#lista");
         return true;
     }
-    // The frame is shown only after its set-up; the form that the set-up waits on must be seen.
-    ShowWindow(hwnd(), SW_SHOWNORMAL);
     m_holding = true;
     const int passed = ShellHooks().login(hwnd());
     m_holding = false;

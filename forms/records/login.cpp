@@ -14,6 +14,7 @@
 #include "forms/records/codes/user_codes.h"
 #include "platform/message_box.h"
 #include "platform/modal_window.h"
+#include "platform/window.h"
 #include "shell/dispatcher.h"
 #include "shell/shell_hooks.h"
 
@@ -119,6 +120,8 @@ LoginAnswer askWithForm(WindowHandle frame, Node* definition, const LoginFields&
         answer.name = closing.fieldTextNamed(fields.name.c_str());
         answer.code = closing.fieldTextNamed(fields.code.c_str());
     });
+    // The frame is shown only once its set-up is done; the form it waits on must be seen.
+    ShowWindow(frame, SW_SHOWNORMAL);
     WaitForWindowToClose(form->hwnd());
     return answer;
 }
