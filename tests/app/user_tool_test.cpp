@@ -98,7 +98,9 @@ TEST_F(UserTool, RefusalsLeaveTheEnvironAsItWas) {
     for (const Case& c : cases) {
         const ToolRun run = user(c.args, c.input);
         EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args.back() << ": " << run.err;
-        if (c.status == 1) EXPECT_FALSE(run.err.empty());
+        if (c.status == 1) {
+            EXPECT_FALSE(run.err.empty());
+        }
         EXPECT_EQ(readFile("environ"), before);
     }
 }

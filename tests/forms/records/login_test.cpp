@@ -118,7 +118,9 @@ TEST_F(LoginTest, ThreeTriesAndCancelEndTheLogin) {
         EXPECT_EQ(passed, c.passed);
         EXPECT_EQ(asked, static_cast<int>(c.answers.size()));
         ASSERT_EQ(test::ShownMessageBoxes().size(), c.boxes);
-        if (c.boxes == 3) EXPECT_NE(test::ShownMessageBoxes().back().text.find(L1("päättyy")), std::string::npos);
+        if (c.boxes == 3) {
+            EXPECT_NE(test::ShownMessageBoxes().back().text.find(L1("päättyy")), std::string::npos);
+        }
     }
     for (const char* typed : {kCode, "vaarin-1", "vaarin-2", "vaarin-3"})
         EXPECT_EQ(log().find(typed), std::string::npos) << typed << " in the log:\n" << log();
