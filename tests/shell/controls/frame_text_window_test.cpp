@@ -27,14 +27,7 @@ class FrameTextWindowTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        ::setenv("TASKORA_PROFILE", path("win.ini").c_str(), 1);
-        ReloadUserProfile();
         loadText("sovellus {\n nimi = \"testi\"\n running = \"YES\"\n lopetuskysymys = \"quick\"\n}\n", 1);
-    }
-    void TearDown() override {
-        ShellTest::TearDown();
-        ::unsetenv("TASKORA_PROFILE");
-        ReloadUserProfile();
     }
     void profile(const std::string& text) {
         test::WriteBytes(path("win.ini"), text);

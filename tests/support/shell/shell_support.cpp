@@ -15,6 +15,7 @@
 #include "platform/test_support.h"
 #include "platform/window.h"
 #include "platform/mdi.h"
+#include "platform/profile.h"
 #include "shell/dispo_window.h"
 #include "shell/help/help_window.h"
 #include "shell/settings.h"
@@ -44,6 +45,9 @@ void ShellTest::SetUp() {
     test::StartTestPlatform();
     test::Reset();
     test::ScratchDirTest::SetUp();
+    // A profile of the run's own: the user's is never read or written.
+    ::setenv("TASKORA_PROFILE", path("win.ini").c_str(), 1);
+    ReloadUserProfile();
     ReleaseChain(App().DefinitionRoot);
     ResetAppContext();
     ResetNameTableForTests();
@@ -65,6 +69,8 @@ void ShellTest::TearDown() {
     m_windows.clear();
     test::RunUntilIdle();
     App().CurrentRecord = nullptr;
+    ::unsetenv("TASKORA_PROFILE");
+    ReloadUserProfile();
     test::ScratchDirTest::TearDown();
 }
 

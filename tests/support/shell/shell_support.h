@@ -1,7 +1,7 @@
-// A fresh run of the program for each test: its own working directory, an empty tree and
-// name table whose head is the installation's base environ (so that the fixed name numbers
-// hold), an error log of its own, no hooks filled in, the shell's own built-in functions
-// registered, and the offscreen platform.
+// A fresh run of the program for each test: its own working directory and profile (win.ini
+// in it), an empty tree and name table whose head is the installation's base environ (so
+// that the fixed name numbers hold), an error log of its own, no hooks filled in, the
+// shell's own built-in functions registered, and the offscreen platform.
 #pragma once
 
 #include <gtest/gtest.h>
