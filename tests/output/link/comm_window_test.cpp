@@ -216,10 +216,8 @@ TEST_F(CommWindowTest, TheFrameOpensTheTerminalOnTheModemPortOrFallsBack) {
         if (*c.setting) environ += std::string(" modeemi = \"") + c.setting + "\"\n";
         loadText(environ + "}\n", 1);
         loadText("dispositio {\n nimi = \"alku\"\n}\n", 0);
-        MainFrame* frame = CreateMainFrame();
+        MainFrame* frame = openFrame();
         ASSERT_NE(frame, nullptr);
-        keep(frame->hwnd());
-        test::RunUntilIdle();
         auto* comm = dynamic_cast<CommWindow*>(WindowFromHandle(App().CommWindow));
         ASSERT_NE(comm, nullptr);
         EXPECT_EQ(comm->portName(), c.port);

@@ -33,13 +33,6 @@ protected:
         test::WriteBytes(path("win.ini"), text);
         ReloadUserProfile();
     }
-    MainFrame* frame() {
-        MainFrame* f = CreateMainFrame();
-        EXPECT_NE(f, nullptr);
-        if (f) keep(f->hwnd());
-        test::RunUntilIdle();
-        return f;
-    }
     TextFileWindow* titled(MainFrame* f, const std::string& title) {
         for (WindowHandle child : f->children())
             if (GetWindowText(child) == title) return dynamic_cast<TextFileWindow*>(WindowFromHandle(child));
@@ -59,7 +52,7 @@ protected:
 };
 
 TEST_F(FrameTextWindowTest, NewWindowsAreNumberedAndTakeTypedText) {
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), CM_FILENEW);
     test::SendCommand(f->hwnd(), CM_FILENEW);
     EXPECT_EQ(f->nextTextWindowNumber(), 3);
@@ -78,7 +71,7 @@ TEST_F(FrameTextWindowTest, NewWindowsAreNumberedAndTakeTypedText) {
 
 TEST_F(FrameTextWindowTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadOpensNothing) {
     writeFile("muistio.txt", "Ensimmäinen rivi\r\ntoinen\r\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::ScriptFileDialog("");
     test::SendCommand(f->hwnd(), CM_FILEOPEN);
     EXPECT_TRUE(f->children().empty()) << "cancelled";
@@ -118,7 +111,7 @@ TEST_F(FrameTextWindowTest, PrintAndPrinterSetupReachTheActiveTextWindow) {
     const std::string first = path("eka.pdf"), second = path("toka.pdf");
     profile("[windows]\ndevice=Raportti,PDF," + first + "\n[devices]\nRaportti=PDF," + first + "\nArkisto=PDF," +
             second + "\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), CM_FILENEW);
     type("Tulostettava teksti");
     test::SendCommand(f->hwnd(), kCmdPrintChild);
@@ -152,7 +145,7 @@ TEST_F(FrameTextWindowTest, PrintAndPrinterSetupReachTheActiveTextWindow) {
 
 TEST_F(FrameTextWindowTest, PrintWithoutAnyPrinterBeeps) {
     profile("[windows]\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), CM_FILENEW);
     test::SendCommand(f->hwnd(), kCmdPrintChild);
     EXPECT_EQ(test::BeepCount(), 1);

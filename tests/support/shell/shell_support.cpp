@@ -18,6 +18,7 @@
 #include "platform/profile.h"
 #include "shell/dispo_window.h"
 #include "shell/help/help_window.h"
+#include "shell/main_frame.h"
 #include "shell/settings.h"
 #include "shell/shell_functions.h"
 #include "shell/shell_hooks.h"
@@ -72,6 +73,14 @@ void ShellTest::TearDown() {
     ::unsetenv("TASKORA_PROFILE");
     ReloadUserProfile();
     test::ScratchDirTest::TearDown();
+}
+
+MainFrame* ShellTest::openFrame() {
+    MainFrame* frame = CreateMainFrame();
+    EXPECT_NE(frame, nullptr);
+    if (frame) keep(frame->hwnd());
+    test::RunUntilIdle();
+    return frame;
 }
 
 void ShellTest::writeFile(const std::string& name, const std::string& utf8Text) {

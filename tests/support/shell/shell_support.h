@@ -15,6 +15,7 @@
 namespace taskora {
 
 struct Node;
+class MainFrame;
 
 class ShellTest : public test::ScratchDirTest {
 protected:
@@ -39,6 +40,9 @@ protected:
     std::string log() const { return logText(); }
     // Closes a window at the end of the test (when it is still there).
     void keep(WindowHandle window) { m_windows.push_back(window); }
+    // The program's frame made from the tree as it stands and shown, closed at the end of
+    // the test (a failure and null when it could not be made).
+    MainFrame* openFrame();
 
     std::vector<WindowHandle> m_windows;
 };
