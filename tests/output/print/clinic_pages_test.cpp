@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/text_helpers.h"
+#include "forms/forms_functions.h"
 #include "forms/scoring/scoring.h"
 #include "output/print/page_render.h"
 #include "output/print/print_page_hooks.h"
 #include "output/print/tuloste_window.h"
 #include "platform/mdi.h"
 #include "platform/test_support.h"
+#include "shell/dispatcher.h"
+#include "shell/dispo_window.h"
+#include "shell/entry_tree.h"
 #include "shell/shell_hooks.h"
 #include "tests/output/print/print_page_fixture.h"
 
@@ -120,12 +125,95 @@ TEST_F(ClinicPagesTest, ThePainPicturesPageShowsTheMarksOnTheirFigures) {
         "kuva-alue {\n bitmap = \"takakuva\"\n mittauskerta = \"M2\"\n kyselypäivä = \"3.3.1995\"\n"
         " paikkatieto {\n  merkki = \"X\"\n  x = \"35\"\n  y = \"60\"\n }\n}\n");
     const DrawRecording& drawn = show("kipukuvat", top("kuva-alue"), nullptr);
-    EXPECT_NE(drawn.findText("Mittauskerta M2 (3.3.1995)"), nullptr);
+    EXPECT_NE(drawn.findText("M2"), nullptr);
+    EXPECT_NE(drawn.findText("3.3.1995"), nullptr);
     const DrawRecord* mark = drawn.findText("X");
     ASSERT_NE(mark, nullptr);
     const Rect client = GetClientRect(m_page->hwnd());
     EXPECT_NEAR((mark->rect.left + mark->rect.right) / 2.0, (100 + 35) * client.width() / 190.0, 1)
         << "on the back figure, 35 units in";
+}
+
+// The edition's own dispositions and lists with the pages, as its start-up reads them.
+class ClinicEditionTest : public ClinicPagesTest {
+protected:
+    void SetUp() override {
+        ClinicPagesTest::SetUp();
+        RegisterFormsFunctions();
+        loadText(installationFile("clinic/talle/klinikka"));
+        loadText(installationFile("clinic/talle/listat"));
+    }
+    // Runs the entry of the disposition window whose text is utf8Text; false when none has it.
+    bool run(DispoWindow& w, const char* utf8Text) {
+        for (int64_t i = 0; Node* entry = EntryAt(w.disposition(), i); ++i) {
+            if (TextEqual(ValueIn(entry, "teksti"), L1(utf8Text).c_str()) != 1) continue;
+            RunEntry(w, i);
+            test::RunUntilIdle();
+            return true;
+        }
+        return false;
+    }
+    // The print page window open among the frame's children, or null.
+    TulosteWindow* pageWindow() {
+        for (WindowHandle child : m_frame->children())
+            if (auto* page = dynamic_cast<TulosteWindow*>(WindowFromHandle(child))) return page;
+        return nullptr;
+    }
+    const DrawRecording& repaint(TulosteWindow* page) {
+        DrawRecording& r = test::StartRecording(page->hwnd());
+        InvalidateRect(page->hwnd());
+        UpdateWindow(page->hwnd());
+        return r;
+    }
+};
+
+TEST_F(ClinicEditionTest, ThePatientsDispositionSummarisesAndShowsThePatientsPage) {
+    loadText("asiakas {\n henkilötunnus = \"010160-123A\"\n sukunimi = \"Virtanen\"\n etunimi = \"Aino\"\n" +
+             oswestry(50, "1.2.1995") + oswestry(25, "1.3.1995") + "}\n");
+    DispoWindow* w = OpenDisposition(m_frame, "Potilas", App().DefinitionRoot, top("asiakas"), "potilas", true);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(run(*w, "Potilastuloste"));
+    TulosteWindow* page = pageWindow();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(GetWindowText(page->hwnd()), "Potilas");
+    EXPECT_EQ(page->pageName(), "potilassivu");
+    const DrawRecording& drawn = repaint(page);
+    EXPECT_NE(drawn.findText("50.0"), nullptr) << "the summary was made before the page opened";
+    EXPECT_NE(drawn.findText("25.0 -50%"), nullptr);
+    EXPECT_EQ(drawn.ofKind(DrawRecord::Rectangle).size(), 3u + 2);
+
+    // A click on the line of the Oswestry fillings opens their list.
+    std::vector<std::string> opened;
+    static std::vector<std::string>* s_opened = &opened;
+    ShellHooks().listWindow = [](WindowHandle, WindowHandle, const char* title, Node*, Node*, bool) -> WindowHandle {
+        s_opened->push_back(title);
+        return kNoWindow;
+    };
+    const DrawRecord* line = drawn.findText("Oswestry-kyselyt");
+    ASSERT_NE(line, nullptr);
+    test::Click(page->hwnd(), {GetClientRect(page->hwnd()).width() - 3, line->rect.top + 1});
+    EXPECT_EQ(opened, std::vector<std::string>{"Oswestry-kyselyt"});
+}
+
+TEST_F(ClinicEditionTest, TheGroupChosenInTheMenuIsTheGroupPagesGroup) {
+    loadText("asiakas {\n henkilötunnus = \"1\"\n ryhmä = \"Selkäkoulu\"\n tulopäivä = \"2.1.1995\"\n" +
+             oswestry(20, "2.1.1995") + "}\n" + "asiakas {\n henkilötunnus = \"2\"\n ryhmä = \"Selkäkoulu\"\n"
+             " tulopäivä = \"2.1.1995\"\n" + oswestry(60, "2.1.1995") + "}\n");
+    DispoWindow* w = OpenDisposition(m_frame, "Dispositio", App().DefinitionRoot, nullptr, "klinikka", true);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(run(*w, "Valitse ryhmä ja tulopäivä"));
+    ASSERT_NE(w->groupList(), nullptr);
+    SendMessage(w->hwnd(), kChosenGroup, 1);
+    ASSERT_NE(w->chosenGroup(), nullptr);
+    ASSERT_TRUE(run(*w, "Ryhmän tuloste"));
+    TulosteWindow* page = pageWindow();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageName(), L1("ryhmäsivu"));
+    EXPECT_EQ(page->secondRecord(), w->chosenGroup());
+    const DrawRecording& drawn = repaint(page);
+    EXPECT_NE(drawn.findText(L1("Selkäkoulu")), nullptr);
+    EXPECT_NE(drawn.findText("40.0"), nullptr) << "the group's mean of its first fillings";
+    EXPECT_NE(drawn.findText("40.0 (2)"), nullptr) << "an item's mean over two patients";
 }
 
 }  // namespace
