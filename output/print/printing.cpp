@@ -103,6 +103,7 @@ int Printer::print(WindowHandle parent, const Printout& printout) {
     PrinterInfo target = m_printer;
     if (!ChoosePrintFile(parent, target)) return 0;
     bool aborted = false;
+    const WindowHandle focused = GetFocus();
     EnableWindow(parent, false);
     const WindowHandle dialog = OpenAbortingDialog("AbortDialog", parent, &aborted);
     fillItem(dialog, kTitleItem, printout.title);
@@ -110,8 +111,11 @@ int Printer::print(WindowHandle parent, const Printout& printout) {
     fillItem(dialog, kPortItem, target.port);
     int result = SP_ERROR;
     if (std::unique_ptr<PrintJob> job = PrintJob::Start(target, printout.title)) result = runJob(*job, printout, aborted);
-    if (IsWindow(dialog)) DestroyWindow(dialog);
+    // Enabled before the dialog goes, and the focus given back: a disabled window loses the
+    // keys, and the page that printed would not hear F7 or Escape until clicked.
     EnableWindow(parent, true);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (focused && IsWindow(focused)) SetFocus(focused);
     if (result >= 0) return 1;
     MessageBox(parent, PrintErrorText(printout.title, result), LoadString(kErrorCaption), MB_OK | MB_ICONSTOP);
     return 0;

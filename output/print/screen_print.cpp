@@ -192,8 +192,11 @@ std::string ScreenPrintJobName() { return L1("Näyttö"); }
 
 void PrintScreen() {
     HourglassCursor wait;
+    // The progress dialog takes the focus; the window F7 was pressed in gets it back.
+    const WindowHandle focused = GetFocus();
     const Dib screen = CaptureScreenDib({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
     PrintDib(screen, kFitToWidth, 1, 1, ScreenPrintJobName());
+    if (focused && IsWindow(focused)) SetFocus(focused);
 }
 
 }  // namespace taskora

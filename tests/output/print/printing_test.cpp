@@ -106,9 +106,11 @@ TEST_F(PrintingTest, APrintRunShowsTheAbortDialogAndWritesEveryPage) {
     auto* owner = new Owner();
     ASSERT_EQ(owner->create(nullptr, "Tuloste", 0, 0, 400, 300), 1);
     keep(owner->hwnd());
+    SetFocus(owner->hwnd());
     Printer printer(ParsePrinterEntry(pdfPrinter("sivu.pdf")));
     Seen seen;
     EXPECT_EQ(printer.print(owner->hwnd(), pagesThatLook(seen, 2)), 1);
+    EXPECT_EQ(GetFocus(), owner->hwnd()) << "the keys come back to the window that printed";
     EXPECT_EQ(seen.pages, (std::vector<int>{1, 2}));
     EXPECT_GT(seen.pageSizes[0].cx, 2000);  // an A4 or Letter page at the printer's resolution
     EXPECT_EQ(seen.dialogTexts, (std::vector<std::string>{"Sivu", "on the PDF Printer", "connected to " + path("sivu.pdf")}));

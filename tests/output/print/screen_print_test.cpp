@@ -283,8 +283,10 @@ TEST_F(ScreenPrintTest, F7InADispositionPrintsTheWholeScreen) {
     DispoWindow* w = OpenDisposition(frame, "Valikko", App().DefinitionRoot, nullptr, "valikko", true);
     ASSERT_NE(w, nullptr);
     test::RunUntilIdle();
+    SetFocus(w->hwnd());
     test::SendKey(w->hwnd(), VK_F7);
     EXPECT_EQ(PdfPageCount(readFile("f7.pdf")), 1);
+    EXPECT_EQ(GetFocus(), w->hwnd()) << "the keys come back to the window that printed";
 }
 
 }  // namespace
