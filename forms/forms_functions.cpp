@@ -1,10 +1,11 @@
 // The clinic's work as the frame, the timer and the dispatcher reach it: customer records'
-// detail files, questionnaire scores and group summaries, and the built-in functions
+// detail files, the pen questionnaire, questionnaire scores and group summaries, and the built-in functions
 // "poista lukitus" and "muodosta työjono".
 #include "forms/forms_functions.h"
 
 #include "core/latin1.h"
 #include "core/node.h"
+#include "forms/questionnaire/questionnaire_window.h"
 #include "forms/records/customer_records.h"
 #include "forms/scoring/scoring.h"
 #include "platform/message_box.h"
@@ -45,6 +46,7 @@ void RegisterFormsFunctions() {
     hooks.groupAt = &GroupChoiceAt;
     hooks.releaseGroupList = &ReleaseGroupChoiceList;
     hooks.runGroupSummary = [](Node* group) { GroupSummary(group); };
+    hooks.penQuestionnaire = &OpenQuestionnaire;
     RegisterBuiltinFunction("poista lukitus", &clearLocks);
     RegisterBuiltinFunction("muodosta työjono", &buildWorkQueue);
 }

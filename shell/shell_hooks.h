@@ -17,6 +17,7 @@ namespace taskora {
 
 struct Node;
 class BitmapPicture;
+class DeviceContext;
 
 struct ShellHookTable {
     // --- windows opened from dispositions and frame commands (MDI children of frame) ---
@@ -93,6 +94,16 @@ struct ShellHookTable {
     // --- bitmaps of the body figures, loaded for the run ---
     BitmapPicture* (*loadPicture)(const char* file) = nullptr;
     BitmapPicture* (*releasePicture)(BitmapPicture* picture) = nullptr;
+    // Stretches a picture over (x, y, width, height) of dc; nothing for a null or empty one.
+    void (*drawPicture)(const BitmapPicture* picture, DeviceContext& dc, int x, int y, int width, int height) = nullptr;
+
+    // --- the pen questionnaire's way out ---
+    // A finished questionnaire's answers as a message file from the pen computer to
+    // recipient in directory; 1 when the file is in place, 0 when nothing was sent.
+    int (*sendAnswers)(Node* answers, const char* recipient, const char* directory) = nullptr;
+    // Moves the message files of source into target (the floppy transfer); yields the
+    // number moved.
+    int (*moveMessageFiles)(const char* source, const char* target) = nullptr;
 };
 
 ShellHookTable& ShellHooks();
