@@ -6,12 +6,14 @@
 #include "forms/forms_functions.h"
 #include "messaging/messaging_functions.h"
 #include "output/output_functions.h"
+#include "shell/installer/install_window.h"
 #include "shell/shell_functions.h"
 
 namespace taskora {
 
 inline void RegisterProgramParts() {
     RegisterShellFunctions();
+    RegisterInstaller();
     RegisterFormsFunctions();
     RegisterOutputFunctions();
     RegisterMessagingFunctions();

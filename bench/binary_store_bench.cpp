@@ -1,5 +1,7 @@
-// Restoring a tree of 10,000 customer records from the binary store against reading the
-// same records from definition text, in the same run.
+// Restoring a tree of 10,000 customer records from the binary store, beside only opening
+// and reading its files, and beside reading the same records from definition text; each
+// pair timed in turn in one process (see interleaved.h), the release of the tree counted.
+#include "bench/interleaved.h"
 #include "core/app_context.h"
 #include "core/binary_store.h"
 #include "core/definition_reader.h"
@@ -12,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,73 +87,72 @@ int countCustomers() {
 int loadFromStore() { return LoadDatabase(); }
 int loadFromText() { return LoadDefinitionFile("customers.txt", 0, 0); }
 
-// One restore of the tree and a walk over every customer (which reads the store files);
-// the release afterwards is not part of it. Yields the seconds it took, or -1 when the tree
-// did not load whole (a time for part of it would mislead).
+// One restore of the tree, a walk over every customer (which reads the store files) and
+// the release of it all. Yields the seconds it took, or -1 when the tree did not load
+// whole (a time for part of it would mislead).
 double timedRestore(int (*load)()) {
-    auto start = std::chrono::steady_clock::now();
-    const int whole = load();
-    benchmark::DoNotOptimize(countCustomers());
-    auto end = std::chrono::steady_clock::now();
-    releaseTree();
-    return whole == 1 ? std::chrono::duration<double>(end - start).count() : -1;
+    int whole = 0;
+    double seconds = bench::timed([&] {
+        whole = load();
+        if (countCustomers() != kCustomers) whole = 0;
+        releaseTree();
+    });
+    return whole == 1 ? seconds : -1;
 }
 
-void restoreCustomers(benchmark::State& state, int (*load)(), size_t bytes) {
-    const Fixture& f = fixture();
-    if (!f.ready) return state.SkipWithError("the store could not be made");
-    for (auto _ : state) {
-        const double seconds = timedRestore(load);
-        if (seconds < 0) return state.SkipWithError("the tree did not load whole");
-        state.SetIterationTime(seconds);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.SetItemsProcessed(int64_t(state.iterations()) * kCustomers);
-}
-
-void BM_CustomersFromStore(benchmark::State& state) { restoreCustomers(state, &loadFromStore, fixture().storeBytes); }
-BENCHMARK(BM_CustomersFromStore)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_CustomersFromText(benchmark::State& state) { restoreCustomers(state, &loadFromText, fixture().textBytes); }
-BENCHMARK(BM_CustomersFromText)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The floor under the store: only opening and reading every store file of the tree, as
-// the store does, with no node built.
-void BM_StoreFilesReadOnly(benchmark::State& state) {
-    const Fixture& f = fixture();
-    if (!f.ready) return state.SkipWithError("the store could not be made");
+std::vector<std::string> storeFiles() {
     std::vector<std::string> files{"database"};
     for (const auto& entry : std::filesystem::directory_iterator("data")) files.push_back(entry.path().string());
-    std::vector<char> buffer(64000);
-    for (auto _ : state)
+    return files;
+}
+
+// The floor under the store: only opening, sizing and reading every store file of the
+// tree, as the store must, with no node built.
+double timedFilesOnly(const std::vector<std::string>& files, std::vector<char>& buffer) {
+    return bench::timed([&] {
         for (const std::string& file : files) {
             int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat info;
             if (fd < 0) continue;
-            if (::fstat(fd, &info) == 0) benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+            struct stat info;
+            if (::fstat(fd, &info) == 0) benchmark::DoNotOptimize(::read(fd, buffer.data(), size_t(info.st_size)));
             ::close(fd);
         }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.storeBytes));
-    state.counters["files"] = double(files.size());
+    });
 }
-BENCHMARK(BM_StoreFilesReadOnly)->Unit(benchmark::kMillisecond);
 
-// Both ways in turn within one benchmark: "speedup" is text time over store time (the
-// store is meant to be at least ten times faster).
-void BM_StoreSpeedupOverText(benchmark::State& state) {
+// The store beside its floor in turn: "time_vs_files" is the store's median over the
+// floor's (the store is meant to stay within half as much again).
+void BM_StoreAgainstReadingItsFiles(benchmark::State& state) {
     const Fixture& f = fixture();
     if (!f.ready) return state.SkipWithError("the store could not be made");
-    double store = 0, text = 0;
+    const std::vector<std::string> files = storeFiles();
+    std::vector<char> buffer(64000);
+    if (timedRestore(&loadFromStore) < 0) return state.SkipWithError("the tree did not load whole");
+    bench::Pair pair;
     for (auto _ : state) {
-        const double fromStore = timedRestore(&loadFromStore), fromText = timedRestore(&loadFromText);
-        if (fromStore < 0 || fromText < 0) return state.SkipWithError("the tree did not load whole");
-        store += fromStore;
-        text += fromText;
+        pair.run([] { return timedRestore(&loadFromStore); }, [&] { return timedFilesOnly(files, buffer); });
+        if (pair.ours.back() < 0) return state.SkipWithError("the tree did not load whole");
+        state.SetIterationTime(pair.ours.back());
     }
-    state.counters["store_ms"] = 1000 * store / double(state.iterations());
-    state.counters["text_ms"] = 1000 * text / double(state.iterations());
-    state.counters["speedup"] = store > 0 ? text / store : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.storeBytes));
+    state.counters["files"] = double(files.size());
+    bench::report(state, pair, "files", "time_vs_files", bench::Ratio::kTime);
 }
-BENCHMARK(BM_StoreSpeedupOverText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAgainstReadingItsFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The store beside reading the same tree from its definition text, in turn:
+// "speed_vs_text" is the text's median over the store's.
+void BM_StoreAgainstText(benchmark::State& state) {
+    const Fixture& f = fixture();
+    if (!f.ready) return state.SkipWithError("the store could not be made");
+    bench::Pair pair;
+    for (auto _ : state) {
+        pair.run([] { return timedRestore(&loadFromStore); }, [] { return timedRestore(&loadFromText); });
+        if (pair.ours.back() < 0 || pair.reference.back() < 0) return state.SkipWithError("the tree did not load whole");
+        state.SetIterationTime(pair.ours.back());
+    }
+    bench::report(state, pair, "text", "speed_vs_text", bench::Ratio::kSpeed);
+}
+BENCHMARK(BM_StoreAgainstText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,16 @@
-// Throughput of the definition reader on customer-like files, beside RapidJSON's DOM parse
-// of the same records written as JSON, and the cost of filing blocks into a Mole as the
-// Mole grows.
+// The definition reader beside RapidJSON's DOM parse of the same records written as JSON,
+// timed in turn in one process (see interleaved.h), with and without the release of what
+// each built; on uniform records and on records of a realistic shape. Then the reader on a
+// file read in pieces, and the cost of filing blocks into a Mole as the Mole grows.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
+#include "bench/interleaved.h"
+#include "bench/record_texts.h"
 #include "core/app_context.h"
 #include "core/definition_reader.h"
 #include "core/node.h"
@@ -19,84 +23,68 @@ using namespace taskora;
 
 namespace {
 
-struct Records {
-    std::string definitions;
-    std::string json;
-};
-
-// Customer blocks as an office installation keeps them, and the same fields as JSON.
-Records makeRecords(size_t targetBytes) {
-    Records records;
-    records.json = "[";
-    char line[512];
-    for (unsigned i = 0; records.definitions.size() < targetBytes; ++i) {
-        std::snprintf(line, sizeof line,
-                      "asiakas {\r\n nimi=\"Virtanen Matti %u\"\r\n osoite=\"Kotikatu %u A %u\"\r\n"
-                      " postinumero=\"%05u\"\r\n kaupunki=\"Helsinki\"\r\n puhelin=\"09-%07u\"\r\n"
-                      " henkil\xf6tunnus=\"%06u-%03uA\"\r\n tila=\"aktiivinen\"\r\n}\r\n",
-                      i, i % 97, i % 13, i % 99999, i * 7 % 10000000, i % 311299, i % 1000);
-        records.definitions += line;
-        std::snprintf(line, sizeof line,
-                      "%s{\"nimi\":\"Virtanen Matti %u\",\"osoite\":\"Kotikatu %u A %u\","
-                      "\"postinumero\":\"%05u\",\"kaupunki\":\"Helsinki\",\"puhelin\":\"09-%07u\","
-                      "\"henkil\xc3\xb6tunnus\":\"%06u-%03uA\",\"tila\":\"aktiivinen\"}",
-                      i ? "," : "", i, i % 97, i % 13, i % 99999, i * 7 % 10000000, i % 311299, i % 1000);
-        records.json += line;
-    }
-    records.json += "]";
-    return records;
+const bench::RecordTexts& recordsOf(bench::Shape shape, size_t bytes) {
+    static const bench::RecordTexts small[2] = {bench::makeRecordTexts(bench::Shape::kUniform, 60 * 1000),
+                                                bench::makeRecordTexts(bench::Shape::kRealistic, 60 * 1000)};
+    static const bench::RecordTexts large[2] = {bench::makeRecordTexts(bench::Shape::kUniform, 10 * 1000 * 1000),
+                                                bench::makeRecordTexts(bench::Shape::kRealistic, 10 * 1000 * 1000)};
+    return bytes <= 60 * 1000 ? small[int(shape)] : large[int(shape)];
 }
 
-const Records& recordsOf(size_t bytes) {
-    static Records small = makeRecords(60 * 1000);
-    static Records large = makeRecords(10 * 1000 * 1000);
-    return bytes <= 60 * 1000 ? small : large;
-}
+void releaseTree() { App().DefinitionRoot = ReleaseChain(App().DefinitionRoot); }
 
-void releaseTree() {
-    App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
-}
-
-double secondsOf(std::chrono::steady_clock::duration span) {
-    return std::chrono::duration<double>(span).count();
-}
-
-// The reader and RapidJSON on the same records in each iteration; the reported time is
-// the reader's, and the counters give both rates and their ratio.
+// Args: text size, shape (0 uniform, 1 realistic), 1 when the release is counted. The
+// reported time is the reader's median; "speed_vs_rapidjson" is RapidJSON's median time
+// over the reader's on the same records (above 1: the reader is faster).
 void BM_ReaderAgainstRapidJson(benchmark::State& state) {
-    const Records& records = recordsOf(size_t(state.range(0)));
-    double readerSeconds = 0, jsonSeconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        const int whole = ReadDefinitionText(records.definitions.data(), records.definitions.size(), 0);
-        auto read = std::chrono::steady_clock::now();
+#ifndef TASKORA_HAVE_RAPIDJSON
+    state.SkipWithError("RapidJSON is not installed");
+    return;
+#else
+    const bench::RecordTexts& records = recordsOf(bench::Shape(state.range(1)), size_t(state.range(0)));
+    const bool withRelease = state.range(2) != 0;
+    bench::Pair pair;
+    bool whole = true;
+    auto reader = [&] {
+        auto start = bench::Clock::now();
+        whole = ReadDefinitionText(records.definitions.data(), records.definitions.size(), 0) == 1 && whole;
+        double parsed = bench::secondsSince(start);
         releaseTree();
-        if (whole != 1) return state.SkipWithError("the records did not read whole");
-        readerSeconds += secondsOf(read - start);
-        state.SetIterationTime(secondsOf(read - start));
-#ifdef TASKORA_HAVE_RAPIDJSON
-        auto jsonStart = std::chrono::steady_clock::now();
-        rapidjson::Document document;
-        document.Parse(records.json.data(), records.json.size());
-        benchmark::DoNotOptimize(document.IsArray());
-        jsonSeconds += secondsOf(std::chrono::steady_clock::now() - jsonStart);
-#endif
+        return withRelease ? bench::secondsSince(start) : parsed;
+    };
+    auto json = [&] {
+        auto start = bench::Clock::now();
+        double parsed;
+        {
+            rapidjson::Document document;
+            document.Parse(records.json.data(), records.json.size());
+            benchmark::DoNotOptimize(document.IsArray());
+            parsed = bench::secondsSince(start);
+        }
+        return withRelease ? bench::secondsSince(start) : parsed;
+    };
+    // One untimed round of each, so that neither side pays for the first touch of memory.
+    reader();
+    json();
+    for (auto _ : state) {
+        pair.run(reader, json);
+        state.SetIterationTime(pair.ours.back());
     }
-    double iterations = double(state.iterations());
-    double readerRate = double(records.definitions.size()) * iterations / readerSeconds / 1e6;
+    if (!whole) return state.SkipWithError("the records did not read whole");
     state.SetBytesProcessed(int64_t(records.definitions.size()) * state.iterations());
-    state.counters["reader_MBps"] = readerRate;
-    if (jsonSeconds > 0) {
-        double jsonRate = double(records.json.size()) * iterations / jsonSeconds / 1e6;
-        state.counters["rapidjson_MBps"] = jsonRate;
-        state.counters["ratio"] = readerRate / jsonRate;
-    }
+    state.counters["records"] = double(records.records);
+    bench::report(state, pair, "rapidjson", "speed_vs_rapidjson", bench::Ratio::kSpeed);
+#endif
 }
-BENCHMARK(BM_ReaderAgainstRapidJson)->Arg(60 * 1000)->Arg(10 * 1000 * 1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderAgainstRapidJson)
+    ->ArgNames({"bytes", "realistic", "release"})
+    ->ArgsProduct({{60 * 1000, 10 * 1000 * 1000}, {0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A 10 MB file read from disk in 64,000-byte pieces.
 void BM_LoadDefinitionFile(benchmark::State& state) {
-    const Records& records = recordsOf(10 * 1000 * 1000);
+    const bench::RecordTexts& records = recordsOf(bench::Shape::kRealistic, 10 * 1000 * 1000);
     std::string path = "/tmp/taskora_reader_bench_" + std::to_string(::getpid()) + ".txt";
     if (FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(records.definitions.data(), 1, records.definitions.size(), out);

@@ -1,7 +1,9 @@
 // The modem link over a real pseudo-terminal pair: a 1 MB file pushed from one engine to
-// the other, beside XMODEM (sx/rx of lrzsz, also stop-and-wait) over the same kind of pair
-// in the same run; and the engine's own work per chunk, which must stay far below the
+// the other, beside XMODEM (sx/rx of lrzsz, also stop-and-wait) over pseudo-terminals
+// joined the same way, in turn (see interleaved.h), both timed from a link that is up to
+// the file delivered; and the engine's own work per chunk, which must stay far below the
 // link's round trip.
+#include "bench/interleaved.h"
 #include "core/app_context.h"
 #include "core/error_log.h"
 #include "output/link/link_port.h"
@@ -14,11 +16,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,23 +72,75 @@ pid_t runOnDevice(const std::string& device, const std::string& directory, const
     ::_exit(127);
 }
 
-// Seconds for XMODEM to deliver the file: until rx has it and exits.
+// One end of a pseudo-terminal, raw, for a program to read and write on. The slave stays
+// open here as well, so that the master never sees it hung up before the program opens it.
+struct RawPty {
+    int master = -1;
+    int held = -1;
+    std::string slave;
+    ~RawPty() {
+        if (held >= 0) ::close(held);
+        if (master >= 0) ::close(master);
+    }
+    bool open() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+        slave = ::ptsname(master);
+        held = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t;
+        if (held < 0 || ::tcgetattr(held, &t) != 0) return false;
+        ::cfmakeraw(&t);
+        return ::tcsetattr(held, TCSANOW, &t) == 0;
+    }
+};
+
+// Seconds for XMODEM (sx and rx of lrzsz) to deliver the file, timed as the modem link is:
+// from the first block on the line, once both programs run and the receiver has asked for
+// it, to the receiver's acknowledgement of the end mark. This process carries the bytes
+// between the two programs' pseudo-terminals, as socat does for the modem link, so that
+// it sees them.
 double xmodemSeconds(const std::string& directory) {
-    PtyPair pair;
-    if (!pair.start()) return -1;
+    RawPty sender, receiver;
+    if (!sender.open() || !receiver.open()) return -1;
     writeFile(directory + "/x.bin", kFileSize);
     fs::remove(directory + "/x.out");
-    auto start = Clock::now();
-    pid_t receiver = runOnDevice(pair.second(), directory, {"rx", "-b", "x.out"});
-    pid_t sender = runOnDevice(pair.first(), directory, {"sx", "-b", "x.bin"});
+    pid_t rx = runOnDevice(receiver.slave, directory, {"rx", "-b", "x.out"});
+    pid_t sx = runOnDevice(sender.slave, directory, {"sx", "-b", "x.bin"});
+    Clock::time_point start{}, end{};
+    bool started = false, endSent = false, done = false;
+    auto deadline = Clock::now() + std::chrono::seconds(120);
+    char buffer[4096];
+    while (!done && Clock::now() < deadline) {
+        pollfd ends[2] = {{sender.master, POLLIN, 0}, {receiver.master, POLLIN, 0}};
+        if (::poll(ends, 2, 1000) <= 0) continue;
+        for (int side = 0; side < 2 && !done; ++side) {
+            if (!(ends[side].revents & POLLIN)) continue;
+            ssize_t got = ::read(ends[side].fd, buffer, sizeof buffer);
+            if (got <= 0) continue;
+            if (side == 0) {
+                if (!started) {
+                    started = true;
+                    start = Clock::now();
+                }
+                // EOT, the end mark, comes alone: the sender waits for each block's answer.
+                if (got == 1 && buffer[0] == '\x04') endSent = true;
+            } else if (endSent && std::memchr(buffer, '\x06', size_t(got))) {
+                end = Clock::now();  // ACK of the end mark
+                done = true;
+            }
+            for (ssize_t put = 0; put < got;) {
+                ssize_t n = ::write(side == 0 ? receiver.master : sender.master, buffer + put, size_t(got - put));
+                if (n <= 0) break;
+                put += n;
+            }
+        }
+    }
     int status = 0;
-    ::waitpid(receiver, &status, 0);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    // sx may still wait for the acknowledgement of its end mark; it has done its part.
-    ::kill(sender, SIGTERM);
-    ::waitpid(sender, nullptr, 0);
-    bool whole = fs::exists(directory + "/x.out") && fs::file_size(directory + "/x.out") == kFileSize;
-    return whole ? seconds : -1;
+    ::waitpid(rx, &status, 0);
+    ::kill(sx, SIGTERM);  // it may still wait for the acknowledgement it was just given
+    ::waitpid(sx, nullptr, 0);
+    bool whole = done && fs::exists(directory + "/x.out") && fs::file_size(directory + "/x.out") == kFileSize;
+    return whole ? std::chrono::duration<double>(end - start).count() : -1;
 }
 
 struct Station {
@@ -131,8 +188,7 @@ void BM_ModemLinkBesideXmodem(benchmark::State& state) {
     a.engine->timerCycle();
     pump(a, b, [] { return App().ModemAwake == 1; });
 
-    double modemTotal = 0, xmodemTotal = 0;
-    for (auto _ : state) {
+    auto modem = [&] {
         writeFile(a.work + "/viesti/bench", kFileSize);
         fs::remove(b.work + "/viesti/bench");
         a.terminal.clear();
@@ -141,26 +197,24 @@ void BM_ModemLinkBesideXmodem(benchmark::State& state) {
         a.engine->timerCycle();
         pump(a, b, [&] { return a.engine->state() == LinkState::Connected && App().ModemSending == 0; });
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!fs::exists(b.work + "/viesti/bench") || fs::file_size(b.work + "/viesti/bench") != kFileSize) {
-            state.SkipWithError("the file did not arrive whole");
+        bool whole = fs::exists(b.work + "/viesti/bench") && fs::file_size(b.work + "/viesti/bench") == kFileSize;
+        return whole ? seconds : -1;
+    };
+    bench::Pair times;
+    for (auto _ : state) {
+        times.run(modem, [&] { return xmodemSeconds(scratch); });
+        if (times.ours.back() < 0 || times.reference.back() < 0) {
+            state.SkipWithError("a file did not arrive whole");
             break;
         }
-        state.SetIterationTime(seconds);
-        modemTotal += seconds;
-        double xmodem = xmodemSeconds(scratch);
-        if (xmodem < 0) {
-            state.SkipWithError("XMODEM did not deliver the file");
-            break;
-        }
-        xmodemTotal += xmodem;
+        state.SetIterationTime(times.ours.back());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
-    if (modemTotal > 0 && xmodemTotal > 0) {
-        double n = double(state.iterations());
-        state.counters["modem_bytes_per_s"] = double(kFileSize) * n / modemTotal;
-        state.counters["xmodem_bytes_per_s"] = double(kFileSize) * n / xmodemTotal;
-        state.counters["modem_per_xmodem"] = xmodemTotal / modemTotal;
+    if (times.oursMedian() > 0 && times.referenceMedian() > 0) {
+        state.counters["modem_bytes_per_s"] = double(kFileSize) / times.oursMedian();
+        state.counters["xmodem_bytes_per_s"] = double(kFileSize) / times.referenceMedian();
     }
+    bench::report(state, times, "xmodem", "speed_vs_xmodem", bench::Ratio::kSpeed);
     a.engine.reset();
     b.engine.reset();
     a.port.close();
@@ -171,7 +225,7 @@ void BM_ModemLinkBesideXmodem(benchmark::State& state) {
     ReloadUserProfile();
     ResetAppContext();
 }
-BENCHMARK(BM_ModemLinkBesideXmodem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModemLinkBesideXmodem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // What one chunk costs the two engines apart from the line: encode on one side, collect
 // and decode on the other.

@@ -1,13 +1,18 @@
-// The server's tick over a crowded inbox, and the group summary over many patients whose
-// details are loaded from their files and dropped again.
+// The server's tick over a crowded inbox, beside the floor of opening and reading the head
+// of each waiting message (in turn, see interleaved.h), and with one message answered; and
+// the group summary over many patients whose details are loaded from their files and
+// dropped again.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench/interleaved.h"
 #include "core/app_context.h"
 #include "core/definition_reader.h"
 #include "core/error_log.h"
@@ -63,7 +68,51 @@ void writeMessage(const std::string& name, const char* recipient, int time) {
         << ToLatin1("jä") << " = asema\r\n}\r\n" << std::string(2000, ' ') << "\r\n";
 }
 
-void BM_ServerStep(benchmark::State& state) {
+// The floor under a tick's look at one waiting message: opening it, reading the 512 bytes
+// its header must lie in, closing it.
+double timedHeadsOnly(const std::vector<std::string>& paths) {
+    return bench::timed([&] {
+        char head[512];
+        for (const std::string& path : paths) {
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            benchmark::DoNotOptimize(::read(fd, head, sizeof head));
+            ::close(fd);
+        }
+    });
+}
+
+// A tick over n waiting messages, none for this station, beside its floor, in turn: the
+// reported time is the tick's median and "time_vs_floor" its time per message over the
+// floor's (the tick is meant to stay within twice the floor at every size).
+void BM_ServerStepPerMessage(benchmark::State& state) {
+    Workspace workspace;
+    const int waiting = int(state.range(0));
+    std::vector<std::string> paths;
+    for (int i = 0; i < waiting; ++i) {
+        paths.push_back("inbox/m" + std::to_string(i));
+        writeMessage("m" + std::to_string(i), "muu", i);
+    }
+    bool counted = true;
+    auto tick = [&] {
+        return bench::timed([&] { counted = ServerStep("palvelin", "inbox") == waiting && counted; });
+    };
+    tick();
+    bench::Pair pair;
+    for (auto _ : state) {
+        pair.run(tick, [&] { return timedHeadsOnly(paths); });
+        state.SetIterationTime(pair.ours.back());
+    }
+    if (!counted) return state.SkipWithError("the tick did not see every message");
+    state.counters["files"] = waiting;
+    state.counters["us_per_message"] = 1e6 * pair.oursMedian() / waiting;
+    bench::report(state, pair, "floor", "time_vs_floor", bench::Ratio::kTime);
+}
+BENCHMARK(BM_ServerStepPerMessage)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A tick that also takes the one message for this station and answers it (the answer
+// file is written and flushed to disk), beside n - 1 messages for others.
+void BM_ServerStepAnswering(benchmark::State& state) {
     Workspace workspace;
     const int waiting = int(state.range(0));
     for (int i = 1; i < waiting; ++i) writeMessage("m" + std::to_string(i), "muu", i);
@@ -80,7 +129,7 @@ void BM_ServerStep(benchmark::State& state) {
     state.counters["per_file"] = benchmark::Counter(double(waiting) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ServerStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerStepAnswering)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_GroupSummary(benchmark::State& state) {
     test::StartTestPlatform();

@@ -1,6 +1,6 @@
 // Throughput of the job text scanner and the drill parser, in memory and through their file
-// readers, and the time of one nearest-point lookup on the map, against a walk over every
-// point as the reference.
+// readers; the time of one nearest-point lookup on the map, against a walk over every point
+// as the reference; and one repaint of a map of 100,000 points.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "core/app_context.h"
 #include "core/native_path.h"
 #include "core/node.h"
@@ -21,6 +22,9 @@
 #include "output/survey/job_file.h"
 #include "output/survey/survey_points.h"
 #include "output/survey/survey_view.h"
+#include "platform/dc.h"
+#include "platform/test_support.h"
+#include "platform/window.h"
 
 using namespace taskora;
 
@@ -200,6 +204,32 @@ void BM_NearestPointScan(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NearestPointScan)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// One repaint of the map: the layout of every point and its drawing into a window through
+// the platform layer, as the map window paints (the background cleared, then one PolyDraw).
+void BM_MapRepaint(benchmark::State& state) {
+    test::StartTestPlatform();
+    Plot& plot = plotOf(long(state.range(0)));
+    auto* window = new Window(ClassNamed("Kartta"));
+    if (window->create(nullptr, "Kartta", 0, 0, 1000, 700) != 1) return state.SkipWithError("no window");
+    test::RunUntilIdle();
+    const Rect client = GetClientRect(window->hwnd());
+    double layout = 0;
+    for (auto _ : state) {
+        auto start = bench::Clock::now();
+        const MapDrawing& drawing = layoutMapPoints(plot.view, plot.points, client.width(), client.height());
+        layout += bench::secondsSince(start);
+        auto dc = GetDC(window->hwnd());
+        dc->FillRect(client, CreateSolidBrush(kWhite));
+        dc->PolyDraw(drawing.points.data(), drawing.types.data(), int(drawing.size()));
+    }
+    state.counters["points"] = double(plot.view.drawnCount);
+    state.counters["strokes"] = double(plot.view.drawing.size());
+    state.counters["layout_ms"] = 1000 * layout / double(state.iterations());
+    DestroyWindow(window->hwnd());
+    test::RunUntilIdle();
+}
+BENCHMARK(BM_MapRepaint)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildNearestPointIndex(benchmark::State& state) {
     Plot plot(state.range(0));

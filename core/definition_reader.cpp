@@ -70,6 +70,9 @@ Token readQuoted(ReaderState& state) {
 Token readWord(ReaderState& state) {
     const char* start = state.position;
     const char* p = start;
+    while (state.end - p >= 4 && isWordCharacter(p[0]) && isWordCharacter(p[1]) && isWordCharacter(p[2]) &&
+           isWordCharacter(p[3]))
+        p += 4;
     while (p < state.end && isWordCharacter(*p)) ++p;
     state.position = p > start ? p : start + 1;
     while (p > start && p[-1] == ' ') --p;
@@ -86,11 +89,6 @@ char* duplicateToken(const Token& token) {
     return copy;
 }
 
-NameId internToken(ReaderState& state, const Token& token) {
-    std::memcpy(state.nameBuffer, token.text, token.length);
-    state.nameBuffer[token.length] = 0;
-    return Intern(state.nameBuffer);
-}
 
 struct ListBuilder {
     Node* first = nullptr;
@@ -108,17 +106,18 @@ void takeToken(PendingItem& pending, const Token& token) {
 }
 
 // Names and values are texts: a zero byte inside a quoted one ends it there.
-void cutAtZero(Token& token) {
-    if (token.length) token.length = strnlen(token.text, token.length);
+void cutAtZero(const ReaderState& state, Token& token) {
+    if (state.holdsZero && token.length) token.length = strnlen(token.text, token.length);
 }
 
 void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list) {
-    cutAtZero(pending.name);
     if (pending.name.length == 0) return;
-    cutAtZero(pending.value);
-    NameId name = internToken(state, pending.name);
+    cutAtZero(state, pending.name);
+    if (pending.name.length == 0) return;
+    cutAtZero(state, pending.value);
+    NameId name = Intern(pending.name.text, pending.name.length);
     pending.name = {};
-    Atom* atom = static_cast<Atom*>(CreateNode(kTypeAtom, kTagReaderAtom));
+    Atom* atom = NewNode<Atom>(kTagReaderAtom);
     if (!atom || name == 0) state.lost = 1;
     if (!atom) return;
     atom->name = name;
@@ -156,18 +155,16 @@ void openBlock(ReaderState& state, ListBuilder& list) {
 
 // Runs passes over the text until its end; each pass's list goes to take(). Yields 1 for a
 // clean text, 0 when something was malformed or cut, -1 when memory ran out and items
-// were lost (or nothing could be read).
+// were lost.
 template <class Take>
 int runPasses(const char* text, size_t length, int16_t origin, Take take) {
-    char* nameBuffer = static_cast<char*>(ScratchBuffer(kMaxTextLength + 1));
-    if (!nameBuffer) return -1;
     ReaderState state;
     state.position = text;
     state.end = text + length;
     state.origin = origin;
-    state.nameBuffer = nameBuffer;
+    // One look for a zero byte spares every name and value its own.
+    state.holdsZero = std::memchr(text, 0, length) != nullptr;
     while (!state.endOfText) take(ReadList(state));
-    Release(nameBuffer);
     return state.lost ? -1 : state.error ? 0 : 1;
 }
 
@@ -252,7 +249,7 @@ Node* readLastList(FileHandle* file, long size, int* status) {
 }  // namespace
 
 Node* ReadList(ReaderState& state) {
-    assert(state.nameBuffer && state.position && state.end && "ReadList needs a text and a name buffer");
+    assert(state.position && state.end && "ReadList needs a text");
     PendingItem pending;
     ListBuilder list;
     for (;;) {
@@ -264,7 +261,11 @@ Node* ReadList(ReaderState& state) {
         if (static_cast<unsigned char>(c) < 32) {
             makePendingItem(state, pending, list);
             pending.valueMode = false;
-            ++state.position;
+            // The line ends and indentation that follow change nothing more: no name is
+            // pending now.
+            const char* p = state.position + 1;
+            while (p < state.end && (static_cast<unsigned char>(*p) < 32 || *p == ' ')) ++p;
+            state.position = p;
             continue;
         }
         switch (c) {
@@ -294,9 +295,12 @@ Node* ReadList(ReaderState& state) {
             pending.valueMode = true;
             ++state.position;
             break;
-        case ' ':
-            ++state.position;
+        case ' ': {
+            const char* p = state.position + 1;
+            while (p < state.end && *p == ' ') ++p;
+            state.position = p;
             break;
+        }
         default:
             takeToken(pending, readWord(state));
             break;

@@ -46,7 +46,7 @@ struct ReaderState {
     int16_t origin = 0;          // stored in every Atom made
     int16_t nesting = 0;         // lists open below the top level
     int16_t lost = 0;            // an item, name or value could not be stored (memory)
-    char* nameBuffer = nullptr;  // kMaxTextLength + 1 bytes, for interning names
+    bool holdsZero = true;       // the text may hold a zero byte (which ends a quoted text)
 };
 
 // Reads the file (a Latin-1 path as definition files write it) and merges every pass's list
@@ -94,7 +94,7 @@ int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
 [[nodiscard]] Node* ReadGroupedList(const std::string& text, int16_t origin);
 
 // One pass: reads one list from state.position (recursing into blocks) and yields its
-// first Atom. state.nameBuffer must be set.
+// first Atom.
 [[nodiscard]] Node* ReadList(ReaderState& state);
 
 // Where a full piece is cut: the first character after its last closed top-level block

@@ -55,8 +55,13 @@ Node* ListDirectory(Node* list, const char* directory) {
     while (dirent* found = ::readdir(dir)) {
         if (found->d_name[0] == '.') continue;
         if (std::strchr(found->d_name, '\\')) continue;  // would read back as a path
-        struct stat info;
-        if (::fstatat(dirFd, found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        // The listing itself tells a regular file; only a link, or a file system that does
+        // not say, costs a look at the file.
+        if (found->d_type != DT_REG) {
+            struct stat info;
+            if (found->d_type != DT_LNK && found->d_type != DT_UNKNOWN) continue;
+            if (::fstatat(dirFd, found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        }
         std::string name = LatinPath(found->d_name);
         if (ToUtf8(name) != found->d_name) continue;  // beyond Latin-1: no path can name it
         FileListEntry* entry = makeEntry(prefix + name);

@@ -1,6 +1,8 @@
 #include "core/image_loader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/binary_store.h"
 #include "core/record_holds.h"
@@ -12,13 +14,29 @@ namespace {
 
 int16_t read16(const uint8_t* p) { return int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8); }
 
+template <typename T>
+T readLittle(const uint8_t* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&value);
+        std::reverse(bytes, bytes + sizeof value);
+    }
+    return value;
+}
+
+// The Atom record (42 bytes) field by field, as its layout gives them: header at 0-15,
+// reserved 16, origin 20, name 22, value pair 26/30, children pair 34/38.
+constexpr uint32_t kAtomRecord = 42;
+
 // Loaded nodes take somewhat more room than their records (wider pointers): an Atom's 42
-// image bytes become 72. The first block is sized for the whole image at that rate, so a
-// store file's nodes usually need one allocation; an image that needs more grows by these.
+// image bytes become 64, a Mole's 60 become 96. The first block is sized for the whole
+// image at the larger rate, so a store file's nodes usually need one allocation; an image
+// that needs more grows by these.
 constexpr uint32_t kArenaGrowth = 16384;
 
 uint32_t firstBlockSize(uint32_t imageBytes) {
-    uint64_t estimate = uint64_t(imageBytes) * 7 / 4 + kArenaHeader;
+    uint64_t estimate = uint64_t(imageBytes) * 8 / 5 + kArenaHeader;
     return uint32_t(std::clamp<uint64_t>(estimate, 256, kMaxAllocation));
 }
 
@@ -84,6 +102,30 @@ Node* ImageLoader::newNodeInNewBlock(uint32_t size) {
     return newNode(size);
 }
 
+// What the table-driven fix-up of code 17 builds, written out: a store file is nearly all
+// Atoms. Null when the record or its value does not fit the image.
+[[gnu::always_inline]] inline Node* ImageLoader::buildAtom(uint32_t offset) {
+    if (!fits(offset, kAtomRecord)) return nullptr;
+    auto* atom = static_cast<Atom*>(newNode(ArenaSize(sizeof(Atom))));
+    if (!atom) return nullptr;
+    const uint8_t* record = m_bytes + offset;
+    char* value = nullptr;
+    const uint32_t valueOffset = readLittle<uint32_t>(record + 30);
+    if (valueOffset && !(value = text(valueOffset))) return nullptr;
+    std::memset(static_cast<void*>(atom), 0, sizeof(Atom));
+    atom->type = kTypeAtom;
+    atom->imageOffset = readLittle<uint32_t>(record + 4);
+    atom->nextImageOffset = readLittle<uint32_t>(record + 8);
+    atom->reserved = readLittle<uint32_t>(record + 16);
+    atom->origin = readLittle<int16_t>(record + 20);
+    atom->name = readLittle<uint32_t>(record + 22);
+    atom->valueOffset = valueOffset;
+    atom->value = value;
+    atom->childrenOffset = readLittle<uint32_t>(record + 38);
+    queueList(&atom->children, atom->childrenOffset);
+    return atom;
+}
+
 // One list of siblings: each record is checked and built, its lists are queued and the
 // loop goes on with its next sibling.
 bool ImageLoader::buildList(Node** slot, uint32_t offset) {
@@ -93,7 +135,9 @@ bool ImageLoader::buildList(Node** slot, uint32_t offset) {
         uint64_t& seen = m_visited[offset >> 6];
         if (seen & bit) return false;
         seen |= bit;
-        Node* node = nodes::FixUpRecord(*this, read16(m_bytes + offset + 2), offset);  // checks that it fits
+        int16_t code = read16(m_bytes + offset + 2);
+        // Both check that the record fits.
+        Node* node = code == kTypeAtom ? buildAtom(offset) : nodes::FixUpRecord(*this, code, offset);
         if (!node) return false;
         *slot = node;
         slot = &node->next;

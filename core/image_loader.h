@@ -81,6 +81,7 @@ private:
         return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
     }
     Node* newNodeInNewBlock(uint32_t size);
+    Node* buildAtom(uint32_t offset);
     bool buildList(Node** slot, uint32_t offset);
     void releaseBlocksSince(ArenaBlock* keep);
 
@@ -91,7 +92,7 @@ private:
     uint8_t* m_cursor = nullptr;  // free room of the newest arena block
     uint32_t m_room = 0;
     bool m_grown = false;  // a block was added by this load
-    nodes::WorkStack<Pending, 64> m_work;
+    nodes::WorkStack<Pending, 256> m_work;  // a store file of a hundred blocks needs no more
     // One bit per image byte: a record offset met twice means a cycle or a shared node.
     uint64_t m_visited[(kMaxImageSize + 63) / 64];
 };

@@ -52,6 +52,9 @@ using BlockRef = uint32_t;
 constexpr BlockRef kSentinel = 0;
 constexpr uint32_t kMaxChunks = 65535;
 constexpr int kShortWalk = 4;
+// Bounds of this size or more are also kept as bits, so that a search for a large block
+// (a scratch buffer, a file buffer) skips the groups and chunks of small fragments at once.
+constexpr uint32_t kBigUnits = 32;
 
 // Which units of a chunk start a free block. It answers "the last free block before h" and
 // "the next free block after the rover that is large enough" without walking the list; the
@@ -64,7 +67,9 @@ struct ChunkIndex {
     uint64_t summary;         // bit w: words[w] is not zero
     uint64_t words[64];       // bit u % 64 of word u / 64: unit u starts a free block
     uint16_t groupBound[64];  // no free block starting in group w is larger
-    uint16_t chunkBound;      // no free block in the chunk is larger
+    uint64_t bigGroups;       // bit w: groupBound[w] is kBigUnits or more
+    uint64_t pendingSummary;  // bit w: pending[w] is not zero
+    uint64_t pending[64];     // bit u: the block at unit u waits in the release batch
 };
 
 // The whole state is zero at program start, which is exactly the set-up state: rover at the
@@ -81,41 +86,85 @@ struct Manager {
     ChunkIndex* index;      // index[c - 1]
     uint64_t chunkBits[(kMaxChunks + 1) / 64 + 1];  // bit c: chunk c has a free block
     uint16_t bandBound[(kMaxChunks + 1) / 64 + 1];  // bound of chunks 64 b to 64 b + 63
+    // chunkBound[c]: no free block in chunk c is larger. Kept side by side rather than in
+    // each chunk's index, so that a search past many full chunks reads a few cache lines.
+    uint16_t chunkBound[kMaxChunks + 1];
+    uint64_t bigChunks[(kMaxChunks + 1) / 64 + 1];  // bit c: chunkBound[c] is kBigUnits or more
+    uint64_t pendingChunks[(kMaxChunks + 1) / 64 + 1];  // bit c: chunk c has a block waiting
+    // The answer to the last search from the start of the list: the first free block of
+    // wrapNeed units or more and the free block before it. A scratch buffer given back
+    // leaves the rover at the last free block, so the next one is searched from the start
+    // again; the answer stands while no free block before it grows that large and its
+    // block and the one before it are still there (checked when it is used).
+    uint32_t wrapNeed;      // 0: no answer kept
+    BlockRef wrapFit;
+    BlockRef wrapPrev;
+    BlockRef batchLast;     // the last release asked for in the batch
+    int batchDepth;
+    bool batchPending;      // a release waits in the batch
     int countdown;
     bool persistent;
     bool failing;
+    bool ready;             // Allocate may skip the above: a region, the failure hook
+                            // off, no release waiting (false at start-up)
 };
 Manager g;
+
+void updateReady() { g.ready = g.region && g.countdown <= 0 && !g.failing && !g.batchPending; }
 
 uint32_t chunkOf(BlockRef r) { return r >> 16; }
 uint32_t offsetOf(BlockRef r) { return r & 0xFFFF; }
 BlockRef makeRef(uint32_t chunk, uint32_t offset) { return (chunk << 16) | offset; }
 char* chunkBase(uint32_t chunk) { return g.region + size_t(chunk) * kChunkSize; }
 
-BlockHeader* hdr(BlockRef r) { return reinterpret_cast<BlockHeader*>(g.region + r); }
+[[gnu::always_inline]] inline BlockHeader* hdr(BlockRef r) { return reinterpret_cast<BlockHeader*>(g.region + r); }
 
 bool sameChunk(BlockRef a, BlockRef b) { return a != kSentinel && chunkOf(a) == chunkOf(b); }
 
 // The block reference of a header address, when it lies on a unit boundary in a chunk.
-bool refOf(const void* header, BlockRef* out) {
+[[gnu::always_inline]] inline bool refOf(const void* header, BlockRef* out) {
+    // One unsigned comparison: below the first chunk wraps round to a huge difference, and
+    // with no region yet there are no chunks.
     auto p = reinterpret_cast<uintptr_t>(header);
-    auto base = reinterpret_cast<uintptr_t>(g.region);
-    if (!g.region || p < base + kChunkSize) return false;
-    uintptr_t diff = p - base;
-    if (diff >= uintptr_t(g.chunkCount + 1) * kChunkSize || diff % kUnitSize != 0) return false;
-    *out = BlockRef(diff);
+    uintptr_t diff = p - reinterpret_cast<uintptr_t>(g.region) - kChunkSize;
+    if (diff >= uintptr_t(g.chunkCount) * kChunkSize || p % kUnitSize != 0) return false;
+    *out = BlockRef(diff + kChunkSize);
     return true;
 }
 
 // A free block starting at r has grown to (or appeared with) units.
-void raiseBound(BlockRef r, uint32_t units) {
+// A free block before the kept answer has grown or appeared: it may now be the answer.
+// (The answer itself used up, or the block before it changed, is seen when it is used.)
+[[gnu::always_inline]] inline void noteGrown(BlockRef r, uint32_t units) {
+    if (r < g.wrapFit && units >= g.wrapNeed) g.wrapNeed = 0;
+}
+
+[[gnu::always_inline]] inline void raiseBound(BlockRef r, uint32_t units) {
+    noteGrown(r, units);
     ChunkIndex& ci = g.index[chunkOf(r) - 1];
-    uint16_t& group = ci.groupBound[offsetOf(r) / kUnitSize >> 6];
+    uint32_t w = offsetOf(r) / kUnitSize >> 6;
+    uint16_t& group = ci.groupBound[w];
     if (group >= units) return;  // the chunk's and the band's bounds are never below it
     group = uint16_t(units);
-    if (ci.chunkBound < units) ci.chunkBound = uint16_t(units);
-    uint16_t& band = g.bandBound[chunkOf(r) >> 6];
+    uint32_t c = chunkOf(r);
+    uint16_t& chunk = g.chunkBound[c];
+    if (chunk < units) chunk = uint16_t(units);
+    uint16_t& band = g.bandBound[c >> 6];
     if (band < units) band = uint16_t(units);
+    if (units >= kBigUnits) {
+        ci.bigGroups |= uint64_t(1) << w;
+        g.bigChunks[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+}
+
+void setGroupBound(ChunkIndex& ci, uint32_t w, uint32_t bound) {
+    ci.groupBound[w] = uint16_t(bound);
+    if (bound < kBigUnits) ci.bigGroups &= ~(uint64_t(1) << w);
+}
+
+void setChunkBound(uint32_t c, uint32_t bound) {
+    g.chunkBound[c] = uint16_t(bound);
+    if (bound < kBigUnits) g.bigChunks[c >> 6] &= ~(uint64_t(1) << (c & 63));
 }
 
 void setFree(BlockRef r, uint32_t units) {
@@ -136,6 +185,18 @@ void clearFree(BlockRef r) {
     if (ci.summary == 0) g.chunkBits[chunkOf(r) >> 6] &= ~(uint64_t(1) << (chunkOf(r) & 63));
 }
 
+// The free block at from has become the one at to, further down the same chunk.
+void moveFree(BlockRef from, BlockRef to, uint32_t units) {
+    ChunkIndex& ci = g.index[chunkOf(to) - 1];
+    uint32_t f = offsetOf(from) / kUnitSize, t = offsetOf(to) / kUnitSize;
+    uint64_t& fromWord = ci.words[f >> 6];
+    fromWord &= ~(uint64_t(1) << (f & 63));
+    if (fromWord == 0) ci.summary &= ~(uint64_t(1) << (f >> 6));
+    ci.words[t >> 6] |= uint64_t(1) << (t & 63);
+    ci.summary |= uint64_t(1) << (t >> 6);
+    raiseBound(to, units);
+}
+
 int highestBit(uint64_t v) { return 63 - std::countl_zero(v); }
 
 BlockRef lastFreeIn(uint32_t chunk) {
@@ -146,7 +207,7 @@ BlockRef lastFreeIn(uint32_t chunk) {
 
 // The last free block before h in address order, or the sentinel: where the walk from the
 // rover would stop.
-BlockRef lastFreeBefore(BlockRef h) {
+[[gnu::always_inline]] inline BlockRef lastFreeBefore(BlockRef h) {
     uint32_t c = chunkOf(h);
     const ChunkIndex& ci = g.index[c - 1];
     uint32_t u = offsetOf(h) / kUnitSize, w = u >> 6;
@@ -167,7 +228,7 @@ BlockRef lastFreeBefore(BlockRef h) {
 
 // The first free block of group w of chunk c starting at unit from or later that holds need
 // units. A search of the whole group that finds none tightens the group's bound.
-BlockRef fitInGroup(uint32_t c, uint32_t w, uint32_t from, uint32_t need) {
+[[gnu::always_inline]] inline BlockRef fitInGroup(uint32_t c, uint32_t w, uint32_t from, uint32_t need) {
     ChunkIndex& ci = g.index[c - 1];
     if (ci.groupBound[w] < need) return kSentinel;
     uint64_t bits = ci.words[w];
@@ -181,21 +242,52 @@ BlockRef fitInGroup(uint32_t c, uint32_t w, uint32_t from, uint32_t need) {
         if (size >= need) return r;
         largest = std::max(largest, size);
     }
-    if ((from & 63) == 0) ci.groupBound[w] = uint16_t(largest);
+    // The blocks before from count too, or a bound left high by them would send every
+    // later search back here.
+    if (from & 63)
+        for (uint64_t below = ci.words[w] & ~(~uint64_t(0) << (from & 63)); below; below &= below - 1)
+            largest = std::max(largest, hdr(makeRef(c, (w * 64 + uint32_t(std::countr_zero(below))) * kUnitSize))->size);
+    setGroupBound(ci, w, largest);
     return kSentinel;
 }
 
 BlockRef fitInChunk(uint32_t c, uint32_t fromUnit, uint32_t need) {
+    if (g.chunkBound[c] < need) return kSentinel;
     ChunkIndex& ci = g.index[c - 1];
-    if (ci.chunkBound < need) return kSentinel;
-    for (uint32_t w = fromUnit >> 6; w < 64; ++w) {
-        BlockRef r = fitInGroup(c, w, w == fromUnit >> 6 ? fromUnit : 0, need);
-        if (r != kSentinel) return r;
+    const uint32_t firstGroup = fromUnit >> 6;
+    if (need >= kBigUnits) {
+        // Only groups holding a large block can hold one this large.
+        for (uint64_t groups = ci.bigGroups & (~uint64_t(0) << firstGroup); groups; groups &= groups - 1) {
+            uint32_t w = uint32_t(std::countr_zero(groups));
+            BlockRef r = fitInGroup(c, w, w == firstGroup ? fromUnit : 0, need);
+            if (r != kSentinel) return r;
+        }
+    } else {
+        for (uint32_t w = firstGroup; w < 64; ++w) {
+            BlockRef r = fitInGroup(c, w, w == firstGroup ? fromUnit : 0, need);
+            if (r != kSentinel) return r;
+        }
     }
     uint16_t bound = 0;
     for (uint16_t b : ci.groupBound) bound = std::max(bound, b);
-    ci.chunkBound = bound;
+    setChunkBound(c, bound);
     return kSentinel;
+}
+
+// The first chunk from first to last (one band) whose bound admits need, or 0.
+uint32_t nextCandidate(uint32_t first, uint32_t last, uint32_t need) {
+    if (need >= kBigUnits) {
+        uint64_t bits = g.bigChunks[first >> 6] & (~uint64_t(0) << (first & 63));
+        for (; bits; bits &= bits - 1) {
+            uint32_t chunk = (first & ~63u) + uint32_t(std::countr_zero(bits));
+            if (chunk > last) return 0;
+            if (g.chunkBound[chunk] >= need) return chunk;
+        }
+        return 0;
+    }
+    for (uint32_t chunk = first; chunk <= last; ++chunk)
+        if (g.chunkBound[chunk] >= need) return chunk;
+    return 0;
 }
 
 // The first free block after `after` in address order that holds need units, or the
@@ -208,14 +300,14 @@ BlockRef firstFitAfter(BlockRef after, uint32_t need) {
     }
     for (uint32_t band = (c + 1) >> 6; band <= (g.chunkCount >> 6); ++band) {
         if (g.bandBound[band] < need) continue;
-        uint32_t first = std::max(band * 64, c + 1), last = std::min(band * 64 + 63, g.chunkCount);
-        for (uint32_t chunk = std::max(first, 1u); chunk <= last; ++chunk) {
+        uint32_t first = std::max(std::max(band * 64, c + 1), 1u), last = std::min(band * 64 + 63, g.chunkCount);
+        for (uint32_t chunk = first; chunk <= last && (chunk = nextCandidate(chunk, last, need)); ++chunk) {
             BlockRef r = fitInChunk(chunk, 0, need);
             if (r != kSentinel) return r;
         }
         uint16_t bound = 0;  // chunk bounds are upper bounds, scanned or not
         for (uint32_t chunk = std::max(band * 64, 1u); chunk <= last; ++chunk)
-            bound = std::max(bound, g.index[chunk - 1].chunkBound);
+            bound = std::max(bound, g.chunkBound[chunk]);
         g.bandBound[band] = bound;
     }
     return kSentinel;
@@ -243,7 +335,7 @@ bool reserveRegion() {
 
 // A block given out links to itself, which no free block does: so a second release, or one
 // of a stale header left inside merged memory, is told from a real one.
-void writeBlock(BlockRef r, uint32_t units, uint32_t tag) {
+[[gnu::always_inline]] inline void writeBlock(BlockRef r, uint32_t units, uint32_t tag) {
     char* at = g.region + r;
     auto* b = reinterpret_cast<BlockHeader*>(at);
     b->link = r;
@@ -253,6 +345,9 @@ void writeBlock(BlockRef r, uint32_t units, uint32_t tag) {
     uint32_t trailer = kBlockGuard;
     std::memcpy(at + size_t(units - 1) * kUnitSize, &trailer, 4);
 }
+
+void poisonPayload(BlockRef h);
+void releaseRun(BlockRef h, uint32_t units);
 
 // Takes one more chunk from the system and puts it on the free list.
 bool obtainChunk() {
@@ -264,21 +359,24 @@ bool obtainChunk() {
     g.total += kChunkSize;
     BlockRef r = makeRef(g.chunkCount, 0);
     writeBlock(r, kChunkUnits, kTagChunk);
-    ReleaseBlock(base + kUnitSize);
+    // Put on the list at once, also while a release batch is open.
+    poisonPayload(r);
+    releaseRun(r, kChunkUnits);
     return true;
 }
 
 bool failureHookFires() {
     if (g.failing) return true;
     if (g.countdown <= 0) return false;
-    if (--g.countdown > 0) return false;
-    g.failing = g.persistent;
-    return true;
+    bool fires = --g.countdown == 0;
+    if (fires) g.failing = g.persistent;
+    updateReady();
+    return fires;
 }
 
 // A block that is given out now: its header on a unit boundary of a chunk, linked to itself,
 // guard intact, and a size that stays in its chunk.
-bool validBlock(const void* block, BlockRef* out) {
+[[gnu::always_inline]] inline bool validBlock(const void* block, BlockRef* out) {
     if (!block) return false;
     BlockRef h;
     if (!refOf(static_cast<const char*>(block) - kUnitSize, &h)) return false;
@@ -290,21 +388,30 @@ bool validBlock(const void* block, BlockRef* out) {
     return true;
 }
 
-}  // namespace
+[[gnu::always_inline]] inline void* giveOut(BlockRef taken, uint32_t need, uint32_t size, MemTag tag, BlockRef prev) {
+    char* at = reinterpret_cast<char*>(hdr(taken));
+    unpoison(at, size_t(need) * kUnitSize);
+    writeBlock(taken, need, tag);
+    poison(at + kUnitSize + size, size_t(need - 1) * kUnitSize - size);
+    g.rover = prev;
+    return at + kUnitSize;
+}
 
-void* Allocate(uint32_t size, MemTag tag) {
-    // Checked before any arithmetic, so a huge request cannot wrap round to a small block.
-    if (size == 0 || size > kMaxAllocation) return nullptr;
-    if (failureHookFires()) return nullptr;
-    if (!g.region && !reserveRegion()) return nullptr;
-    const uint32_t need = (size + 15) / 16 + 2;
-    BlockRef prev = g.rover;
-    BlockRef cur = hdr(prev)->link;
-    // The first few steps of the walk are taken as they are; they nearly always end it.
-    for (int step = 0; step < kShortWalk && hdr(cur)->size < need && cur != g.rover; ++step) {
-        prev = cur;
-        cur = hdr(cur)->link;
-    }
+bool isFreeStart(BlockRef r) {
+    uint32_t u = offsetOf(r) / kUnitSize;
+    return (g.index[chunkOf(r) - 1].words[u >> 6] >> (u & 63)) & 1;
+}
+
+// Whether the kept answer of the search from the start stands for need: its block still
+// free and large enough, the block before it still the one that links to it.
+[[gnu::always_inline]] inline bool keptAnswerHolds(uint32_t need) {
+    if (g.wrapNeed != need || !isFreeStart(g.wrapFit) || hdr(g.wrapFit)->size < need) return false;
+    if (g.wrapPrev != kSentinel && !isFreeStart(g.wrapPrev)) return false;
+    return hdr(g.wrapPrev)->link == g.wrapFit;
+}
+
+// The walk from the rover beyond its first block: prev and cur as the first step left them.
+void* allocateWalking(BlockRef prev, BlockRef cur, uint32_t need, uint32_t size, MemTag tag) {
     for (;;) {
         BlockHeader* c = hdr(cur);
         if (c->size < need) {
@@ -314,9 +421,22 @@ void* Allocate(uint32_t size, MemTag tag) {
             // then, when the walk has passed the sentinel or cur is the rover, none is left;
             // otherwise round from the start of the list, which can only end at the rover.
             BlockRef fit = kSentinel;
+            BlockRef before = kSentinel;
             if (cur != g.rover) {
                 fit = cur != kSentinel ? firstFitAfter(cur, need) : kSentinel;
-                if (fit == kSentinel && (cur == kSentinel || cur > g.rover)) fit = firstFitAfter(kSentinel, need);
+                if (fit != kSentinel) {
+                    before = lastFreeBefore(fit);
+                } else if (cur == kSentinel || cur > g.rover) {
+                    if (!keptAnswerHolds(need)) {
+                        g.wrapFit = firstFitAfter(kSentinel, need);
+                        g.wrapPrev = g.wrapFit != kSentinel ? lastFreeBefore(g.wrapFit) : kSentinel;
+                        g.wrapNeed = g.wrapFit != kSentinel ? need : 0;
+                    }
+                    if (g.wrapNeed == need) {
+                        fit = g.wrapFit;
+                        before = g.wrapPrev;
+                    }
+                }
             }
             if (fit == kSentinel) {
                 if (!obtainChunk()) return nullptr;
@@ -325,7 +445,7 @@ void* Allocate(uint32_t size, MemTag tag) {
                 continue;
             }
             cur = fit;
-            prev = lastFreeBefore(fit);
+            prev = before;
             c = hdr(cur);
         }
         BlockRef taken = cur;
@@ -336,20 +456,15 @@ void* Allocate(uint32_t size, MemTag tag) {
             c->size -= need;
             taken = cur + c->size * kUnitSize;
         }
-        char* at = reinterpret_cast<char*>(hdr(taken));
-        unpoison(at, size_t(need) * kUnitSize);
-        writeBlock(taken, need, tag);
-        poison(at + kUnitSize + size, size_t(need - 1) * kUnitSize - size);
-        g.rover = prev;
-        return at + kUnitSize;
+        return giveOut(taken, need, size, tag, prev);
     }
 }
 
-void* ReleaseBlock(const void* block) {
-    // Only a block that is given out goes back: a second release of the same block, or of
-    // a stale header left inside merged memory, would tie the free list in a knot.
-    BlockRef h;
-    if (!validBlock(block, &h)) return nullptr;
+// Puts back the given-out blocks that fill units units from h: one block, or a run of
+// neighbours released together (their payloads poisoned and inner headers unlinked by the
+// caller). They merge with the free block that ends where they begin and the one that
+// begins where they end, or enter the list after the last free block before them.
+void releaseRun(BlockRef h, uint32_t units) {
     BlockHeader* hb = hdr(h);
     // The walk from the rover, a few steps as they are, then the index.
     BlockRef q = h < g.rover ? kSentinel : g.rover;
@@ -364,11 +479,9 @@ void* ReleaseBlock(const void* block) {
     }
     BlockHeader* qb = hdr(q);
     hb->link = kSentinel;  // no longer given out, even where it merges into q
-
-    poison(reinterpret_cast<char*>(hb) + kUnitSize, size_t(hb->size - 1) * kUnitSize);
-    const BlockRef hEnd = h + hb->size * kUnitSize;
+    const BlockRef hEnd = h + units * kUnitSize;
     if (sameChunk(q, h) && q + qb->size * kUnitSize == h) {
-        qb->size += hb->size;
+        qb->size += units;
         BlockRef n = qb->link;
         if (sameChunk(n, h) && n == hEnd) {
             qb->size += hdr(n)->size;
@@ -377,9 +490,10 @@ void* ReleaseBlock(const void* block) {
         }
         raiseBound(q, qb->size);
         g.rover = q;
-        return nullptr;
+        return;
     }
     BlockRef n = qb->link;
+    hb->size = units;
     if (sameChunk(n, h) && n == hEnd) {
         hb->size += hdr(n)->size;
         hb->link = hdr(n)->link;
@@ -390,7 +504,165 @@ void* ReleaseBlock(const void* block) {
     qb->link = h;
     setFree(h, hb->size);
     g.rover = q;
+}
+
+void poisonPayload(BlockRef h) {
+    poison(reinterpret_cast<char*>(hdr(h)) + kUnitSize, size_t(hdr(h)->size - 1) * kUnitSize);
+}
+
+// A release asked for inside a batch: marked, done by flushReleases.
+void gather(BlockRef h) {
+    ChunkIndex& ci = g.index[chunkOf(h) - 1];
+    uint32_t u = offsetOf(h) / kUnitSize;
+    uint64_t bit = uint64_t(1) << (u & 63);
+    if (ci.pending[u >> 6] & bit) return;  // asked twice: the second would find it free
+    ci.pending[u >> 6] |= bit;
+    ci.pendingSummary |= uint64_t(1) << (u >> 6);
+    g.pendingChunks[chunkOf(h) >> 6] |= uint64_t(1) << (chunkOf(h) & 63);
+    g.batchLast = h;
+    g.batchPending = true;
+    g.ready = false;
+}
+
+// The waiting releases of one chunk in address order, neighbours put back as one run.
+void flushChunk(uint32_t c) {
+    ChunkIndex& ci = g.index[c - 1];
+    BlockRef runStart = kSentinel;
+    uint32_t runUnits = 0;
+    for (uint64_t words = ci.pendingSummary; words; words &= words - 1) {
+        uint32_t w = uint32_t(std::countr_zero(words));
+        for (uint64_t bits = ci.pending[w]; bits; bits &= bits - 1) {
+            BlockRef h = makeRef(c, (w * 64 + uint32_t(std::countr_zero(bits))) * kUnitSize);
+            uint32_t units = hdr(h)->size;
+            poisonPayload(h);
+            hdr(h)->link = kSentinel;
+            if (runUnits && runStart + runUnits * kUnitSize == h) {
+                runUnits += units;
+                continue;
+            }
+            if (runUnits) releaseRun(runStart, runUnits);
+            runStart = h;
+            runUnits = units;
+        }
+        ci.pending[w] = 0;
+    }
+    ci.pendingSummary = 0;
+    if (runUnits) releaseRun(runStart, runUnits);
+}
+
+// Does the batch's releases. The free list after a set of releases does not depend on their
+// order (free neighbours are always merged) and the rover is set by the last one alone, so
+// all but the last go in address order, where each finds its place next to the one before,
+// and the last goes last.
+void flushReleases() {
+    if (!g.batchPending) return;
+    g.batchPending = false;
+    updateReady();
+    BlockRef last = g.batchLast;
+    ChunkIndex& lastIndex = g.index[chunkOf(last) - 1];
+    uint32_t lastUnit = offsetOf(last) / kUnitSize;
+    lastIndex.pending[lastUnit >> 6] &= ~(uint64_t(1) << (lastUnit & 63));
+    if (!lastIndex.pending[lastUnit >> 6]) lastIndex.pendingSummary &= ~(uint64_t(1) << (lastUnit >> 6));
+    for (uint32_t cw = 0; cw <= (g.chunkCount >> 6); ++cw) {
+        for (uint64_t bits = g.pendingChunks[cw]; bits; bits &= bits - 1) {
+            uint32_t c = cw * 64 + uint32_t(std::countr_zero(bits));
+            if (g.index[c - 1].pendingSummary) flushChunk(c);
+        }
+        g.pendingChunks[cw] = 0;
+    }
+    poisonPayload(last);
+    releaseRun(last, hdr(last)->size);
+}
+
+}  // namespace
+
+void* Allocate(uint32_t size, MemTag tag) {
+    // Checked before any arithmetic, so a huge request cannot wrap round to a small block.
+    if (size == 0 || size > kMaxAllocation) return nullptr;
+    if (!g.ready) {
+        flushReleases();
+        if (failureHookFires()) return nullptr;
+        if (!g.region && !reserveRegion()) return nullptr;
+        updateReady();
+    }
+    const uint32_t need = (size + 15) / 16 + 2;
+    BlockRef prev = g.rover;
+    BlockRef cur = hdr(prev)->link;
+    BlockHeader* c = hdr(cur);
+    // Nearly always the block after the rover, or the one after that, is larger than asked:
+    // its last units go.
+    if (c->size > need) [[likely]] {
+        c->size -= need;
+        return giveOut(cur + c->size * kUnitSize, need, size, tag, prev);
+    }
+    if (c->size < need && cur != g.rover) {
+        // Past the last free block the walk goes on from the start of the list.
+        if (cur == kSentinel && keptAnswerHolds(need)) {
+            BlockHeader* f = hdr(g.wrapFit);
+            if (f->size > need) {
+                f->size -= need;
+                return giveOut(g.wrapFit + f->size * kUnitSize, need, size, tag, g.wrapPrev);
+            }
+        }
+        BlockRef next = c->link;
+        BlockHeader* n = hdr(next);
+        if (n->size > need) {
+            n->size -= need;
+            return giveOut(next + n->size * kUnitSize, need, size, tag, cur);
+        }
+    }
+    return allocateWalking(prev, cur, need, size, tag);
+}
+
+void* ReleaseBlock(const void* block) {
+    // Only a block that is given out goes back: a second release of the same block, or of
+    // a stale header left inside merged memory, would tie the free list in a knot.
+    BlockRef h;
+    if (!validBlock(block, &h)) return nullptr;
+    if (g.batchDepth) {
+        gather(h);
+        return nullptr;
+    }
+    poisonPayload(h);
+    // The common case in short: the last free block before h is the rover or the one after
+    // it, and h joins onto its end with no free block right after h.
+    BlockHeader* hb = hdr(h);
+    BlockRef q = h < g.rover ? kSentinel : g.rover;
+    BlockRef n = hdr(q)->link;
+    if (n != kSentinel && n < h) {
+        q = n;
+        n = hdr(q)->link;
+    }
+    if (n == kSentinel || n > h) {
+        BlockHeader* qb = hdr(q);
+        const bool joinsBefore = sameChunk(q, h) && q + qb->size * kUnitSize == h;
+        const bool joinsAfter = sameChunk(n, h) && n == h + hb->size * kUnitSize;
+        if (joinsBefore && !joinsAfter) {
+            hb->link = kSentinel;
+            qb->size += hb->size;
+            raiseBound(q, qb->size);
+            g.rover = q;
+            return nullptr;
+        }
+        if (joinsAfter && !joinsBefore) {
+            // h takes the place of the free block after it, as blocks released in the order
+            // they were taken do.
+            hb->size += hdr(n)->size;
+            hb->link = hdr(n)->link;
+            qb->link = h;
+            moveFree(n, h, hb->size);
+            g.rover = q;
+            return nullptr;
+        }
+    }
+    releaseRun(h, hb->size);
     return nullptr;
+}
+
+void BeginReleaseBatch() { ++g.batchDepth; }
+
+void EndReleaseBatch() {
+    if (g.batchDepth > 0 && --g.batchDepth == 0) flushReleases();
 }
 
 char* ScratchBuffer(uint32_t size) { return static_cast<char*>(Allocate(size, kTagScratch)); }
@@ -440,11 +712,13 @@ void SetAllocationFailureCountdown(int n, bool persistent) {
     g.countdown = n > 0 ? n : 0;
     g.persistent = persistent;
     g.failing = false;
+    updateReady();
 }
 
 int AllocationFailureCountdown() { return g.countdown; }
 
 std::vector<FreeBlockInfo> FreeBlocks() {
+    flushReleases();
     std::vector<FreeBlockInfo> blocks;
     if (!g.region) return blocks;
     for (BlockRef r = hdr(kSentinel)->link; r != kSentinel; r = hdr(r)->link)
@@ -453,17 +727,20 @@ std::vector<FreeBlockInfo> FreeBlocks() {
 }
 
 FreeBlockInfo BlockInfo(const void* block) {
+    flushReleases();
     BlockRef h;
     if (!validBlock(block, &h)) return {0, 0, 0};
     return {chunkOf(h), offsetOf(h), hdr(h)->size};
 }
 
 uint32_t BlockUnits(const void* block) {
+    flushReleases();
     BlockRef h;
     return validBlock(block, &h) ? hdr(h)->size : 0;
 }
 
 MemTag BlockTag(const void* block) {
+    flushReleases();
     BlockRef h;
     return validBlock(block, &h) ? MemTag(hdr(h)->tag) : 0;
 }
@@ -480,6 +757,12 @@ void ResetMemoryManagerForTests() {
     }
     std::memset(g.chunkBits, 0, sizeof g.chunkBits);
     std::memset(g.bandBound, 0, sizeof g.bandBound);
+    std::memset(g.chunkBound, 0, sizeof g.chunkBound);
+    std::memset(g.bigChunks, 0, sizeof g.bigChunks);
+    std::memset(g.pendingChunks, 0, sizeof g.pendingChunks);
+    g.batchPending = false;
+    g.batchDepth = 0;
+    g.wrapNeed = 0;
     if (g.region) *hdr(kSentinel) = BlockHeader{};
     g.rover = kSentinel;
     g.total = 0;

@@ -46,6 +46,21 @@ T* Release(T* block) {
 }
 inline void* Release(std::nullptr_t) { return nullptr; }
 
+// Releases asked for between BeginReleaseBatch and the matching EndReleaseBatch are gathered
+// and done at the end in address order, with exactly the result of doing them one by one
+// as they were asked for (the same free list, the same rover): giving back a large tree
+// then walks each chunk once instead of jumping about the list for every block. Allocate
+// and the inspection calls below see every release asked for before them done. Batches
+// nest; only the outermost end does the work.
+void BeginReleaseBatch();
+void EndReleaseBatch();
+struct ReleaseBatch {
+    ReleaseBatch() { BeginReleaseBatch(); }
+    ~ReleaseBatch() { EndReleaseBatch(); }
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+};
+
 // Allocate with tag 12345; give it back with Release before the operation returns.
 [[nodiscard]] char* ScratchBuffer(uint32_t size = kScratchSize);
 

@@ -1,8 +1,6 @@
 #include "core/name_table.h"
 
 #include <cstring>
-#include <functional>
-#include <string_view>
 #include <vector>
 
 #include "core/app_context.h"
@@ -14,21 +12,61 @@ namespace taskora {
 
 namespace {
 
-// Text to entry: open addressing with the hash kept in the slot, so that a lookup in a
-// large table costs one slot and one text comparison.
+// Names are short: they are hashed and compared a word at a time, with the last word
+// read so that it ends where the name ends (overlapping the one before it).
+[[gnu::always_inline]] inline uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Every byte of a text shorter than 8, in one number (the same length gives the same
+// number only for the same bytes).
+[[gnu::always_inline]] inline uint64_t loadShort(const char* p, size_t n) {
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return uint64_t(a) << 32 | b;
+    }
+    if (n == 0) return 0;
+    return uint64_t(uint8_t(p[0])) << 16 | uint64_t(uint8_t(p[n / 2])) << 8 | uint8_t(p[n - 1]);
+}
+
+[[gnu::always_inline]] inline uint32_t hashOf(const char* text, size_t length) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = (length + 1) * kMul;
+    if (length < 8) {
+        h = (h ^ loadShort(text, length)) * kMul;
+    } else {
+        for (size_t i = 0; i + 8 < length; i += 8) h = (h ^ load8(text + i)) * kMul;
+        h = (h ^ load8(text + length - 8)) * kMul;
+    }
+    return uint32_t(h >> 32) ^ uint32_t(h);
+}
+
+[[gnu::always_inline]] inline bool sameText(const char* a, const char* b, size_t length) {
+    if (length < 8) return loadShort(a, length) == loadShort(b, length);
+    for (size_t i = 0; i + 8 < length; i += 8)
+        if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + length - 8) == load8(b + length - 8);
+}
+
+// Text to entry: open addressing with the hash and length kept in the slot, so that a
+// lookup in a large table costs one slot and one comparison of bytes.
 class TextIndex {
 public:
-    NameEntry* find(std::string_view text, size_t hash) const {
+    NameEntry* find(const char* text, size_t length, uint32_t hash) const {
         if (m_slots.empty()) return nullptr;
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             const Slot& s = m_slots[i];
             if (!s.entry) return nullptr;
-            if (s.hash == hash && std::string_view(s.entry->text) == text) return s.entry;
+            if (s.hash == hash && s.length == length && sameText(s.entry->text, text, length)) return s.entry;
         }
     }
-    void insert(NameEntry* e, size_t hash) {
+    void insert(NameEntry* e, size_t length, uint32_t hash) {
         if ((m_count + 1) * 2 > m_slots.size()) grow();
-        place(e, hash);
+        place({hash, uint32_t(length), e});
         ++m_count;
     }
     void clear() {
@@ -39,27 +77,26 @@ public:
 
 private:
     struct Slot {
-        size_t hash;
+        uint32_t hash;
+        uint32_t length;
         NameEntry* entry;
     };
-    void place(NameEntry* e, size_t hash) {
-        size_t i = hash & m_mask;
+    void place(const Slot& slot) {
+        size_t i = slot.hash & m_mask;
         while (m_slots[i].entry) i = (i + 1) & m_mask;
-        m_slots[i] = {hash, e};
+        m_slots[i] = slot;
     }
     void grow() {
         std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{0, nullptr});
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{0, 0, nullptr});
         m_mask = m_slots.size() - 1;
         for (const Slot& s : old)
-            if (s.entry) place(s.entry, s.hash);
+            if (s.entry) place(s);
     }
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     size_t m_count = 0;
 };
-
-size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 // The index beside the list: text to entry for Intern, number to entry for NameOf. The list
 // (AppContext NameTableHead) stays the record; the index is rebuilt from it whenever the
@@ -78,13 +115,17 @@ NameIndex& index() {
 
 void add(NameIndex& ix, NameEntry* e) {
     // The first entry of a text wins, as the walk through the list would find it.
-    if (e->text && !ix.byText.find(e->text, hashOf(e->text))) ix.byText.insert(e, hashOf(e->text));
+    if (e->text) {
+        size_t length = std::strlen(e->text);
+        uint32_t hash = hashOf(e->text, length);
+        if (!ix.byText.find(e->text, length, hash)) ix.byText.insert(e, length, hash);
+    }
     if (e->number >= ix.byNumber.size()) ix.byNumber.resize(e->number + 1, nullptr);
     ix.byNumber[e->number] = e;
     ix.last = e;
 }
 
-NameIndex& currentIndex() {
+[[gnu::always_inline]] inline NameIndex& currentIndex() {
     NameIndex& ix = index();
     NameEntry* head = App().NameTableHead;
     if (ix.head == head) return ix;
@@ -97,30 +138,34 @@ NameIndex& currentIndex() {
     return ix;
 }
 
-NameEntry* makeEntry(const char* name, uint32_t number) {
+NameEntry* makeEntry(const char* text, size_t length, uint32_t number) {
     auto* e = static_cast<NameEntry*>(CreateNode(kTypeNameEntry, kTagNameEntry));
     if (!e) return nullptr;
-    e->text = DuplicateString(name, kTagNameText);
+    e->text = length < kMaxAllocation ? static_cast<char*>(Allocate(uint32_t(length + 1), kTagNameText)) : nullptr;
     if (!e->text) {
         ReleaseChain(e);
         return nullptr;
     }
+    std::memcpy(e->text, text, length);
+    e->text[length] = 0;
     e->number = number;
-    e->length = static_cast<int16_t>(TextLength(name));
+    e->length = static_cast<int16_t>(length > kMaxText ? 0 : length);
     return e;
 }
 
 }  // namespace
 
-NameId Intern(const char* name) {
-    if (!name) return 0;
+NameId Intern(const char* name) { return name ? Intern(name, std::strlen(name)) : 0; }
+
+NameId Intern(const char* text, size_t length) {
+    if (!text) return 0;
     NameIndex& ix = currentIndex();
-    const std::string_view text(name);
-    if (NameEntry* found = ix.byText.find(text, hashOf(text))) {
+    const uint32_t hash = hashOf(text, length);
+    if (NameEntry* found = ix.byText.find(text, length, hash)) {
         ++found->useCount;
         return found->number;
     }
-    NameEntry* e = makeEntry(name, ix.last ? ix.last->number + 1 : 1);
+    NameEntry* e = makeEntry(text, length, ix.last ? ix.last->number + 1 : 1);
     if (!e) return 0;
     if (ix.last) {
         ix.last->next = e;

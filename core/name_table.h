@@ -5,6 +5,7 @@
 // ten names or a hundred thousand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace taskora {
@@ -20,6 +21,9 @@ enum NameTableTag : uint16_t {
 // The number of name, entering it when new (its use count rises by 1 when it was there).
 // 0 for a null name, or when a new entry cannot be allocated (the table is unchanged).
 NameId Intern(const char* name);
+// The same for the length characters at text, which need not end there (a name as it lies
+// in a text being read); they hold no zero byte.
+NameId Intern(const char* text, size_t length);
 
 // The entry's own text (not a copy), or null for 0 and numbers never given.
 const char* NameOf(NameId id);

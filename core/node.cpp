@@ -129,6 +129,27 @@ void releaseAll(ReleaseWork& work) {
             continue;
         }
         for (Node* node = item.list; node;) {
+            if (node->type == kTypeAtom) {
+                // What releaseAlone does for an Atom, written out: trees are nearly all Atoms.
+                if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
+                auto* atom = static_cast<Atom*>(node);
+                Node* next = atom->next;
+                Node* children = atom->children;
+                atom->next = nullptr;
+                atom->type = 0;
+                atom->children = nullptr;
+                if (atom->owned == 1) {
+                    atom->value = Release(atom->value);
+                    Release(atom);
+                }
+                if (!children) {
+                    node = next;
+                    continue;
+                }
+                if (next) work.push({next, nullptr});
+                node = children;
+                continue;
+            }
             const TypeLayout* layout = LayoutOf(node->type);
             if (!layout) break;  // a node without descriptor ends its list, left alone
             Node* next = node->next;
@@ -281,6 +302,7 @@ Node* CreateByLayout(const TypeLayout& layout, MemTag tag) {
 Node* ReleaseByLayout(Node* node) {
     const TypeLayout* layout = LayoutOf(node->type);
     if (!layout) return nullptr;
+    ReleaseBatch batch;
     ReleaseWork work;
     releaseAlone(node, *layout, nullptr, work);
     releaseAll(work);
@@ -341,6 +363,7 @@ PacketBuffer* CreatePacketBuffer(MemTag tag) {
 
 Node* ReleaseChain(Node* list) {
     if (!list) return nullptr;
+    ReleaseBatch batch;  // a tree's blocks go back chunk by chunk, in address order
     ReleaseWork work;
     work.push({list, nullptr});
     releaseAll(work);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/memory_manager.h"
@@ -66,8 +67,8 @@ struct Atom : Node {
     uint32_t reserved;       // 16, zero
     int16_t origin;          // 20: the reader's origin for this load (1: working environ)
     NameId name;             // 22
+    uint32_t valueOffset;    // (before its pointer here, so that the record fills 64 bytes)
     char* value;             // 26/30: null when the item had no value or an empty one
-    uint32_t valueOffset;
     Node* children;          // 34/38
     uint32_t childrenOffset;
 };
@@ -242,6 +243,17 @@ uint32_t ImageRecordSize(int type);
 
 // A new cleared node of type (owned = 1), or null when memory runs out or the code is unknown.
 [[nodiscard]] Node* CreateNode(int type, MemTag tag);
+// CreateNode for a record type named where it is called (NewNode<Atom>(tag)): the same
+// block, cleared, without the trip through the descriptor table.
+template <typename T>
+[[nodiscard]] T* NewNode(MemTag tag) {
+    auto* node = static_cast<T*>(Allocate(sizeof(T), tag));
+    if (!node) return nullptr;
+    std::memset(static_cast<void*>(node), 0, sizeof(T));
+    node->owned = 1;
+    node->type = T::kType;
+    return node;
+}
 // A PacketBuffer with both texts allocated at their full capacity, empty; null on failure.
 [[nodiscard]] PacketBuffer* CreatePacketBuffer(MemTag tag);
 

@@ -10,10 +10,15 @@ namespace taskora {
 
 namespace {
 
-constexpr size_t kScanLimit = 8;
-
 bool isBlock(const Node* node) {
     return node->type == kTypeAtom && static_cast<const Atom*>(node)->children;
+}
+
+// A block's children filed the same way; most hold items only and stay as they are.
+Node* mergeChildren(Node* children) {
+    for (const Node* node = children; node; node = node->next)
+        if (isBlock(node)) return MergeIntoTree(children, nullptr);
+    return children;
 }
 
 }  // namespace
@@ -29,21 +34,24 @@ TreeMerger::TreeMerger(Node* tree) : m_head(tree) {
 }
 
 TreeMerger::Entry* TreeMerger::find(NameId name) {
-    if (m_byName.empty()) {
-        for (Entry& entry : m_entries)
-            if (entry.name == name) return &entry;
+    if (m_count <= kScanLimit) {
+        for (size_t i = 0; i < m_count; ++i)
+            if (m_first[i].name == name) return &m_first[i];
         return nullptr;
     }
     auto found = m_byName.find(name);
-    return found == m_byName.end() ? nullptr : &m_entries[found->second];
+    return found == m_byName.end() ? nullptr : &entryAt(found->second);
 }
 
 void TreeMerger::remember(Mole* mole, Node* tail) {
-    m_entries.push_back({mole->name, mole, tail});
-    if (m_entries.size() == kScanLimit + 1) {
-        for (size_t i = 0; i < m_entries.size(); ++i) m_byName.emplace(m_entries[i].name, i);
-    } else if (m_entries.size() > kScanLimit + 1) {
-        m_byName.emplace(mole->name, m_entries.size() - 1);
+    Entry entry{mole->name, mole, tail};
+    if (m_count < kScanLimit) m_first[m_count] = entry;
+    else m_more.push_back(entry);
+    ++m_count;
+    if (m_count == kScanLimit + 1) {
+        for (size_t i = 0; i < m_count; ++i) m_byName.emplace(entryAt(i).name, i);
+    } else if (m_count > kScanLimit + 1) {
+        m_byName.emplace(mole->name, m_count - 1);
     }
 }
 
@@ -78,7 +86,7 @@ Node* TreeMerger::merge(Node* newList) {
             previous = node;
         } else if (isBlock(node)) {
             Atom* block = static_cast<Atom*>(node);
-            block->children = MergeIntoTree(block->children, nullptr);
+            block->children = mergeChildren(block->children);
             if (Entry* entry = find(block->name)) {
                 // A Mole of this name stands before the block, so previous is not null.
                 previous->next = next;

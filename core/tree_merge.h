@@ -30,15 +30,21 @@ private:
         Mole* mole;
         Node* tail;  // last Atom of the Mole, null until first needed
     };
+    // Most lists hold blocks of a few names: those are kept here and looked up by a scan,
+    // so that filing the children of every block read costs no allocation.
+    static constexpr size_t kScanLimit = 8;
 
     Entry* find(NameId name);
     void remember(Mole* mole, Node* tail);
     void append(Entry& entry, Node* block);
+    Entry& entryAt(size_t i) { return i < kScanLimit ? m_first[i] : m_more[i - kScanLimit]; }
 
     Node* m_head = nullptr;
     Node* m_last = nullptr;
-    std::vector<Entry> m_entries;
-    std::unordered_map<NameId, size_t> m_byName;  // filled once m_entries outgrows a scan
+    Entry m_first[kScanLimit];
+    size_t m_count = 0;
+    std::vector<Entry> m_more;                    // entries past the first kScanLimit
+    std::unordered_map<NameId, size_t> m_byName;  // every entry, once there are more
 };
 
 }  // namespace taskora

@@ -5,6 +5,7 @@
 
 #include "core/latin1.h"
 #include "core/node.h"
+#include "forms/calendar/calendar_window.h"
 #include "forms/questionnaire/questionnaire_window.h"
 #include "forms/records/customer_records.h"
 #include "forms/scoring/scoring.h"
@@ -46,6 +47,7 @@ void RegisterFormsFunctions() {
     hooks.groupAt = &GroupChoiceAt;
     hooks.releaseGroupList = &ReleaseGroupChoiceList;
     hooks.runGroupSummary = [](Node* group) { GroupSummary(group); };
+    hooks.calendarWindow = &OpenCalendar;
     hooks.penQuestionnaire = &OpenQuestionnaire;
     RegisterBuiltinFunction("poista lukitus", &clearLocks);
     RegisterBuiltinFunction("muodosta työjono", &buildWorkQueue);

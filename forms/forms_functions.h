@@ -1,5 +1,5 @@
 // What the data-entry part gives the shell: the make-current rule's detail files, the
-// group summaries and their choice list, and its built-in functions.
+// group summaries and their choice list, the calendar window, and its built-in functions.
 #pragma once
 
 namespace taskora {

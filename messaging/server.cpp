@@ -1,5 +1,9 @@
 #include "messaging/server.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -54,13 +58,34 @@ bool senderAccepted(Atom* header, const char* path) {
     return false;
 }
 
+// The first bytes of a message, as the file layer's plain read gives them, with one open,
+// one read and one close: a tick looks at every waiting message. The path was listed a
+// moment ago, so it is opened as it stands and looked up regardless of case only when that
+// fails. 0 when it cannot be opened, logged as the file layer logs it.
+uint32_t readHead(const char* path, char* head, uint32_t size) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(NativePath(path).c_str(), flags);
+    if (fd < 0 && errno == ENOENT) fd = ::open(ResolvePath(path).c_str(), flags);
+    if (fd < 0) {
+        AppendToLog(std::string("You can't open file ") + path + "\r\n");
+        return 0;
+    }
+    uint32_t count = 0;
+    while (count < size) {
+        ssize_t got = ::read(fd, head + count, size - count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        count += uint32_t(got);
+    }
+    ::close(fd);
+    return count;
+}
+
 // Reads the header of one message; true with its rank when it is a candidate for name.
 bool readCandidate(const char* path, const char* name, long long& priority, long long& time) {
-    FileHandle* file = OpenFile(path, kModeRead, 2048);
-    if (!file) return false;
     char head[kHeaderBytes + 1];
-    uint32_t count = ReadFile(file, head, kHeaderBytes);
-    CloseFile(file);
+    uint32_t count = readHead(path, head, kHeaderBytes);
+    if (count == 0) return false;
     // Only the blocks that closed within the head are read.
     size_t end = TopLevelCut(head, count);
     if (end == 0) return false;

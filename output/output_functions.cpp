@@ -3,6 +3,8 @@
 #include "output/link/modem_window.h"
 #include "output/nc/nc_window.h"
 #include "output/pictures/picture_hooks.h"
+#include "output/print/phase_window.h"
+#include "output/print/screen_print.h"
 #include "output/survey/survey_entries.h"
 #include "shell/shell_hooks.h"
 
@@ -13,6 +15,8 @@ void RegisterOutputFunctions() {
     RegisterPictureHooks();
     ShellHooks().ncWindow = &OpenNcWindow;
     RegisterModemWindow();
+    ShellHooks().printScreen = [](WindowHandle) { PrintScreen(); };
+    ShellHooks().phaseWindow = &OpenPhaseWindow;
 }
 
 }  // namespace taskora

@@ -1,6 +1,6 @@
-// What the output part gives the shell: its built-in functions (the survey and NC entries)
-// and the picture hooks (the bitmap window, the body figures); print pages and charts fill
-// their hooks here as they come.
+// What the output part gives the shell: its built-in functions (the survey and NC entries),
+// the picture hooks (the bitmap window, the body figures), the screen print and the windows
+// of the output part; print pages and charts fill their hooks here as they come.
 #pragma once
 
 namespace taskora {

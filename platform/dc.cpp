@@ -156,6 +156,46 @@ void DeviceContext::LineTo(int x, int y) {
     changed({r.rect.left - w, r.rect.top - w, r.rect.right + w + 1, r.rect.bottom + w + 1});
 }
 
+void DeviceContext::PolyDraw(const Point* points, const uint8_t* types, int count) {
+    if (!points || !types || count <= 0) return;
+    // Kept from call to call: a map repaints its thousands of lines many times a second.
+    static std::vector<Point> ends;
+    ends.clear();
+    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < count; ++i) {
+        if (types[i] == PT_MOVETO) {
+            m_state.position = points[i];
+            continue;
+        }
+        if (types[i] != PT_LINETO) continue;
+        Point from = toDevice(m_state.position.x, m_state.position.y);
+        Point to = toDevice(points[i].x, points[i].y);
+        m_state.position = points[i];
+        Rect r{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)};
+        if (m_recording) {
+            DrawRecord line;
+            line.kind = DrawRecord::Line;
+            line.from = from;
+            line.to = to;
+            line.rect = r;
+            line.color = m_state.pen.color;
+            record(line);
+        }
+        ends.push_back(from);
+        ends.push_back(to);
+        bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                  std::max(bounds.bottom, r.bottom)};
+    }
+    if (m_state.pen.style == PS_NULL || ends.empty()) return;
+    drawLines(ends);
+    int w = m_state.pen.width;
+    changed({bounds.left - w, bounds.top - w, bounds.right + w + 1, bounds.bottom + w + 1});
+}
+
+void DeviceContext::drawLines(const std::vector<Point>& ends) {
+    for (size_t i = 0; i + 1 < ends.size(); i += 2) drawLine(ends[i], ends[i + 1]);
+}
+
 void DeviceContext::Polyline(const Point* points, int count) {
     if (!points || count < 2) return;
     Point saved = m_state.position;

@@ -80,6 +80,10 @@ public:
     Point MoveTo(int x, int y);
     void LineTo(int x, int y);
     Point GetCurrentPosition() const { return m_state.position; }
+    // A figure of many pieces in one call: each point is a move (PT_MOVETO) or a line to it
+    // from the current position (PT_LINETO), drawn and recorded as MoveTo and LineTo would
+    // (other types are passed over). A map of thousands of markers is one call.
+    void PolyDraw(const Point* points, const uint8_t* types, int count);
 
     // Shapes: outline with the pen, inside with the brush; right and bottom exclusive.
     void Rectangle(int left, int top, int right, int bottom);
@@ -136,6 +140,9 @@ protected:
     DeviceContext();
     // Primitives in device coordinates, with the state above.
     virtual void drawLine(Point from, Point to) = 0;  // to not lit
+    // Lines from ends[2i] to ends[2i + 1], each as drawLine draws it; a device may draw
+    // them all at once.
+    virtual void drawLines(const std::vector<Point>& ends);
     virtual void drawShape(DrawRecord::Kind kind, const Rect& r, int cornerWidth, int cornerHeight) = 0;
     virtual void drawPolygon(const std::vector<Point>& points, bool closed) = 0;
     virtual void fillRect(const Rect& r, const Brush& brush, int rop2) = 0;
@@ -204,5 +211,9 @@ std::unique_ptr<DeviceContext> GetScreenDC();
 Bitmap CaptureScreen(const Rect& rect);
 // Draws into bitmap, which must outlive the context.
 std::unique_ptr<DeviceContext> CreateMemoryDC(Bitmap& bitmap);
+// Draws into bitmap as onto a printer page of its size at that resolution (DT_RASPRINTER,
+// HORZRES x VERTRES the bitmap's size), for a page kept in memory; null for an empty bitmap
+// or a resolution below 1.
+std::unique_ptr<DeviceContext> CreatePageDC(Bitmap& bitmap, int dpiX, int dpiY);
 
 }  // namespace taskora

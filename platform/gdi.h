@@ -20,6 +20,9 @@ struct Pen {
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
+// Point types of PolyDraw.
+constexpr uint8_t PT_LINETO = 2, PT_MOVETO = 6;
+
 constexpr int BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1;
 
 struct Brush {

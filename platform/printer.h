@@ -28,6 +28,8 @@ PrinterInfo DefaultPrinter();
 std::vector<PrinterInfo> ProfilePrinters();
 // The printers the system offers (names as driver "CUPS", port the queue).
 std::vector<PrinterInfo> SystemPrinters();
+// The system's default printer; device empty when it has none.
+PrinterInfo SystemDefaultPrinter();
 
 class PrintJob {
 public:

@@ -39,8 +39,13 @@ enum Modifier : unsigned { kNone = 0, kShift = 1, kControl = 2, kAlt = 4 };
 void SendKey(WindowHandle window, uint32_t virtualKey, unsigned modifiers = kNone);
 // Types Latin-1 characters (WM_CHAR for each).
 void SendChars(WindowHandle window, const std::string& latin1Text);
-enum class Button { Left, Right };
+enum class Button { Left, Right, Middle };
 void Click(WindowHandle window, Point at, Button button = Button::Left, unsigned modifiers = kNone);
+// A click taken apart, for a user who presses, moves with the button held and lets go
+// somewhere else: moves after MouseDown carry the held button, MouseUp lets it go.
+void MouseDown(WindowHandle window, Point at, Button button = Button::Left);
+void MouseMove(WindowHandle window, Point at);
+void MouseUp(WindowHandle window, Point at, Button button = Button::Left);
 void DoubleClick(WindowHandle window, Point at, unsigned modifiers = kNone);
 // A finger's tap on a touch screen, as the window system delivers it: the window gets the
 // WM_LBUTTONDOWN and WM_LBUTTONUP a click gives; a second tap at once on a window that

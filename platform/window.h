@@ -60,6 +60,9 @@ struct WindowClass {
     std::string cursor = IDC_ARROW;     // IDC_* or a cursor resource name
     Color background = kWhite;
     bool paintsBackground = true;       // false: a null background brush
+    // false: a click does not move the keyboard focus to the window, which then gets it
+    // only from SetFocus, as a child window on Windows (a button leaves it in the field).
+    bool focusOnClick = true;
 };
 
 inline WindowClass ClassNamed(std::string name) {
@@ -83,8 +86,10 @@ public:
 
     // Makes the window on screen: top-level without a parent, an MDI child when parent is
     // an MDI frame, otherwise a child window inside parent. Position and size are of the
-    // outer frame of a top-level window or MDI child and of the client area of a child;
-    // CW_USEDEFAULT lets the platform choose. Sends WM_CREATE, then setupWindow(), then
+    // outer frame of a top-level window or MDI child and of the client area of a child; a
+    // child made with WS_BORDER has a one-pixel black border inside that rectangle and a
+    // client area two pixels smaller each way, as on Windows. CW_USEDEFAULT lets the
+    // platform choose. Sends WM_CREATE, then setupWindow(), then
     // shows it with showCommand. Returns 1, or 0 when it could not be made (also for an
     // object that was created before).
     int create(Window* parent, const std::string& title, int x = CW_USEDEFAULT, int y = CW_USEDEFAULT,

@@ -8,8 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   fonts-liberation
-  socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm
+  socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm desktop-file-utils
   lftp python3-pyftpdlib
+  cups-daemon cups-client poppler-utils
+  jq
 )
 
 sudo_cmd=()

@@ -12,6 +12,7 @@
 #include "platform/cursor.h"
 #include "platform/message_box.h"
 #include "shell/builtin_functions.h"
+#include "shell/controls/menu_class.h"
 #include "shell/current_record.h"
 #include "shell/dispo_window.h"
 #include "shell/entry_tree.h"
@@ -109,7 +110,7 @@ void openGroupMenu(DispoWindow& w, Node* entry) {
     if (!equals(ValueIn(entry, "prefunction"), "tee_ryhmä")) return;
     w.setGroupList(nullptr);
     w.setGroupList(ShellHooks().buildGroupList ? ShellHooks().buildGroupList() : nullptr);
-    if (ShellHooks().groupMenu) ShellHooks().groupMenu(frameOf(w), w.hwnd(), w.groupList());
+    OpenChoiceList("Menu", w.hwnd(), 0, ChoiceListOfBlocks(w.groupList()));
 }
 
 }  // namespace

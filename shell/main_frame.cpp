@@ -20,6 +20,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
+#include "shell/controls/frame_text_window.h"
 #include "shell/dispatcher.h"
 #include "shell/dispo_window.h"
 #include "shell/environ_names.h"
@@ -199,7 +200,7 @@ void MainFrame::openHelp(const char* caption, const char* file) {
 void MainFrame::openTextWindow(const char* file) {
     const std::string title = FormatMessageText(1032, {m_textWindowCounter});
     ++m_textWindowCounter;
-    if (ShellHooks().textWindow) ShellHooks().textWindow(hwnd(), title.c_str(), file);
+    OpenTextWindow(this, title, file);
 }
 
 void MainFrame::openTextFile() {

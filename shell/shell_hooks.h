@@ -33,9 +33,6 @@ struct ShellHookTable {
                                     Node* group) = nullptr;
     WindowHandle (*calendarWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
     WindowHandle (*phaseWindow)(WindowHandle frame, const char* title, Node* root) = nullptr;
-    // A text window titled title on file (a native path as the file dialog gives it; null: a
-    // new, empty text).
-    WindowHandle (*textWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
     WindowHandle (*penQuestionnaire)(WindowHandle frame) = nullptr;
     // The installer window: the main window when frame is kNoWindow, else a child of frame.
     WindowHandle (*installerWindow)(WindowHandle frame) = nullptr;
@@ -51,8 +48,6 @@ struct ShellHookTable {
     // axis up, 4: down).
     WindowHandle (*mapWindow)(WindowHandle frame, const char* title) = nullptr;
     WindowHandle (*ncWindow)(WindowHandle frame, const char* title, int mode) = nullptr;
-    // The pop-up choice list of customer groups; picks are sent to owner with WM_USER+8.
-    WindowHandle (*groupMenu)(WindowHandle frame, WindowHandle owner, Node* groupList) = nullptr;
 
     // Prints the whole screen (F7 in a disposition).
     void (*printScreen)(WindowHandle window) = nullptr;

@@ -46,6 +46,8 @@ void SetViewScales(ViewBounds& view, int width, int height) {
 }
 
 int PixelOf(double value) {
+    // Nearly every pixel lies well inside the int range; NaN fails both comparisons.
+    if (value > -1e9 && value < 1e9) return static_cast<int>(value);
     if (std::isnan(value)) return 0;
     double whole = std::trunc(value);
     if (whole >= double(INT_MAX)) return INT_MAX;
@@ -104,8 +106,14 @@ Point MapPixelOf(const ViewBounds& view, double y, double x, int height) {
     return {PixelOf((y - view.hMin) * view.hScale + 0.5), PixelOf(height - ((x - view.vMin) * view.vScale + 0.5))};
 }
 
-std::vector<MapStroke> layoutMapPoints(MapView& view, Node* list, int width, int height) {
-    std::vector<MapStroke> strokes;
+const MapDrawing& layoutMapPoints(MapView& view, Node* list, int width, int height) {
+    MapDrawing& drawing = view.drawing;
+    drawing.points.clear();
+    drawing.types.clear();
+    auto stroke = [&drawing](bool line, Point to) {
+        drawing.points.push_back(to);
+        drawing.types.push_back(line ? PT_LINETO : PT_MOVETO);
+    };
     ViewBounds& b = view.bounds;
     SetViewScales(b, width, height);
     view.drawnCount = 0;
@@ -121,19 +129,25 @@ std::vector<MapStroke> layoutMapPoints(MapView& view, Node* list, int width, int
         }
         Point pixel = MapPixelOf(b, p->y, p->x, height);
         if (p->lineFlag != 0 && previousDrawn) {
-            strokes.push_back({false, previous});
-            strokes.push_back({true, pixel});
+            stroke(false, previous);
+            stroke(true, pixel);
         }
         const Marker& marker = MarkerOf(p->pointType);
         for (int i = 0; i < marker.count; ++i) {
             const MarkerStroke& s = marker.strokes[i];
-            strokes.push_back({s.line, {addClamped(pixel.x, s.dx), addClamped(pixel.y, s.dy)}});
+            stroke(s.line, {addClamped(pixel.x, s.dx), addClamped(pixel.y, s.dy)});
         }
         p->visible = 1;
         ++view.drawnCount;
         previous = pixel;
         previousDrawn = true;
     }
+    return drawing;
+}
+
+std::vector<MapStroke> MapStrokesOf(const MapDrawing& drawing) {
+    std::vector<MapStroke> strokes;
+    for (size_t i = 0; i < drawing.size(); ++i) strokes.push_back({drawing.types[i] == PT_LINETO, drawing.points[i]});
     return strokes;
 }
 

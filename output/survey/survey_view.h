@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/node.h"
+#include "platform/gdi.h"
 #include "platform/geometry.h"
 
 namespace taskora {
@@ -50,6 +51,15 @@ void ZoomInView(ViewBounds& view, const Rect& rect, int width, int height, bool 
 // pixels wide and high. Yields 1 when the view changed.
 int ZoomOutView(ViewBounds& view, const Rect& rect, int width, int height);
 
+// What a paint of the map draws, in the form PolyDraw takes: each point a move (PT_MOVETO)
+// or a line to it (PT_LINETO), in client pixels. The view keeps it, so that a repaint
+// refills the room of the last one instead of building a fresh list of some megabytes.
+struct MapDrawing {
+    std::vector<Point> points;
+    std::vector<uint8_t> types;
+    size_t size() const { return points.size(); }
+};
+
 // The map window's state.
 struct MapView {
     ViewBounds bounds;
@@ -59,6 +69,7 @@ struct MapView {
     bool dragging = false;
     Point anchor;
     Point corner;
+    MapDrawing drawing;  // of the last layout
 };
 
 // Fits the view to every point of list (margin 0.1, extents starting from 1e10 and
@@ -74,8 +85,11 @@ struct MapStroke {
 
 // Lays out a paint of the points of list on a client area of width x height: sets the
 // scales, marks each point visible or not, counts the drawn ones and yields the strokes
-// (the line from the previous drawn point when its line flag joins them, then its marker).
-std::vector<MapStroke> layoutMapPoints(MapView& view, Node* list, int width, int height);
+// (the line from the previous drawn point when its line flag joins them, then its marker)
+// as view.drawing, ready for one PolyDraw.
+const MapDrawing& layoutMapPoints(MapView& view, Node* list, int width, int height);
+// The drawing as a list of strokes.
+std::vector<MapStroke> MapStrokesOf(const MapDrawing& drawing);
 
 // The pixel of a point: sx = (y - hMin) * hScale + 0.5, sy = height - ((x - vMin) * vScale + 0.5).
 Point MapPixelOf(const ViewBounds& view, double y, double x, int height);

@@ -80,24 +80,20 @@ bool hasDisplay() {
 }
 
 // The offscreen platform is given a fixed screen so that layouts do not depend on the
-// machine the tests run on.
+// machine the tests run on. Each process writes its own file, which the platform reads
+// while the application is made and which is removed right after, so that runs started
+// side by side (or a clean-up of the temporary directory) never meet another's file.
 std::string offscreenConfig() {
     static const char kConfig[] = R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
   "screens": [{"name": "taskora", "x": 0, "y": 0, "width": 1024, "height": 768,
   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    // One directory per user, one file per content: a build with another screen, or
-    // another user's run, never meets this one's file.
     QString dir = QDir::tempPath() + "/taskora-offscreen-" + QString::number(getuid());
     QDir().mkpath(dir);
-    QString path = dir + "/screen-" + QString::number(qHash(QByteArray(kConfig)), 16) + ".json";
-    // Many test processes start at once: each writes its own file and renames it into
-    // place, so that nobody reads a half-written one.
-    QString own = path + "." + QString::number(QCoreApplication::applicationPid());
-    QFile f(own);
+    QString path = dir + "/screen-" + QString::number(QCoreApplication::applicationPid()) + ".json";
+    QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         f.write(kConfig);
         f.close();
-        std::rename(own.toLocal8Bit().constData(), path.toLocal8Bit().constData());
     }
     return path.toStdString();
 }
@@ -120,9 +116,11 @@ int StartPlatform(bool headless) {
         const char* qpa = std::getenv("QT_QPA_PLATFORM");
         bool offscreen = headless || !hasDisplay() || (qpa && std::strncmp(qpa, "offscreen", 9) == 0);
         s.args = {"taskora"};
+        std::string config;
         if (offscreen) {
+            config = offscreenConfig();
             s.args.push_back("-platform");
-            s.args.push_back("offscreen:configfile=" + offscreenConfig());
+            s.args.push_back("offscreen:configfile=" + config);
         }
         s.argv.clear();
         for (auto& a : s.args) s.argv.push_back(a.data());
@@ -130,6 +128,7 @@ int StartPlatform(bool headless) {
         s.argc = static_cast<int>(s.args.size());
         s.headless = offscreen;
         new QApplication(s.argc, s.argv.data());
+        if (!config.empty()) QFile::remove(QString::fromStdString(config));
         s.ownsApplication = true;
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return 0;

@@ -282,8 +282,13 @@ void EditControl::selection(int* start, int* end) const {
 }
 
 void EditControl::replaceSelection(const std::string& latin1Text) {
-    if (QPlainTextEdit* e = plainOf(this)) e->insertPlainText(toQt(withoutCr(latin1Text)));
-    else if (QLineEdit* l = lineOf(this)) l->insert(toQt(latin1Text));
+    if (auto* limited = dynamic_cast<LimitedTextEdit*>(plainOf(this))) {
+        limited->insertPlainText(limited->fitting(toQt(withoutCr(latin1Text))));
+    } else if (QPlainTextEdit* e = plainOf(this)) {
+        e->insertPlainText(toQt(withoutCr(latin1Text)));
+    } else if (QLineEdit* l = lineOf(this)) {
+        l->insert(toQt(latin1Text));
+    }
 }
 
 bool EditControl::isModified() const {

@@ -180,6 +180,57 @@ protected:
         if (GetBkMode() == OPAQUE && !off.empty()) plot(p, off, GetBkColor());
     }
 
+    // Many lines at once. A solid one-pixel pen drawn over (as nearly every line is) sets
+    // the very pixels drawLine's painter sets, straight into the image; any other pen
+    // draws line by line.
+    void drawLines(const std::vector<Point>& ends) override {
+        if (!alive() || GetROP2() == R2_NOP) return;
+        const Pen& pn = pen();
+        if (pn.width > 1 || !patternOf(pn.style).empty() || modeOfRop2(GetROP2()) != QPainter::CompositionMode_Source ||
+            m_image->format() != QImage::Format_RGB32) {
+            DeviceContext::drawLines(ends);
+            return;
+        }
+        // The clip as rectangles within the image, right and bottom exclusive.
+        std::vector<Rect> areas;
+        const Rect whole{0, 0, m_image->width(), m_image->height()};
+        auto within = [&whole](const Rect& r) {
+            return Rect{std::max(r.left, whole.left), std::max(r.top, whole.top), std::min(r.right, whole.right),
+                        std::min(r.bottom, whole.bottom)};
+        };
+        if (const std::vector<Rect>* rects = clipRects()) {
+            for (const Rect& r : *rects)
+                if (Rect a = within(r); !a.isEmpty()) areas.push_back(a);
+        } else {
+            areas.push_back(whole);
+        }
+        if (areas.empty()) return;
+        const uint32_t colour = toQColor(ropColor(GetROP2(), pn.color)).rgb();
+        uchar* bits = m_image->bits();
+        const qsizetype stride = m_image->bytesPerLine();
+        auto inside = [](const Rect& a, int x, int y) { return x >= a.left && x < a.right && y >= a.top && y < a.bottom; };
+        for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+            int x = ends[i].x, y = ends[i].y;
+            const int tx = ends[i + 1].x, ty = ends[i + 1].y;
+            // A line with both ends in one clip rectangle lies in it whole.
+            const Rect* all = nullptr;
+            for (const Rect& a : areas)
+                if (inside(a, x, y) && inside(a, tx, ty)) all = &a;
+            // Bresenham, leaving out the end pixel, as drawLine does.
+            int dx = std::abs(tx - x), dy = -std::abs(ty - y);
+            int sx = x < tx ? 1 : -1, sy = y < ty ? 1 : -1;
+            int err = dx + dy;
+            while (!(x == tx && y == ty)) {
+                bool lit = all != nullptr;
+                for (size_t k = 0; !lit && k < areas.size(); ++k) lit = inside(areas[k], x, y);
+                if (lit) reinterpret_cast<uint32_t*>(bits + y * stride)[x] = colour;
+                int e2 = 2 * err;
+                if (e2 >= dy) { err += dy; x += sx; }
+                if (e2 <= dx) { err += dx; y += sy; }
+            }
+        }
+    }
+
     void outline(const Rect& r) {
         Point corners[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1},
                             {r.left, r.top}};
@@ -393,6 +444,13 @@ std::unique_ptr<DeviceContext> GetScreenDC() {
 std::unique_ptr<DeviceContext> CreateMemoryDC(Bitmap& bitmap) {
     if (bitmap.isEmpty()) return nullptr;
     return std::make_unique<MemoryDeviceContext>(bitmap);
+}
+
+std::unique_ptr<DeviceContext> CreatePageDC(Bitmap& bitmap, int dpiX, int dpiY) {
+    if (bitmap.isEmpty() || dpiX < 1 || dpiY < 1) return nullptr;
+    auto dc = std::make_unique<MemoryDeviceContext>(bitmap);
+    dc->setDevice(DT_RASPRINTER, dpiX, dpiY);
+    return dc;
 }
 
 }  // namespace taskora

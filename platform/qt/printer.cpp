@@ -1,5 +1,6 @@
 // Print jobs on QPrinter. Each page is drawn into an image at the printer's resolution
 // (so that every raster operation works as on the screen) and sent whole at EndPage.
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -66,6 +67,8 @@ public:
         if (!m_painter.isActive()) return;
         m_printer.abort();
         m_painter.end();
+        // An abandoned job leaves no file that looks printed.
+        if (m_printer.outputFormat() == QPrinter::PdfFormat) QFile::remove(m_printer.outputFileName());
     }
 
     int pagesSent() const override { return m_pages; }
@@ -106,6 +109,13 @@ std::vector<PrinterInfo> SystemPrinters() {
     for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
         out.push_back({fromQt(p.printerName()), "CUPS", fromQt(p.printerName())});
     return out;
+}
+
+PrinterInfo SystemDefaultPrinter() {
+    if (!StartPlatform()) return {};
+    const QPrinterInfo p = QPrinterInfo::defaultPrinter();
+    if (p.isNull()) return {};
+    return {fromQt(p.printerName()), "CUPS", fromQt(p.printerName())};
 }
 
 }  // namespace taskora

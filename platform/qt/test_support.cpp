@@ -73,6 +73,20 @@ void sendTouch(WindowHandle w, QEvent::Type type, QEventPoint::State state, Poin
     QApplication::sendEvent(target, &e);
 }
 
+Qt::MouseButton qtButton(Button b) {
+    switch (b) {
+    case Button::Right: return Qt::RightButton;
+    case Button::Middle: return Qt::MiddleButton;
+    default: return Qt::LeftButton;
+    }
+}
+
+// The buttons a test holds down between MouseDown and MouseUp.
+Qt::MouseButtons& heldButtons() {
+    static Qt::MouseButtons held;
+    return held;
+}
+
 void sendMouse(WindowHandle w, QEvent::Type type, Point at, Qt::MouseButton b, unsigned modifiers) {
     QWidget* target = inputWidget(w);
     if (!target) return;
@@ -90,6 +104,7 @@ void StartTestPlatform() { StartPlatform(true); }
 void Reset() {
     Scripts() = ScriptState{};
     ForgetLastTap();
+    heldButtons() = Qt::NoButton;
     SetMainWindow(MainWindow());  // a main window that went in the test before ends no later loop
     for (WindowHandle h : LiveWindows())
         if (WindowImpl* impl = ImplOf(h)) impl->recording.reset();
@@ -129,9 +144,30 @@ void SendChars(WindowHandle w, const std::string& latin1Text) {
 }
 
 void Click(WindowHandle w, Point at, Button button, unsigned modifiers) {
-    Qt::MouseButton b = button == Button::Left ? Qt::LeftButton : Qt::RightButton;
+    Qt::MouseButton b = qtButton(button);
     sendMouse(w, QEvent::MouseButtonPress, at, b, modifiers);
     sendMouse(w, QEvent::MouseButtonRelease, at, b, modifiers);
+    RunUntilIdle();
+}
+
+void MouseDown(WindowHandle w, Point at, Button button) {
+    heldButtons() |= qtButton(button);
+    sendMouse(w, QEvent::MouseButtonPress, at, qtButton(button), kNone);
+    RunUntilIdle();
+}
+
+void MouseMove(WindowHandle w, Point at) {
+    QWidget* target = inputWidget(w);
+    if (!target) return;
+    QPointF local(at.x, at.y);
+    QMouseEvent e(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, heldButtons(), Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+    RunUntilIdle();
+}
+
+void MouseUp(WindowHandle w, Point at, Button button) {
+    heldButtons() &= ~Qt::MouseButtons(qtButton(button));
+    sendMouse(w, QEvent::MouseButtonRelease, at, qtButton(button), kNone);
     RunUntilIdle();
 }
 

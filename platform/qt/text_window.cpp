@@ -1,6 +1,7 @@
 // The plain text-file window: an edit control filling an MDI child.
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -13,6 +14,7 @@
 #include "platform/list_dialog.h"
 #include "platform/system.h"
 #include "platform/message_box.h"
+#include "platform/printer_setup.h"
 #include "platform/qt/internal.h"
 #include "platform/whole_file.h"
 #include "platform/text_window.h"
@@ -67,7 +69,11 @@ bool TextFileWindow::onCommand(int id) {
 int TextFileWindow::open(const std::string& path) {
     m_path = path;
     std::string text;
-    if (ReadFileBytes(path, text) != 1) return 0;
+    const int read = ReadFileBytes(path, text);
+    if (read != 1) {
+        if (read < 0) m_path.clear();
+        return read;
+    }
     setText(text);
     if (m_edit) m_edit->setModified(false);
     return 1;
@@ -143,16 +149,28 @@ int TextFileWindow::replaceAll(const std::string& from, const std::string& to) {
 int TextFileWindow::print(const std::string& pdfPath) {
     QPlainTextEdit* e = editorOf(m_edit);
     if (!e) return 0;
-    if (pdfPath.empty() && IsHeadless()) return 0;
+    PrinterInfo target = m_printer;
+    if (!pdfPath.empty()) target = {"PDF", "PDF", pdfPath};
     QPrinter printer;
-    if (!pdfPath.empty()) {
+    if (target.isPdf()) {
+        if (target.port.empty()) return 0;
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(ResolvePath(pdfPath)));
+        printer.setOutputFileName(QString::fromStdString(ResolvePath(target.port)));
+    } else if (!target.device.empty()) {
+        QPrinterInfo system = QPrinterInfo::printerInfo(toQt(target.device));
+        if (system.isNull()) system = QPrinterInfo::printerInfo(toQt(target.port));
+        if (system.isNull()) return 0;
+        printer.setPrinterName(system.printerName());
+    } else if (IsHeadless() || QPrinterInfo::defaultPrinter().isNull()) {
+        return 0;  // no printer of ours and none of the system's
     }
+    if (!printer.isValid()) return 0;
     printer.setDocName(toQt(GetWindowText(hwnd())));
     e->document()->print(&printer);
     return 1;
 }
+
+int TextFileWindow::setupPrinter() { return ChoosePrinter(hwnd(), m_printer); }
 
 std::string TextFileWindow::text() const { return m_edit ? m_edit->text() : std::string(); }
 

@@ -1,6 +1,7 @@
 // Window objects, their handles and the calls that act on a window by handle.
 #include <QApplication>
 #include <QCursor>
+#include <QFrame>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -60,6 +61,45 @@ QWidget* parentClient(Window* parent) {
     WindowImpl* impl = ImplOfObject(parent);
     if (impl->host) return impl->host;
     return impl->outer;
+}
+
+// The one-pixel black border of a child made with WS_BORDER; the client area inside it.
+class BorderFrame : public QFrame {
+public:
+    explicit BorderFrame(QWidget* parent) : QFrame(parent) {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        setPalette(p);
+    }
+    // Sets the client's size at once, shown or not, so the backing image follows.
+    void fitClient() {
+        for (QObject* child : children())
+            if (auto* w = qobject_cast<QWidget*>(child)) w->setGeometry(contentsRect());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        fitClient();
+    }
+};
+
+// A child window's host, inside a border when the style asks for one; yields what is
+// moved and shown.
+QWidget* makeChildHost(WindowImpl* impl, WindowHandle handle, QWidget* parent) {
+    if (!(impl->style & WS_BORDER)) {
+        impl->host = new HostWidget(handle, parent);
+        return impl->host;
+    }
+    auto* border = new BorderFrame(parent);
+    impl->host = new HostWidget(handle, border);
+    return border;
+}
+
+void fitBorderedClient(WindowImpl* impl) {
+    if (auto* border = dynamic_cast<BorderFrame*>(impl->outer.data())) border->fitClient();
 }
 
 void scheduleDelete(Window* w) {
@@ -234,15 +274,9 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
     } else if (QWidget* control = MakeControlWidget(this, parent ? parentClient(parent) : nullptr, m_handle, title)) {
         impl->outer = control;
         isChild = parent != nullptr;
-    } else if (parent && parentImpl->host) {
-        auto* host = new HostWidget(m_handle, parentImpl->host);
-        impl->outer = host;
-        impl->host = host;
-        isChild = true;
-    } else if (parent && parentImpl->outer) {
-        auto* host = new HostWidget(m_handle, parentImpl->outer);
-        impl->outer = host;
-        impl->host = host;
+    } else if (parent && (parentImpl->host || parentImpl->outer)) {
+        QWidget* inside = parentImpl->host ? static_cast<QWidget*>(parentImpl->host) : parentImpl->outer.data();
+        impl->outer = makeChildHost(impl.get(), m_handle, inside);
         isChild = true;
     } else {
         auto* host = new HostWidget(m_handle, nullptr);
@@ -255,6 +289,7 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
     if (impl->host) {
         impl->host->setProperty("taskoraWindow", m_handle);
         impl->host->setCursor(cursorFor(m_class.cursor));
+        if (!m_class.focusOnClick) impl->host->setFocusPolicy(Qt::NoFocus);
     }
     outer->setWindowTitle(toQt(title));
     if (m_class.icon == IDI_HAND) {
@@ -269,6 +304,7 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
     int w = width == CW_USEDEFAULT ? (isChild ? 100 : 400) : std::max(width, 0);
     int h = height == CW_USEDEFAULT ? (isChild ? 30 : 300) : std::max(height, 0);
     outer->resize(w, h);
+    fitBorderedClient(impl.get());
     m_impl = std::move(impl);
     if (!isChild) WatchOuterWidget(outer, m_handle);
     EnsureBacking(m_impl.get());
@@ -387,6 +423,7 @@ int MoveWindow(WindowHandle h, int x, int y, int width, int height, bool repaint
     if (!impl || !impl->outer) return 0;
     impl->outer->move(x, y);
     impl->outer->resize(std::max(width, 0), std::max(height, 0));
+    fitBorderedClient(impl);
     if (impl->host) EnsureBacking(impl);
     if (repaint) InvalidateRect(h, nullptr, true);
     return 1;

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -395,6 +397,170 @@ TEST_F(DefinitionReaderTest, ReadDefinitionListYieldsTheLastPass) {
         EXPECT_EQ(describe(list), c.expected) << c.contents.substr(0, 20);
         ReleaseChain(list);
         EXPECT_EQ(App().DefinitionRoot, nullptr);
+    }
+}
+
+// The reader as the rules say it, a character at a time with text buffers, picturing
+// each pass's list the way DescribeTree does. The real reader skips runs of blanks and line
+// ends, reads words four characters at a time and looks for zero bytes once per text; it
+// must make the same lists and set the same flags.
+class PlainReader {
+public:
+    PlainReader(const std::string& text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+    // Every pass's list pictured, and whether anything was malformed or cut.
+    std::vector<std::string> passes(bool* malformed) {
+        std::vector<std::string> lists;
+        while (!m_endOfText) lists.push_back(picture(readList()));
+        *malformed = m_error;
+        return lists;
+    }
+
+private:
+    struct Item {
+        std::string name, value;
+        std::vector<Item> children;
+    };
+
+    static bool isWord(unsigned char c) {
+        return c >= 127 || std::isalnum(c) || (c && std::strchr(" !#$%&'*+-./:;<>?@[\\]^_|~`", c) != nullptr);
+    }
+    std::string capped(std::string token) {
+        if (token.size() > kMaxTextLength) {
+            token.resize(kMaxTextLength);
+            m_error = true;
+        }
+        return token;
+    }
+    static std::string cutAtZero(const std::string& token) { return token.substr(0, token.find('\0')); }
+
+    std::vector<Item> readList() {
+        std::vector<Item> list;
+        std::string name, value;
+        bool valueMode = false;
+        auto make = [&] {
+            name = cutAtZero(name);
+            if (name.empty()) return;
+            value = cutAtZero(value);
+            list.push_back({name, value, {}});
+            name.clear();
+            value.clear();
+        };
+        auto take = [&](const std::string& token) {
+            if (valueMode) {
+                value = token;
+            } else {
+                value.clear();
+                name = token;
+            }
+        };
+        for (;;) {
+            if (m_p >= m_end) {
+                m_endOfText = true;
+                return list;
+            }
+            unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c < 32 || c == ',') {
+                make();
+                valueMode = false;
+                ++m_p;
+            } else if (c == ' ') {
+                ++m_p;
+            } else if (c == '=') {
+                value.clear();
+                valueMode = true;
+                ++m_p;
+            } else if (c == '"') {
+                const char* close = std::find(m_p + 1, m_end, '"');
+                std::string token(m_p + 1, close);
+                if (close == m_end) m_error = true;
+                m_p = close == m_end ? m_end : close + 1;
+                take(capped(token));
+            } else if (c == '{' || c == '(') {
+                make();
+                valueMode = false;
+                ++m_p;
+                if (list.empty() || m_nesting >= kMaxNesting) {
+                    m_error = true;
+                    continue;
+                }
+                ++m_nesting;
+                std::vector<Item> children = readList();
+                --m_nesting;
+                list.back().children = children;
+            } else if (c == '}' || c == ')') {
+                make();
+                ++m_p;
+                return list;
+            } else {
+                const char* start = m_p;
+                while (m_p < m_end && isWord(static_cast<unsigned char>(*m_p))) ++m_p;
+                std::string token(start, m_p);
+                while (!token.empty() && token.back() == ' ') token.pop_back();
+                take(capped(token));
+            }
+        }
+    }
+
+    static std::string picture(const std::vector<Item>& list) {
+        std::string text;
+        for (const Item& item : list) {
+            if (!text.empty()) text += ',';
+            text += item.name;
+            if (!item.value.empty()) text += '=' + item.value;
+            if (!item.children.empty()) text += '{' + picture(item.children) + '}';
+        }
+        return text;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    bool m_endOfText = false;
+    bool m_error = false;
+    int m_nesting = 0;
+};
+
+TEST_F(DefinitionReaderTest, SameListsAsTheReaderWrittenPlainly) {
+    // Texts drawn mostly from the characters that steer the reader, with runs of blanks
+    // and line ends, Latin-1 letters, zero bytes, and now and then a long word or value.
+    const std::string alphabet = std::string(" \t\r\n={}(),\"  \r\n") + "ab\xe4\xf6Z9._" + std::string(1, '\0');
+    std::mt19937 random(19870512);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = 1 + int(random() % 200); n > 0; --n) {
+            uint32_t roll = random() % 100;
+            if (roll < 3) text += std::string(1 + random() % 40, ' ');
+            else if (roll < 4) text += std::string(kMaxTextLength - 5 + random() % 10, 'w');
+            else text += alphabet[random() % alphabet.size()];
+        }
+        bool plainMalformed = false;
+        std::vector<std::string> expected = PlainReader(text).passes(&plainMalformed);
+        std::vector<std::string> got;
+        int clean = ForEachDefinitionPass(text.data(), text.size(), 0, [&](Node* list) {
+            got.push_back(describe(list));
+            ReleaseChain(list);
+        });
+        // The plain reader pictures empty passes too; the real one hands on only lists.
+        expected.erase(std::remove(expected.begin(), expected.end(), std::string()), expected.end());
+        if (got != expected || (clean == 0) != plainMalformed) {
+            // The texts can be long: show where they part.
+            std::string a, b;
+            auto shown = [](const std::vector<std::string>& lists) {
+                std::string out;
+                for (const std::string& list : lists) {
+                    for (unsigned char c : list) out += c < 32 ? "^" + std::to_string(c) : std::string(1, char(c));
+                    out += " | ";
+                }
+                return out;
+            };
+            a = shown(got);
+            b = shown(expected);
+            size_t at = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+            ADD_FAILURE() << "round " << round << ": the reader gives \"" << a.substr(at > 40 ? at - 40 : 0, 80)
+                          << "\", written plainly \"" << b.substr(at > 40 ? at - 40 : 0, 80) << "\"; malformed "
+                          << (clean == 0) << " against " << plainMalformed << "; text \"" << shown({text.substr(0, 300)}) << "\"";
+            break;
+        }
     }
 }
 

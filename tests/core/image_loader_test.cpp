@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/image_loader.h"
 #include "core/memory_manager.h"
 #include "core/type_descriptors.h"
 #include "tests/support/node_image_fixture.h"
@@ -137,6 +138,51 @@ TEST_F(ImageLoaderTest, LargeTreesRoundTripNodeForNode) {
         expectAllReleased();
     }
     EXPECT_GE(trees, 6);
+}
+
+// Atoms, nearly all a store holds, are built by a loop of their own; the fix-up the type
+// table makes for code 17 must give the same record, byte for byte but the pointers.
+TEST_F(ImageLoaderTest, AtomsAreBuiltAsTheTableBuildsThem) {
+    std::mt19937 rng(19990101);
+    int nodesLeft = 600;
+    Node* source = randomTree(rng, 0, nodesLeft);
+    Bytes bytes = image(source);
+    ReleaseChain(source);
+    ASSERT_LE(bytes.size(), kMaxImageSize);
+    ImageBuffer* fast = buffer(bytes);
+    ImageBuffer* table = buffer(bytes);
+    int status = -1;
+    Node* loaded = LoadImageChain(fast, kBanner, &status);
+    ASSERT_EQ(status, 1);
+    ImageLoader loader(*table, kBanner);
+    size_t atoms = 0;
+    std::vector<const Node*> work{loaded};
+    while (!work.empty()) {
+        const Node* n = work.back();
+        work.pop_back();
+        for (; n; n = n->next) {
+            const nodes::TypeLayout& layout = *nodes::LayoutOf(n->type);
+            for (int i = 0; i < layout.pairCount; ++i)
+                if (layout.pairs[i].kind == nodes::PairKind::kList)
+                    work.push_back(static_cast<const Node*>(nodes::PointerOf(n, layout.pairs[i])));
+            const Atom* a = NodeAs<Atom>(n);
+            if (!a) continue;
+            ++atoms;
+            const Atom* b = static_cast<const Atom*>(DescriptorOf(kTypeAtom)->fixUp(loader, a->imageOffset));
+            ASSERT_NE(b, nullptr);
+            Atom x = *a, y = *b;
+            // Pointers lie in different images and arenas: compare where they point.
+            EXPECT_EQ(x.value ? x.value - fast->bytes : -1, y.value ? y.value - table->bytes : -1);
+            x.value = y.value = nullptr;
+            x.next = y.next = nullptr;
+            x.children = y.children = nullptr;
+            EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "Atom at " << a->imageOffset;
+        }
+    }
+    EXPECT_GT(atoms, 100u);
+    ReleaseChain(loaded);
+    ReleaseImageBuffer(fast);
+    ReleaseImageBuffer(table);
 }
 
 // One Atom whose value text is the only thing after its record: texts of every length up

@@ -123,7 +123,8 @@ TEST_F(MemoryFaultTest, PacketBufferIsMadeWholeOrNotAtAll) {
 
 TEST_F(MemoryFaultTest, ImageLoadingRunningOutOfMemoryBuildsNothing) {
     Node* list = nullptr;
-    for (int i = 0; i < 1000; ++i) list = atom(1 + i % 7, "some value text", nullptr, list);
+    // Nodes more than one arena block holds (64,000 bytes of them), in an image below 64,000.
+    for (int i = 0; i < 1100; ++i) list = atom(1 + i % 7, "some value text", nullptr, list);
     MemoryImageSink sink;
     sink.bytes.assign(24, 'B');
     App().ImageCursor = 24;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -347,10 +348,20 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
         int allocatePercent;
         int steps;
         uint32_t smallLimit;
+        int batchPercent;    // of the release steps: several blocks released in one batch
+        int scratchPercent;  // of all steps: a 512-byte scratch buffer taken and given back
+        int prefill = 0;     // small blocks taken before the trace starts
     };
-    // Mixed sizes now and then a whole chunk; and small blocks only, which leaves many
-    // free fragments too small for the next request between the live ones.
-    const Profile profiles[] = {{"mixed", 55, 40000, 120}, {"fragments", 52, 60000, 100}};
+    // Mixed sizes now and then a whole chunk; small blocks only, which leaves many free
+    // fragments too small for the next request between the live ones; releases gathered
+    // in batches, as a tree is given back; and scratch buffers beside a live tree, which
+    // send the search round from the start of the list again and again.
+    const Profile profiles[] = {{"mixed", 55, 40000, 120, 0, 0},
+                                {"fragments", 52, 60000, 100, 0, 0},
+                                {"batches", 60, 40000, 120, 30, 0},
+                                {"scratch", 70, 40000, 100, 10, 40},
+                                {"scratch among fragments", 52, 60000, 100, 10, 30},
+                                {"scratch beside a changing tree", 50, 60000, 100, 0, 60, 8000}};
     for (const Profile& profile : profiles) {
         SCOPED_TRACE(profile.what);
         ResetMemoryManagerForTests();
@@ -362,19 +373,53 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
             uint32_t units;
         };
         std::vector<Live> live;
-        for (int step = 0; step < profile.steps; ++step) {
-            bool allocate = live.empty() || int(random() % 100) < profile.allocatePercent;
-            if (allocate) {
+        auto allocate = [&](uint32_t bytes, int step) {
+            void* block = Allocate(bytes, 1);
+            uint32_t ref = reference.allocate(bytes);
+            EXPECT_NE(block, nullptr);
+            FreeBlockInfo info = BlockInfo(block);
+            EXPECT_EQ((info.chunk << 16) | info.offset, ref) << "step " << step;
+            return Live{block, ref, info.units};
+        };
+        for (int i = 0; i < profile.prefill; ++i) live.push_back(allocate(1 + random() % profile.smallLimit, -1));
+        for (int step = 0; step < profile.steps && !HasFailure(); ++step) {
+            if (int(random() % 100) < profile.scratchPercent) {
+                // One to three at once, given back in any order.
+                std::vector<Live> scratch;
+                for (int n = 1 + int(random() % 3); n > 0; --n) scratch.push_back(allocate(kScratchSize, step));
+                std::shuffle(scratch.begin(), scratch.end(), random);
+                for (const Live& l : scratch) {
+                    Release(l.block);
+                    reference.release(l.ref, l.units);
+                }
+                continue;
+            }
+            bool allocateNow = live.empty() || int(random() % 100) < profile.allocatePercent;
+            if (allocateNow) {
                 uint32_t roll = random() % 1000;
                 uint32_t bytes = 1 + random() % profile.smallLimit;
                 if (profile.smallLimit > 100 && roll >= 900)
                     bytes = roll < 995 ? 1 + random() % 4000 : 1 + random() % kMaxAllocation;
-                void* block = Allocate(bytes, 1);
-                uint32_t ref = reference.allocate(bytes);
-                ASSERT_NE(block, nullptr);
-                FreeBlockInfo info = BlockInfo(block);
-                ASSERT_EQ((info.chunk << 16) | info.offset, ref) << "step " << step;
-                live.push_back({block, ref, info.units});
+                live.push_back(allocate(bytes, step));
+            } else if (int(random() % 100) < profile.batchPercent) {
+                // Released in a batch in any order, with a block asked twice, a null and a
+                // pointer into a block: the batch must do what the releases one by one do.
+                size_t count = std::min(live.size(), size_t(1 + random() % 40));
+                std::vector<Live> chosen;
+                for (size_t i = 0; i < count; ++i) {
+                    size_t at = random() % live.size();
+                    chosen.push_back(live[at]);
+                    live[at] = live.back();
+                    live.pop_back();
+                }
+                ReleaseBatch batch;
+                for (const Live& l : chosen) {
+                    Release(l.block);
+                    if (random() % 4 == 0) Release(l.block);
+                    if (random() % 8 == 0) Release(static_cast<char*>(l.block) + 16);
+                    reference.release(l.ref, l.units);
+                }
+                Release(nullptr);
             } else {
                 size_t i = random() % live.size();
                 Release(live[i].block);
@@ -393,6 +438,143 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
         EXPECT_EQ(FreeBlocks(), reference.blocks());
         for (const FreeBlockInfo& b : FreeBlocks()) EXPECT_EQ(b.units, kChunkUnits);
     }
+}
+
+// A scratch buffer given back leaves the rover at the end of the list, so the next search
+// starts from the beginning; the manager keeps that search's answer. Every change just
+// before or at the answer must be seen: the free block before it taken whole or joined by
+// a neighbour, the answer itself used up or joined from below.
+TEST_F(MemoryManagerTest, ScratchBuffersFollowChangesAroundTheFirstLargeBlock) {
+    ReferenceAllocator reference;
+    std::mt19937 random(19881231);
+    struct Live {
+        void* block;
+        uint32_t ref;
+        uint32_t units;
+    };
+    std::vector<Live> live;
+    auto allocate = [&](uint32_t bytes) {
+        void* block = Allocate(bytes, 1);
+        uint32_t ref = reference.allocate(bytes);
+        FreeBlockInfo info = BlockInfo(block);
+        EXPECT_EQ((info.chunk << 16) | info.offset, ref);
+        live.push_back({block, ref, info.units});
+    };
+    auto releaseWhere = [&](auto matches) {
+        for (size_t i = 0; i < live.size(); ++i)
+            if (matches(live[i])) {
+                Release(live[i].block);
+                reference.release(live[i].ref, live[i].units);
+                live[i] = live.back();
+                live.pop_back();
+                return;
+            }
+    };
+    auto scratchPair = [&] {
+        allocate(kScratchSize);
+        releaseWhere([&](const Live& l) { return l.block == live.back().block; });
+    };
+    // Several chunks of small blocks with holes, so that the first free block large enough
+    // for a scratch buffer has small ones before it.
+    for (int i = 0; i < 9000; ++i) allocate(1 + random() % 100);
+    for (int i = 0; i < 3000; ++i) releaseWhere([&, pick = random() % live.size(), n = size_t(0)](const Live&) mutable { return n++ == pick; });
+    const uint32_t scratchUnits = (kScratchSize + 15) / 16 + 2;
+    for (int round = 0; round < 4000 && !HasFailure(); ++round) {
+        scratchPair();
+        std::vector<FreeBlockInfo> blocks = reference.blocks();
+        uint32_t fit = 0, before = 0, fitUnits = 0, beforeUnits = 0;
+        for (const FreeBlockInfo& b : blocks) {
+            uint32_t ref = (b.chunk << 16) | b.offset;
+            if (b.units >= scratchUnits) {
+                fit = ref;
+                fitUnits = b.units;
+                break;
+            }
+            before = ref;
+            beforeUnits = b.units;
+        }
+        switch (random() % 6) {
+        case 0: releaseWhere([&](const Live& l) { return before && l.ref + l.units * 16 == before; }); break;
+        case 1: releaseWhere([&](const Live& l) { return before && l.ref == before + beforeUnits * 16; }); break;
+        case 2: releaseWhere([&](const Live& l) { return fit && l.ref + l.units * 16 == fit; }); break;
+        case 3: if (beforeUnits > 2) allocate((beforeUnits - 2) * 16); break;
+        case 4: if (fitUnits > 2 && fitUnits < 200) allocate((fitUnits - 2) * 16); break;
+        default: allocate(1 + random() % 600); break;
+        }
+        scratchPair();
+        if (round % 100 == 0) {
+            ASSERT_EQ(FreeBlocks(), reference.blocks()) << "round " << round;
+        }
+    }
+    for (const Live& l : live) Release(l.block);
+}
+
+TEST_F(MemoryManagerTest, AKeptAnswerWhoseBlockBeforeWasTakenIsNotUsed) {
+    // Chunk 1 from its start: F (2 free units), y1, h, y2, P (4 free units), a; chunk 2: b
+    // and the large free block B. Scratch buffers keep the answer "B, after P". Then h is
+    // given back (the rover stops on F) and a request of P's size takes P whole by a walk
+    // that never searches from the start. The kept answer must not be used after that:
+    // the rover would be left on P, a block given out, and the next request would get P
+    // a second time.
+    ReferenceAllocator reference;
+    std::vector<std::pair<void*, uint32_t>> blocks;
+    auto take = [&](uint32_t bytes) {
+        void* block = Allocate(bytes, 1);
+        uint32_t ref = reference.allocate(bytes);
+        FreeBlockInfo info = BlockInfo(block);
+        EXPECT_EQ((info.chunk << 16) | info.offset, ref) << bytes;
+        blocks.push_back({block, ref});
+        return blocks.size() - 1;
+    };
+    auto give = [&](size_t i) {
+        reference.release(blocks[i].second, BlockUnits(blocks[i].first));
+        Release(blocks[i].first);
+    };
+    take(kMaxAllocation - 15 * 16);  // a: leaves 15 units at the start of chunk 1
+    size_t p = take(32);             // 4 units
+    take(16);                        // y2
+    size_t h = take(16);
+    take(16);                        // y1; F is what is left
+    take(40000);                     // b, in chunk 2
+    give(p);
+    for (int i = 0; i < 2; ++i) give(take(kScratchSize));
+    give(h);
+    take(32);  // P, whole
+    give(take(kScratchSize));
+    size_t held = take(kScratchSize);
+    take(32);
+    give(held);
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+}
+
+TEST_F(MemoryManagerTest, ABatchSeesAllocationsAndInspectionsInTheirPlace) {
+    // An allocation inside a batch comes after the releases asked for before it, so it
+    // takes their memory exactly as without a batch; and a block released in the batch no
+    // longer shows as given out.
+    struct Outcome {
+        uintptr_t taken;
+        uint32_t unitsOfReleased;
+        std::vector<FreeBlockInfo> freeAfter;
+    };
+    auto run = [](bool batched) {
+        ResetMemoryManagerForTests();
+        char* a = static_cast<char*>(Allocate(100, 7));
+        char* b = static_cast<char*>(Allocate(100, 7));
+        if (batched) BeginReleaseBatch();
+        Release(a);
+        Outcome outcome{0, BlockUnits(a), {}};
+        Release(b);
+        char* c = static_cast<char*>(Allocate(200, 7));
+        outcome.taken = uintptr_t(c - a);
+        Release(c);
+        if (batched) EndReleaseBatch();
+        outcome.freeAfter = FreeBlocks();
+        return outcome;
+    };
+    Outcome plain = run(false), batched = run(true);
+    EXPECT_EQ(batched.taken, plain.taken);
+    EXPECT_EQ(batched.unitsOfReleased, 0u);
+    EXPECT_EQ(batched.freeAfter, plain.freeAfter);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "core/app_context.h"
@@ -104,6 +105,31 @@ TEST_F(NameTableTest, ManyNamesKeepTheirNumbers) {
         EXPECT_EQ(std::string(NameOf(i + 1)), name);
     }
     EXPECT_EQ(NameCount(), NameId(count));
+}
+
+// Names are hashed and compared a word at a time: names that differ in one byte at any
+// place, of every length a word read can end in, and names given by length inside a longer
+// text must each keep their own number, the one a plain map of texts gives.
+TEST_F(NameTableTest, NamesThatDifferInOneByteAnywhereAreDistinct) {
+    std::map<std::string, NameId> plain;
+    auto expectNumber = [&](const std::string& name) {
+        auto [it, fresh] = plain.emplace(name, NameId(plain.size() + 1));
+        std::string longer = name + "tail that is not part of the name";
+        EXPECT_EQ(Intern(longer.data(), name.size()), it->second) << name;
+        EXPECT_EQ(Intern(name.c_str()), it->second) << name;
+    };
+    for (size_t length = 1; length <= 20; ++length) {
+        std::string base(length, 'a');
+        expectNumber(base);
+        for (size_t at = 0; at < length; ++at)
+            for (char c : {'b', '\xe4', ' '}) {
+                std::string name = base;
+                name[at] = c;
+                expectNumber(name);
+            }
+    }
+    EXPECT_EQ(NameCount(), NameId(plain.size()));
+    for (const auto& [name, number] : plain) EXPECT_EQ(std::string(NameOf(number)), name);
 }
 
 }  // namespace

@@ -123,6 +123,32 @@ TEST_F(ServerTest, TheHeaderDecidesEvenWhenTheFirst512BytesEndInsideAValue) {
     EXPECT_EQ(pick(), "") << "a header that does not close within 512 bytes is not taken";
 }
 
+// A tick reads each waiting head with one open, one read and one close, and the listing
+// tells regular files without asking the file system about each: messages with Finnish
+// letters in their names and messages reached by a link are read as before, links to a
+// directory or to nothing are passed over, and a message gone before its head is read is
+// logged as the file layer logs a failed open.
+TEST_F(ServerTest, EveryWaitingMessageIsReadAsTheFileLayerReadsIt) {
+    namespace fs = std::filesystem;
+    message("hätä", "palvelin", 5, 10);  // named in UTF-8 on disk, as the desktop names files
+    fs::create_directory(m_dir + "/muualla");
+    writeFile("muualla/kaukana", ToLatin1("viesti {\r\n vastaanottaja = palvelin\r\n prioriteetti = 9\r\n}\r\n"));
+    fs::create_symlink(m_dir + "/muualla/kaukana", m_dir + "/inbox/linkki");
+    fs::create_directory_symlink(m_dir + "/muualla", m_dir + "/inbox/kansio");
+    fs::create_symlink(m_dir + "/ei-ole", m_dir + "/inbox/tyhja");
+    EXPECT_EQ(pick(), "linkki");
+    fs::remove(m_dir + "/inbox/linkki");
+    EXPECT_EQ(pick(), ToLatin1("hätä"));
+
+    Node* listed = DropLockedFiles(ListDirectory(nullptr, "inbox"));
+    int entries = 0;
+    for (Node* entry = listed; entry; entry = entry->next) ++entries;
+    EXPECT_EQ(entries, 1) << "the links to a directory and to nothing are not listed";
+    fs::remove(fs::u8path(m_dir + "/inbox/hätä"));
+    EXPECT_EQ(PickNextMessage(listed, "palvelin"), nullptr);
+    EXPECT_NE(readFile("log.txt").find(ToLatin1("You can't open file inbox\\hätä\r")), std::string::npos);
+}
+
 TEST_F(ServerTest, AQuestionSendsAFreeRecordAndChecksItOut) {
     load("asiakas { henkilötunnus = 010101-123A, etunimi = Maija }");
     message("q", "palvelin", 1, 10, "kysymys {\r\n henkilötunnus = 010101-123A\r\n kysyjä = asema1\r\n}\r\n");

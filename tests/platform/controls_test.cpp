@@ -120,6 +120,10 @@ TEST_F(ControlsTest, AnEditControlHoldsNoMoreThanItsLimit) {
         // What the program sets keeps to the limit too.
         edit->setText("0123456789");
         EXPECT_EQ(edit->text(), c.limit > 0 ? std::string("0123456789").substr(0, c.limit) : "0123456789");
+        // And so does what it inserts in place of the selection.
+        edit->setText("");
+        edit->replaceSelection("0123456789");
+        EXPECT_EQ(edit->text(), c.limit > 0 ? std::string("0123456789").substr(0, c.limit) : "0123456789");
         DestroyWindow(edit->hwnd());
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "platform/dc.h"
 #include "platform/gdi.h"
@@ -135,6 +137,70 @@ TEST_F(DrawingTest, LinesLeaveTheirEndPixelAndDottedPensDrawDots) {
             EXPECT_EQ(inked, 100);
         }
         DestroyWindow(w->hwnd());
+    }
+}
+
+// PolyDraw draws a figure of many pieces at once, the solid one-pixel pen straight into
+// the image; it must light and record exactly what the same moves and lines drawn one by
+// one light and record, whatever the pen, the raster operation, the clip and the origin,
+// also for lines that leave the window or have no length.
+TEST_F(DrawingTest, PolyDrawDrawsAndRecordsWhatMovesAndLinesDo) {
+    struct Case {
+        const char* what;
+        std::function<void(DeviceContext&)> setUp;
+    };
+    const Case cases[] = {
+        {"solid pen", [](DeviceContext& d) { d.SelectPen(CreatePen(PS_SOLID, 1, RGB(200, 30, 40))); }},
+        {"clipped, origin moved", [](DeviceContext& d) {
+             d.SelectPen(CreatePen(PS_SOLID, 0, RGB(0, 0, 255)));
+             d.IntersectClipRect(20, 10, 150, 90);
+             d.SetViewportOrg(7, -5);
+         }},
+        {"black raster operation", [](DeviceContext& d) { d.SetROP2(R2_BLACK); }},
+        {"dotted pen", [](DeviceContext& d) { d.SelectPen(CreatePen(PS_DOT, 1, RGB(0, 128, 0))); }},
+        {"wide pen", [](DeviceContext& d) { d.SelectPen(CreatePen(PS_SOLID, 3, RGB(90, 90, 0))); }},
+        {"xor pen", [](DeviceContext& d) { d.SetROP2(R2_XORPEN); }},
+    };
+    std::mt19937 random(20261224);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Point> points;
+        std::vector<uint8_t> types;
+        for (int i = 0; i < 400; ++i) {
+            points.push_back({int(random() % 240) - 20, int(random() % 170) - 20});
+            types.push_back(random() % 3 == 0 ? PT_MOVETO : random() % 20 == 0 ? uint8_t(4) : PT_LINETO);
+            if (random() % 10 == 0) {  // a line of no length
+                points.push_back(points.back());
+                types.push_back(PT_LINETO);
+            }
+        }
+        Window* once = openWhiteWindow(200, 130);
+        Window* oneByOne = openWhiteWindow(200, 130);
+        DrawRecording& onceRecord = StartRecording(once->hwnd());
+        DrawRecording& oneByOneRecord = StartRecording(oneByOne->hwnd());
+        auto a = GetDC(once->hwnd());
+        auto b = GetDC(oneByOne->hwnd());
+        c.setUp(*a);
+        c.setUp(*b);
+        a->PolyDraw(points.data(), types.data(), int(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (types[i] == PT_MOVETO) b->MoveTo(points[i].x, points[i].y);
+            else if (types[i] == PT_LINETO) b->LineTo(points[i].x, points[i].y);
+        }
+        EXPECT_EQ(a->GetCurrentPosition(), b->GetCurrentPosition());
+        EXPECT_TRUE(WindowImage(once->hwnd()) == WindowImage(oneByOne->hwnd()));
+        auto lines = onceRecord.ofKind(DrawRecord::Line), expected = oneByOneRecord.ofKind(DrawRecord::Line);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].from, expected[i].from) << i;
+            EXPECT_EQ(lines[i].to, expected[i].to) << i;
+            EXPECT_EQ(lines[i].rect, expected[i].rect) << i;
+            EXPECT_EQ(lines[i].clip, expected[i].clip) << i;
+        }
+        a.reset();
+        b.reset();
+        DestroyWindow(once->hwnd());
+        DestroyWindow(oneByOne->hwnd());
     }
 }
 

@@ -67,6 +67,22 @@ TEST_F(PrinterTest, APdfJobPrintsEveryPageAtPrinterResolution) {
     EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
 }
 
+TEST_F(PrinterTest, APageInMemoryHasThePrintersCapabilities) {
+    Bitmap page(1200, 1650);
+    std::unique_ptr<DeviceContext> dc = CreatePageDC(page, 150, 300);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(dc->GetDeviceCaps(HORZRES), 1200);
+    EXPECT_EQ(dc->GetDeviceCaps(VERTRES), 1650);
+    EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 150);
+    EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSY), 300);
+    dc->FillRect({10, 10, 20, 20}, CreateSolidBrush(RGB(0, 0, 255)));
+    EXPECT_EQ(page.pixel(15, 15), RGB(0, 0, 255));
+    Bitmap empty;
+    EXPECT_EQ(CreatePageDC(empty, 150, 150), nullptr);
+    EXPECT_EQ(CreatePageDC(page, 0, 150), nullptr);
+}
+
 TEST_F(PrinterTest, NoPrinterStartsNoJob) {
     EXPECT_EQ(PrintJob::Start(PrinterInfo{}, "x"), nullptr);
     EXPECT_EQ(PrintJob::Start(ParsePrinterEntry("Ei ole,XYZ,LPT9:"), "x"), nullptr);
@@ -75,6 +91,8 @@ TEST_F(PrinterTest, NoPrinterStartsNoJob) {
     ASSERT_NE(aborted, nullptr);
     aborted->AbortDoc();
     EXPECT_LT(aborted->EndDoc(), 0);
+    // An abandoned job leaves no file behind that looks printed.
+    EXPECT_FALSE(Exists(dir() + "/pois.pdf"));
 }
 
 }  // namespace

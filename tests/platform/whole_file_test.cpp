@@ -49,7 +49,10 @@ TEST_F(WholeFileTest, ReadersRefuseADirectoryInsteadOfTakingItAsAnEmptyFile) {
     EXPECT_FALSE(exists("kohde.txt"));
     auto* w = new TextFileWindow;
     ASSERT_EQ(w->create(nullptr, "Teksti", 0, 0, 300, 200), 1);
-    EXPECT_EQ(w->open(path("kansio")), 0);
+    EXPECT_EQ(w->open(path("kansio")), -1);
+    EXPECT_EQ(w->path(), "") << "a save asks for a name instead of writing over what it could not read";
+    EXPECT_EQ(w->open(path("uusi.txt")), 0) << "no such file: a new one";
+    EXPECT_EQ(w->path(), path("uusi.txt"));
 }
 
 TEST_F(WholeFileTest, AWriteThatFailsKeepsTheOldFile) {

@@ -421,17 +421,19 @@ TEST_F(DispoWindowTest, MessagesFromListsMenusAndHelp) {
             if (--position == 0) return n;
         return nullptr;
     };
-    ShellHooks().groupMenu = [](WindowHandle, WindowHandle owner, Node*) -> WindowHandle {
-        seen.push_back(owner ? "menu owned" : "menu");
-        return kNoWindow;
-    };
     ShellHooks().runGroupSummary = [](Node* group) { seen.push_back(std::string("summary ") + ValueIn(group, "nimi")); };
     DispoWindow* w = open("viestit");
     test::SendKey(w->hwnd(), VK_F1);
     test::SendKey(w->hwnd(), VK_RETURN);
-    SendMessage(w->hwnd(), kChosenGroup, 2);
+    // The group menu: the choice list titled "Menu", whose pick comes back as kChosenGroup.
+    const WindowHandle menu = FindWindow("MenuClass", "Menu");
+    ASSERT_NE(menu, kNoWindow);
+    test::SendKey(menu, VK_DOWN);
+    test::SendKey(menu, VK_DOWN);
+    test::SendKey(menu, VK_RETURN);
+    EXPECT_FALSE(IsWindow(menu));
     SendMessage(w->hwnd(), kChosenGroup, 5);  // no such group: nothing
-    EXPECT_EQ(seen, (std::vector<std::string>{"menu owned", "summary B"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"summary B"}));
     EXPECT_EQ(OpenHelpPages(m_frame->hwnd()), (std::vector<std::string>{"Help|doc\\dispo.txt"}));
     EXPECT_EQ(w->chosenGroup(), w->groupList()->next);
     w->setGroupList(nullptr);  // the tree's own blocks, not a list of the window's (no release hook here)

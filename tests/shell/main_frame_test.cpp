@@ -277,13 +277,9 @@ TEST_F(MainFrameTest, FrameCommands) {
     test::SendCommand(f->hwnd(), kCmdPrintHelp);
     EXPECT_EQ(OpenHelpPages(f->hwnd()),
               (std::vector<std::string>{"COPYRIGHT|doc\\right.txt", "PRINT HELP|doc\\print.txt"}));
-    static std::string textTitle;
-    ShellHooks().textWindow = [](WindowHandle, const char* title, const char*) -> WindowHandle {
-        textTitle = title;
-        return kNoWindow;
-    };
     test::SendCommand(f->hwnd(), CM_FILENEW);
-    EXPECT_EQ(textTitle, FormatMessageText(1032, {1}));
+    EXPECT_NE(childOfClass(f, "TextFileWindow"), kNoWindow);
+    EXPECT_EQ(GetWindowText(childOfClass(f, "TextFileWindow")), FormatMessageText(1032, {1}));
     EXPECT_EQ(f->nextTextWindowNumber(), 2);
 }
 

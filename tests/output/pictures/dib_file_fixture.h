@@ -18,8 +18,8 @@ struct DibFile {
     uint16_t bits = 8;
     uint32_t infoSize = 40;
     uint32_t compression = 0;
-    std::vector<Color> palette;          // the first entries of the table; the rest black
-    std::vector<std::vector<int>> rows;  // colour indices, top row first; missing ones 0
+    std::vector<Color> palette = {};     // the first entries of the table; the rest black
+    std::vector<std::vector<int>> rows = {};  // colour indices, top row first; missing ones 0
     uint32_t bitsOffset = 0;             // what the file header claims (0: the true offset)
     size_t cut = 0;                      // bytes dropped from the end
     size_t extra = 0;                    // bytes added after the rows

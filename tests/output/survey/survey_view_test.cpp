@@ -143,7 +143,7 @@ TEST_F(SurveyViewTest, LayoutMarksVisiblePointsAndJoinsLines) {
     m_points = makePoints({{10, 20, 0, 1}, {30, 40, 10, 1}, {200, 40, 0, 1}, {50, 50, 0, 1}, {100, 50, 0, 0}});
     MapView view;
     view.bounds = bounds(0, 100, 0, 100);
-    std::vector<MapStroke> strokes = layoutMapPoints(view, m_points, 100, 100);
+    std::vector<MapStroke> strokes = MapStrokesOf(layoutMapPoints(view, m_points, 100, 100));
     const std::vector<MapStroke> expected = {
         // first point: no line before it; square
         {false, {8, 77}}, {true, {12, 77}}, {true, {12, 81}}, {true, {8, 81}}, {true, {8, 77}},

@@ -78,8 +78,12 @@ TEST_F(HelpDocumentTest, AFileThatCannotBeShownIsLeftAsItIs) {
         SetWholeReadFault(0);
         EXPECT_EQ(source, HelpSource::kDefaultInMemory);
         EXPECT_EQ(textsOf(document), kDefaultTexts);
-        if (c.content) EXPECT_EQ(readFile("doc/apu.txt"), c.content);
-        if (!c.content && !c.directory) EXPECT_FALSE(exists("doc"));
+        if (c.content) {
+            EXPECT_EQ(readFile("doc/apu.txt"), c.content);
+        }
+        if (!c.content && !c.directory) {
+            EXPECT_FALSE(exists("doc"));
+        }
         EXPECT_FALSE(exists("doc/apu.ERR")) << "nothing half-written is left beside it";
         ReleaseChain(document);
     }

@@ -223,7 +223,9 @@ TEST_F(HelpLayoutTest, EveryKeyOfTheTable) {
     for (const Case& c : cases) {
         const HelpKeyEffect e = HelpKey(c.key, 10, 77, 400);
         EXPECT_EQ(e.close, c.close) << c.key;
-        if (!c.close) EXPECT_EQ(e.position, c.position) << c.key;
+        if (!c.close) {
+            EXPECT_EQ(e.position, c.position) << c.key;
+        }
     }
 }
 
