@@ -10,8 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/window_handle.h"
+#include "platform/printer.h"
 
 namespace taskora {
 
@@ -51,6 +54,14 @@ struct ShellHookTable {
 
     // Prints the whole screen (F7 in a disposition).
     void (*printScreen)(WindowHandle window) = nullptr;
+    // The printer set-up dialog over parent, printer (empty: the current one) chosen in it;
+    // OK makes the chosen one *printer. 1 for OK.
+    int (*printerSetup)(WindowHandle parent, PrinterInfo& printer) = nullptr;
+    // A print run of pageCount pages titled title on printer (empty: the current one), with
+    // the abort dialog and the Print Error box: drawPage draws page n (from 1) on the page's
+    // context. 1 when printed.
+    int (*printPages)(WindowHandle parent, const PrinterInfo& printer, const std::string& title, int pageCount,
+                      const std::function<void(DeviceContext& dc, int page)>& drawPage) = nullptr;
 
     // --- work of other parts ---
     // Saves and loads a customer record's detail file (the make-current rule).

@@ -51,8 +51,7 @@ int SendQuestionnaireAnswers(Node* answers) {
     return ShellHooks().sendAnswers(answers, recipient, "viesti");
 }
 
-QuestionnaireWindow::QuestionnaireWindow()
-    : Window(questionnaireClass()), m_logic(windowSeams()), m_printer(QuestionnairePrinter()) {}
+QuestionnaireWindow::QuestionnaireWindow() : Window(questionnaireClass()), m_logic(windowSeams()) {}
 
 WindowHandle QuestionnaireWindow::frame() const {
     Window* w = parent();
@@ -210,20 +209,26 @@ void QuestionnaireWindow::printShown(const char* title) {
     PrintScreens(hwnd(), m_printer, title, {m_logic.show(false)});
 }
 
+// The paper set goes as the pages of one job, so that a PDF file holds every screen.
 void QuestionnaireWindow::printPaperSet() {
     Mole* set = TopGroup("paperituloste");
     Node* first = set ? AtomsOf(set) : nullptr;
     Atom* block = first ? NodeAs<Atom>(first) : nullptr;
+    std::vector<Questionnaire::Shown> pages;
     for (Node* child = block ? block->children : nullptr; child; child = child->next) {
         Atom* item = NodeAs<Atom>(child);
         if (!item || !item->value) continue;
         m_logic.queue().clear();
         m_logic.queue().push(item->value, item->value);
-        PrintScreens(hwnd(), m_printer, kQuestionnairePrintTitle, {m_logic.show(false)});
+        const Questionnaire::Shown page = m_logic.show(false);
+        if (page.screen) pages.push_back(page);
     }
+    PrintScreens(hwnd(), m_printer, kQuestionnairePrintTitle, pages);
 }
 
-void QuestionnaireWindow::printerSetup() { ChooseQuestionnairePrinter(hwnd(), m_printer); }
+void QuestionnaireWindow::printerSetup() {
+    if (ShellHooks().printerSetup) ShellHooks().printerSetup(hwnd(), m_printer);
+}
 
 WindowHandle OpenQuestionnaire(WindowHandle frame) {
     auto* window = new QuestionnaireWindow();

@@ -38,6 +38,7 @@ public:
     Questionnaire& logic() { return m_logic; }
     // The scales of the last paint.
     const Scales& scales() const { return m_scales; }
+    // The printer chosen in the set-up (empty: the current one).
     const PrinterInfo& printer() const { return m_printer; }
 
 private:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "messaging/merge_duplicates.h"
 #include "messaging/server.h"
 #include "platform/mdi.h"
+#include "platform/profile.h"
 #include "platform/messages.h"
 #include "platform/test_support.h"
 #include "shell/environ_names.h"
@@ -311,6 +313,37 @@ TEST_F(PenEditionTest, TheBodyFiguresAreDrawnOnThePainDrawing) {
     DrawRecording& drawn = test::StartRecording(m_window);
     paint();
     EXPECT_EQ(drawn.ofKind(DrawRecord::BitmapBlt).size(), 2u);
+}
+
+// The pages of a PDF file Qt wrote; 0 when it is none.
+int pdfPages(const std::string& pdf) {
+    std::smatch m;
+    if (pdf.compare(0, 5, "%PDF-") != 0 || !std::regex_search(pdf, m, std::regex("/Count ([0-9]+)"))) return 0;
+    return std::stoi(m[1]);
+}
+
+TEST_F(PenEditionTest, F7PrintsTheScreenAndF5ThePaperSetAndStartsAgain) {
+    const char* before = std::getenv("TASKORA_PROFILE");
+    const std::string kept = before ? before : "";
+    ::setenv("TASKORA_PROFILE", path("win.ini").c_str(), 1);
+    ReloadUserProfile();
+    UserProfile().set("windows", "device", "PDF,PDF," + path("ruutu.pdf"));
+    paint();
+    key("JATKA");
+    test::SendKey(m_window, VK_F7);
+    EXPECT_EQ(pdfPages(test::ReadBytes(path("ruutu.pdf"))), 1);
+    EXPECT_EQ(head(), "tunnus");  // printing moves nothing
+    UserProfile().set("windows", "device", "PDF,PDF," + path("paperit.pdf"));
+    test::SendKey(m_window, VK_F5);
+    Node* set = AtomsOf(TopGroup("paperituloste"));
+    int screens = 0;
+    for (Node* item = NodeAs<Atom>(set)->children; item; item = item->next) ++screens;
+    EXPECT_EQ(pdfPages(test::ReadBytes(path("paperit.pdf"))), screens);
+    EXPECT_EQ(screens, 17);
+    EXPECT_EQ(head(), "startup");
+    if (before) ::setenv("TASKORA_PROFILE", kept.c_str(), 1);
+    else ::unsetenv("TASKORA_PROFILE");
+    ReloadUserProfile();
 }
 
 }  // namespace

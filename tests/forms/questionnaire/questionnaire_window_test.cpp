@@ -10,7 +10,6 @@
 #include "core/app_context.h"
 #include "core/latin1.h"
 #include "core/tree_queries.h"
-#include "forms/questionnaire/questionnaire_print.h"
 #include "forms/questionnaire/screen_areas.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
@@ -265,19 +264,6 @@ TEST_F(QuestionnaireWindowTest, AnswersNotSentKeepTheWindowUnlessTheUserLetsThem
     CloseWindow(handle);
     test::RunUntilIdle();
     EXPECT_FALSE(IsWindow(handle));
-}
-
-TEST_F(QuestionnaireWindowTest, PrintsTheScreenOnThePrinterChosenInTheSetUp) {
-    QuestionnaireWindow* w = open(kScreens);
-    repaint(w);
-    // The set-up offers the PDF file last.
-    test::ScriptListChoice(static_cast<int>(QuestionnairePrinters().size()) - 1);
-    test::SendKey(w->hwnd(), VK_F8);
-    ASSERT_EQ(w->printer().port, "kysely.pdf");
-    test::SendKey(w->hwnd(), VK_F7);
-    ASSERT_TRUE(exists("kysely.pdf"));
-    EXPECT_GT(readFile("kysely.pdf").size(), 100u);
-    EXPECT_EQ(readFile("kysely.pdf").compare(0, 5, "%PDF-"), 0);
 }
 
 }  // namespace
