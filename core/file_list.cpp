@@ -55,11 +55,10 @@ Node* ListDirectory(Node* list, const char* directory) {
     while (dirent* found = ::readdir(dir)) {
         if (found->d_name[0] == '.') continue;
         if (std::strchr(found->d_name, '\\')) continue;  // would read back as a path
-        // The listing itself tells a regular file; only a link, or a file system that does
-        // not say, costs a look at the file.
+        // The listing's own type spares a lookup per file, a round trip on a network share.
         if (found->d_type != DT_REG) {
             struct stat info;
-            if (found->d_type != DT_LNK && found->d_type != DT_UNKNOWN) continue;
+            if (found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) continue;
             if (::fstatat(dirFd, found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
         }
         std::string name = LatinPath(found->d_name);

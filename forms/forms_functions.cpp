@@ -6,6 +6,7 @@
 #include "core/latin1.h"
 #include "core/node.h"
 #include "forms/calendar/calendar_window.h"
+#include "forms/lists/list_opening.h"
 #include "forms/questionnaire/questionnaire_window.h"
 #include "forms/records/customer_records.h"
 #include "forms/scoring/scoring.h"
@@ -39,6 +40,7 @@ void loadRecordDetails(Node* record) {
 
 void RegisterFormsFunctions() {
     ShellHookTable& hooks = ShellHooks();
+    hooks.listWindow = &OpenListWindow;
     hooks.saveRecordDetails = [](Node* record) { SaveDetail(record); };
     hooks.loadRecordDetails = &loadRecordDetails;
     hooks.recordSummary = &PatientSummary;

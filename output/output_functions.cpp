@@ -1,11 +1,13 @@
 #include "output/output_functions.h"
 
+#include "output/link/comm_window.h"
 #include "output/link/modem_window.h"
 #include "output/nc/nc_window.h"
 #include "output/pictures/picture_hooks.h"
 #include "output/print/phase_window.h"
 #include "output/print/printing.h"
 #include "output/print/screen_print.h"
+#include "output/survey/map_window.h"
 #include "output/survey/survey_entries.h"
 #include "shell/shell_hooks.h"
 
@@ -33,6 +35,8 @@ void RegisterOutputFunctions() {
         Printer p = printer.device.empty() ? Printer() : Printer(printer);
         return p.print(parent, printout);
     };
+    RegisterCommWindow();
+    RegisterMapWindow();
 }
 
 }  // namespace taskora

@@ -53,6 +53,15 @@ Menu phaseMenu() {
     })});
 }
 
+// The list window's pop-up: its key buttons' actions (the commands are the buttons' numbers).
+Menu listPopupMenu() {
+    return Menu({popup("Lista", {
+        item("Muuta\tF2", 12), item("Uusi\tIns", 13), item("Tuhoa\tDel", 14), separator(),
+        item("Hae\tF5", 15), item("Lajittele\tF6", 16), separator(), item("Apua\tF1", 17),
+        item("Lopeta\tEsc", 11),
+    })});
+}
+
 // The modem window's menu.
 Menu modemMenu() {
     return Menu({popup("Modeemi", {
@@ -83,6 +92,7 @@ void AddProgramMenus(ResourceTable& table) {
     table.menus.push_back({"DATEMENU", dateMenu()});
     table.menus.push_back({"IDIAMIN", printPageMenu()});
     table.menus.push_back({"LISTAMENU", phaseMenu()});
+    table.menus.push_back({"LISTA1MENU", listPopupMenu()});
     table.menus.push_back({"MODEMMENU", modemMenu()});
     table.accelerators.push_back({"FILECOMMANDS", {
         {FVIRTKEY | FSHIFT, VK_DELETE, CM_EDITCUT},

@@ -12,6 +12,7 @@ packages=(
   lftp python3-pyftpdlib
   cups-daemon cups-client poppler-utils
   jq
+  openssh-server openssh-client sshfs fuse3
 )
 
 sudo_cmd=()

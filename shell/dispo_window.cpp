@@ -323,7 +323,8 @@ DispoWindow* OpenDisposition(Window* parent, const std::string& title, Node* dat
     auto* window = new DispoWindow(data, name);
     if (record) MakeRecordCurrent(record);
     else GiveUpCurrentRecord();
-    App().MapWindowHandle = 0;
+    // MapWindowHandle stays: an open map keeps its live points and refits; only the window
+    // that opens or closes a map changes it.
     InvalidateInfoWindow();
     if (Atom* disp = window->disposition()) {
         window->m_textSizeMm = textSizeOf(disp);

@@ -30,6 +30,11 @@ struct ShellHookTable {
                                Node* dataMole, bool choosing) = nullptr;
     // A query form on a list definition block, on record (null: without a record).
     WindowHandle (*queryWindow)(WindowHandle frame, const char* title, Node* listDefinition, Node* record) = nullptr;
+    // The same opened from a list window: a new record (record null) joins group, the list
+    // window is repainted once it has, and the disposition window opened with the form
+    // (kNoWindow: none) closes with it. Lists fall back on queryWindow while this is empty.
+    WindowHandle (*listQueryWindow)(WindowHandle frame, const char* title, Node* listDefinition, Node* record,
+                                    Node* group, WindowHandle list, WindowHandle disposition) = nullptr;
     WindowHandle (*bitmapWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
     // A print page window on page, its data block and (group summaries) the chosen group.
     WindowHandle (*printPageWindow)(WindowHandle frame, const char* title, const char* page, Node* data,

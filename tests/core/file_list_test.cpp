@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 namespace taskora {
 namespace {
@@ -69,6 +72,32 @@ TEST_F(MessageFilesTest, ListingSkipsHiddenNamesAndDirectoriesAndKeepsWhatWasThe
     }
     EXPECT_EQ(ListDirectory(nullptr, "missing"), nullptr);
     EXPECT_EQ(ListDirectory(nullptr, ""), nullptr);
+}
+
+// The listing takes the file type the directory gives and looks only links up, so what a
+// link points at decides, as for a file itself.
+TEST_F(MessageFilesTest, OnlyRegularFilesAreListedWhateverLeadsToThem) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& at)> make;
+        bool listed;
+    } cases[] = {
+        {"a file", [&](const std::string& at) { writeFile(at, "x"); }, true},
+        {"a link to a file", [&](const std::string& at) { std::filesystem::create_symlink(path("target"), path(at)); }, true},
+        {"a link to a directory", [&](const std::string& at) { std::filesystem::create_directory_symlink(path("d/sub"), path(at)); }, false},
+        {"a link to nothing", [&](const std::string& at) { std::filesystem::create_symlink(path("none"), path(at)); }, false},
+        {"a FIFO", [&](const std::string& at) { ASSERT_EQ(::mkfifo(path(at).c_str(), 0600), 0); }, false},
+    };
+    writeFile("target", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("d"));
+        makeDir("d/sub");
+        c.make("d/m");
+        Node* list = ListDirectory(nullptr, "d");
+        EXPECT_EQ(pathsOf(list), c.listed ? std::vector<std::string>{"d\\m"} : std::vector<std::string>{});
+        ReleaseFileList(list);
+    }
 }
 
 TEST_F(MessageFilesTest, LoadDirectoryReadsEveryReadableFileAndKeepsThem) {
