@@ -52,6 +52,10 @@ struct ShellHookTable {
     // The Info window that shows the current record. The frame keeps it in AppContext
     // InfoWindow; the window clears that field when it is destroyed.
     WindowHandle (*infoWindow)(WindowHandle frame) = nullptr;
+    // The login on the user-name form, which the frame's set-up waits for: nothing else
+    // opens and the link duties stay off until it yields. 1: go on; 0: the program ends.
+    // Empty: the form opens as a query window of "käyttäjätunnus#lista" and nothing waits.
+    int (*login)(WindowHandle frame) = nullptr;
     // The survey map window ("Kartta") and the NC program window ("NC-ohjelma", mode 1: y
     // axis up, 4: down).
     WindowHandle (*mapWindow)(WindowHandle frame, const char* title) = nullptr;

@@ -3,7 +3,6 @@
 #include "core/app_context.h"
 #include "output/survey/job_file.h"
 #include "output/survey/survey_points.h"
-#include "platform/caret.h"
 #include "platform/serial_port.h"
 #include "shell/shell_hooks.h"
 
@@ -48,15 +47,12 @@ bool CommWindow::onDestroy() {
 void CommWindow::paint(DeviceContext&, const Rect&) { m_terminal.repainted(); }
 
 bool CommWindow::onFocusGained() {
-    CreateCaret(hwnd(), kTerminalCaretWidth, kTerminalCaretHeight);
-    SetCaretPos(m_terminal.pen().x, m_terminal.pen().y);
-    ShowCaret(hwnd());
+    m_screen.focusGained(m_terminal.pen());
     return true;
 }
 
 bool CommWindow::onFocusLost() {
-    HideCaret(hwnd());
-    DestroyCaret();
+    m_screen.focusLost();
     return true;
 }
 

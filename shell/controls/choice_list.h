@@ -108,6 +108,8 @@ public:
 private:
     enum class Place { kOutside, kUpArrow, kDownArrow, kRow };
     Place placeOf(Point at, Size client, int* position) const;
+    // The pointer is at at, moved there or pressed: the highlight follows it, an arrow row scrolls.
+    ChoiceEffect pointTo(Point at, Size client);
     ChoiceEffect scrollBy(int rows);
     ChoiceEffect select(int position);
     ChoiceEffect moveTo(int position, Size client);

@@ -26,12 +26,8 @@ using test::RunTool;
 using test::ToolRun;
 
 // Each test in a scratch directory of its own, running the tool of this build.
-class BundleToolTest : public test::ScratchDirTest {
+class BundleToolTest : public test::ToolTest {
 protected:
-    void SetUp() override {
-        if (!test::Exists(test::ToolPath())) GTEST_SKIP() << "no " << test::ToolPath();
-        ScratchDirTest::SetUp();
-    }
     void write(const std::string& relative, const std::string& bytes) const {
         std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
         writeFile(relative, bytes);

@@ -23,11 +23,10 @@ namespace {
 using test::RunTool;
 using test::ToolRun;
 
-class StationToolTest : public test::ScratchDirTest {
+class StationToolTest : public test::ToolTest {
 protected:
     void SetUp() override {
-        if (!test::Exists(test::ToolPath())) GTEST_SKIP() << "no " << test::ToolPath();
-        ScratchDirTest::SetUp();
+        ToolTest::SetUp();
         std::filesystem::create_directories(path("station"));
         std::filesystem::create_directories(path("inbox"));
     }

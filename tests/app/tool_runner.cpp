@@ -25,6 +25,11 @@ std::string ToolPath() {
     return std::string(dir ? dir : ".") + "/app/taskora-tool";
 }
 
+void ToolTest::SetUp() {
+    ScratchDirTest::SetUp();
+    if (!Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
+}
+
 namespace {
 
 // outPath: where standard output goes (empty: a file whose bytes come back in out).

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace taskora::test {
 
 struct ToolRun {
@@ -15,6 +17,13 @@ struct ToolRun {
 
 // The tool of this build ($TASKORA_BINARY_DIR/app/taskora-tool).
 std::string ToolPath();
+
+// A test of the built tool, in a scratch directory of its own; it fails at once when the
+// tool is not there (the test binary is built with it, so it is a broken build).
+class ToolTest : public ScratchDirTest {
+protected:
+    void SetUp() override;
+};
 
 // Runs the tool with args (no shell in between), feeding input to its standard input.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "");

@@ -20,6 +20,7 @@
 #include "shell/dispo_window.h"
 #include "shell/frame_menu.h"
 #include "shell/shell_hooks.h"
+#include "shell/timer_tick.h"
 #include "tests/support/shell/shell_support.h"
 
 namespace taskora {
@@ -428,6 +429,90 @@ TEST_F(MainFrameTest, ListAndDispositionCommandsOpenTheirWindows) {
         ASSERT_EQ(App().DefinitionRoot->type, kTypeMole) << c.command;
         EXPECT_EQ(static_cast<Mole*>(App().DefinitionRoot)->name, Intern(data.c_str()))
             << "the missing data Mole is made at the front of the tree";
+    }
+}
+
+}  // namespace
+}  // namespace taskora
+
+namespace taskora {
+namespace {
+
+// What the frame looked like while its login ran.
+struct DuringLogin {
+    int calls = 0;
+    bool holding = false;
+    bool infoOpen = false;
+    int children = 0;
+    int16_t linkActive = -1;
+    int serverSteps = 0;
+    bool closes = true;
+    int answer = 1;
+};
+DuringLogin g_login;
+
+class FrameLoginTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        g_login = DuringLogin{};
+        ShellHooks().infoWindow = [](WindowHandle frame) -> WindowHandle {
+            auto* info = new Window(ClassNamed("Info"));
+            info->create(WindowFromHandle(frame), "Info", 0, 0, 150, 100);
+            return info->hwnd();
+        };
+        ShellHooks().serverStep = [](const char*, const char*) { ++g_login.serverSteps; };
+        // The login acts as a user would while the frame waits: it tries the menu's
+        // commands, the frame's close and a timer tick before it answers.
+        ShellHooks().login = [](WindowHandle frame) -> int {
+            ++g_login.calls;
+            auto* f = static_cast<MainFrame*>(WindowFromHandle(frame));
+            g_login.holding = f->holdingForLogin();
+            g_login.infoOpen = IsWindow(App().InfoWindow);
+            g_login.linkActive = App().LinkActive;
+            SendMessage(frame, WM_COMMAND, CM_FILENEW);
+            SendMessage(frame, WM_COMMAND, kCmdDispositions);
+            g_login.closes = f->canClose();
+            TIMERPROC(kNoWindow, 0, 0, 0);
+            g_login.children = static_cast<int>(f->children().size());
+            return g_login.answer;
+        };
+    }
+};
+
+// With the login hook the set-up waits for it: nothing else opens, commands and the close
+// do nothing, no link duty runs; then the Info window and the start window follow, or,
+// refused, nothing does and the frame goes without writing its environment back.
+TEST_F(FrameLoginTest, TheLoginHoldsTheSetUpUntilItIsPassedOrEndsTheProgram) {
+    struct Case {
+        int answer;
+        bool goesOn;
+    } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (&c != cases) nextRun();
+        g_login.answer = c.answer;
+        application(" valikko\n aloitusvalikko = \"alku\"\n käyttäjä = \"asema\"\n pyyntöhakemisto = \"viesti\"\n"
+                    " linkkitila = \"readwrite\"\n lopetuskysymys = \"quick\"\n");
+        MainFrame* f = CreateMainFrame();
+        ASSERT_NE(f, nullptr);
+        const WindowHandle frameHandle = f->hwnd();
+        keep(frameHandle);
+        EXPECT_EQ(g_login.calls, 1);
+        EXPECT_TRUE(g_login.holding);
+        EXPECT_FALSE(g_login.infoOpen);
+        EXPECT_EQ(g_login.linkActive, 0);
+        EXPECT_EQ(g_login.children, 0) << "no text window, no disposition while the login holds";
+        EXPECT_FALSE(g_login.closes);
+        EXPECT_EQ(g_login.serverSteps, 0);
+        EXPECT_FALSE(f->holdingForLogin());
+        EXPECT_EQ(IsWindow(App().InfoWindow), c.goesOn);
+        EXPECT_EQ(childOfClass(f, "DispoWindow") != kNoWindow, c.goesOn);
+        EXPECT_EQ(App().LinkActive, c.goesOn ? 1 : 0);
+        test::RunUntilIdle();
+        EXPECT_EQ(IsWindow(frameHandle), c.goesOn);
+        EXPECT_EQ(std::filesystem::exists(path("environ")), false) << "nothing is written back";
+        App().InfoWindow = kNoWindow;
     }
 }
 
