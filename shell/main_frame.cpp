@@ -220,7 +220,7 @@ void MainFrame::openHelp(const char* caption, const char* file) {
 void MainFrame::openTextWindow(const char* file) {
     const std::string title = FormatMessageText(1032, {m_textWindowCounter});
     ++m_textWindowCounter;
-    OpenTextWindow(this, title, file);
+    OpenTextWindow(hwnd(), title, file);
 }
 
 void MainFrame::openTextFile() {

@@ -88,7 +88,6 @@ public:
     int offset() const { return m_offset; }
     int selection() const { return m_selection; }
     bool keyboardMode() const { return m_keyboardMode; }
-    bool ignoreMouse() const { return m_ignoreMouse; }
     // The largest offset scrolling goes to.
     int lastOffset() const;
 

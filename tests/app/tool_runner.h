@@ -1,6 +1,8 @@
 // Runs the built taskora-tool as a user would, and collects what it said.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -31,6 +33,10 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
 // The same with the tool's address space limited to bytes, for commands that must not
 // take a whole file into memory. Not for sanitizer builds, whose shadow memory needs more.
 ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes);
+
+// Starts the tool with args in the background, its output going nowhere, as a user starts
+// a server; its pid (the caller waits for it), -1 when it could not be started.
+pid_t StartTool(const std::vector<std::string>& args);
 
 // The same with standard output going to outPath ("/dev/full" for a full disk).
 ToolRun RunToolWithOutputTo(const std::vector<std::string>& args, const std::string& outPath,

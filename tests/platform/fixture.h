@@ -30,6 +30,7 @@ protected:
         RunUntilIdle();
         Reset();
         ScratchDirTest::TearDown();
+        ::unsetenv("TASKORA_PROFILE");
         ReloadUserProfile();
     }
 

@@ -41,13 +41,6 @@ protected:
         loadText(text, 1);
         loadText(kMenu, 0);
     }
-    MainFrame* frame() {
-        MainFrame* f = CreateMainFrame();
-        EXPECT_NE(f, nullptr);
-        if (f) keep(f->hwnd());
-        test::RunUntilIdle();
-        return f;
-    }
     WindowHandle childOfClass(MainFrame* f, const char* className) {
         for (WindowHandle child : f->children())
             if (GetClassName(child) == className) return child;
@@ -66,7 +59,7 @@ TEST_F(MainFrameTest, MenuBarOnlyWithItsSetting) {
         infoWindows = 0;
         ShellHooks().infoWindow = [](WindowHandle) -> WindowHandle { ++infoWindows; return kNoWindow; };
         application(c.extra);
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         const Menu bar = GetMenu(f->hwnd());
         EXPECT_EQ(!bar.items().empty(), c.menu) << c.extra;
         EXPECT_EQ(infoWindows, c.menu ? 1 : 0) << c.extra;
@@ -94,7 +87,7 @@ TEST_F(MainFrameTest, StartWindowFollowsSettings13And14) {
     for (const Case& c : cases) {
         if (&c != cases) nextRun();
         application(c.extra);
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         EXPECT_EQ(App().LinkActive, 1);
         if (!c.childClass) {
             EXPECT_TRUE(f->children().empty()) << c.extra;
@@ -135,7 +128,7 @@ TEST_F(MainFrameTest, ExitAsksUnlessQuickAndWritesBackOnlyTheWorkingEnviron) {
     for (const Case& c : cases) {
         if (&c != cases) nextRun();
         application(c.extra);
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         const WindowHandle h = f->hwnd();
         if (c.answer) test::ScriptMessageBox(c.answer);
         CloseWindow(h);
@@ -174,7 +167,7 @@ TEST_F(MainFrameTest, ExitKeepsTheOldEnvironWhenItDidNotReadWholeOrCannotBeWritt
         application(" lopetuskysymys = \"quick\"\n");
         writeScrambled("environ", "the old environ");
         App().EnvironPartial = c.partial;
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         const WindowHandle h = f->hwnd();
         if (c.renameFails) SetFileFault(1, kFaultRename, false);
         CloseWindow(h);
@@ -188,7 +181,7 @@ TEST_F(MainFrameTest, ExitKeepsTheOldEnvironWhenItDidNotReadWholeOrCannotBeWritt
 
 TEST_F(MainFrameTest, ImportAndResourceDumpBeepWhenTheyFail) {
     application("");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     writeFile("tuonti.txt", "asiakas {\n nimi = \"Tuotu\"\n}\n");
     struct Case {
         const char* file;  // the import's choice
@@ -217,7 +210,7 @@ TEST_F(MainFrameTest, OnDriveAExitWritesNothingBack) {
     SetFloppyDirectory(m_dir);
     EXPECT_TRUE(WorkDirOnDriveA());
     application(" lopetuskysymys = \"quick\"\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     const WindowHandle h = f->hwnd();
     CloseWindow(h);
     test::RunUntilIdle();
@@ -234,7 +227,7 @@ public:
 
 TEST_F(MainFrameTest, ExitIsRefusedWhenAChildRefusesToClose) {
     application(" lopetuskysymys = \"quick\"\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     auto* child = new StubbornChild();
     ASSERT_EQ(child->create(f, "Lomake"), 1);
     const WindowHandle h = f->hwnd();
@@ -248,7 +241,7 @@ TEST_F(MainFrameTest, ExitIsRefusedWhenAChildRefusesToClose) {
 
 TEST_F(MainFrameTest, EndEntryClosesTheFrameThroughItsQuestion) {
     application(" aloitusvalikko = \"alku\"\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     const WindowHandle h = f->hwnd();
     const WindowHandle menu = childOfClass(f, "DispoWindow");
     ASSERT_NE(menu, kNoWindow);
@@ -265,7 +258,7 @@ TEST_F(MainFrameTest, EndEntryClosesTheFrameThroughItsQuestion) {
 
 TEST_F(MainFrameTest, FrameCommands) {
     application("");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), kCmdLinkOff);
     EXPECT_EQ(App().LinkActive, 0);
     test::SendCommand(f->hwnd(), kCmdLinkOn);
@@ -323,7 +316,7 @@ TEST_F(MainFrameTest, SerialWindowTriesTheModemPortThenTheUsualOnes) {
         g_workingPort = c.working;
         ShellHooks().commWindow = &fakeCommWindow;
         application(c.extra);
-        frame();
+        openFrame();
         EXPECT_EQ(g_triedPorts, c.tried) << c.extra;
         for (WindowHandle failed : g_failedPorts) EXPECT_FALSE(IsWindow(failed)) << "a window without its port is closed";
         const WindowHandle kept = App().CommWindow;
@@ -359,7 +352,7 @@ TEST_F(MainFrameTest, DefinitionFilesOfTalleAreReadOnlyFromEnvironText) {
         writeFile("talle/lukossa", "dispositio {\n nimi = \"lukossa\"\n}\n");
         writeFile("talle/lukossa.lck", "kirjoitus");
         App().EnvironLoaded = c.environLoaded;
-        frame();
+        openFrame();
         EXPECT_EQ(FindDisposition(App().DefinitionRoot, "tallesta") != nullptr, c.loaded) << c.what;
         EXPECT_EQ(FindDisposition(App().DefinitionRoot, "lukossa"), nullptr) << c.what << ": a locked file stays out";
     }
@@ -380,7 +373,7 @@ TEST_F(MainFrameTest, StartModesPenAndSetupOpenTheirWindowsInTheFrame) {
             return kNoWindow;
         };
         application(std::string(" aloitustila = \"") + c.mode + "\"\n");
-        frame();
+        openFrame();
         EXPECT_EQ(opened, c.opened) << c.mode;
     }
 }
@@ -414,7 +407,7 @@ TEST_F(MainFrameTest, ListAndDispositionCommandsOpenTheirWindows) {
             return kNoWindow;
         };
         application("");
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         test::SendCommand(f->hwnd(), c.command);
         test::RunUntilIdle();
         int dispositions = 0;

@@ -43,8 +43,6 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         if (!test::HaveProgram("socat")) GTEST_SKIP() << "socat is not installed";
-        ::setenv("TASKORA_PROFILE", path("win.ini").c_str(), 1);
-        ReloadUserProfile();
         const std::string own = std::to_string(::getpid());
         ASSERT_TRUE(m_pty.start(path("ttyWorkbench" + own), path("ttyStation" + own)));
         UserProfile().set("portdevices", "COM1", m_pty.first());
@@ -61,8 +59,6 @@ protected:
         ShellTest::TearDown();
         if (m_station >= 0) ::close(m_station);
         m_pty.stop();
-        ::unsetenv("TASKORA_PROFILE");
-        ReloadUserProfile();
         App().SurveyPoints = ReleaseChain(App().SurveyPoints);
     }
 
@@ -220,10 +216,8 @@ TEST_F(CommWindowTest, TheFrameOpensTheTerminalOnTheModemPortOrFallsBack) {
         if (*c.setting) environ += std::string(" modeemi = \"") + c.setting + "\"\n";
         loadText(environ + "}\n", 1);
         loadText("dispositio {\n nimi = \"alku\"\n}\n", 0);
-        MainFrame* frame = CreateMainFrame();
+        MainFrame* frame = openFrame();
         ASSERT_NE(frame, nullptr);
-        keep(frame->hwnd());
-        test::RunUntilIdle();
         auto* comm = dynamic_cast<CommWindow*>(WindowFromHandle(App().CommWindow));
         ASSERT_NE(comm, nullptr);
         EXPECT_EQ(comm->portName(), c.port);
