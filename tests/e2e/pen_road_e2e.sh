@@ -68,7 +68,8 @@ e2e_expect_ink "$E2E_WORK/patients.ppm" 8 169 500 13 0 "a second record of the p
 clinic_summary "$frame"
 clinic_quit "$frame"
 
-details=$(clinic_detail "$clinic" 131052-308T)
+clinic_detail "$clinic" 131052-308T
+details=$CLINIC_DETAIL
 grep -q 'sukunimi="Virtanen"' <<<"$details" || e2e_fail "the answers did not join the registered patient: $details"
 [ "$(grep -c 'oswestrykysely {' <<<"$details")" -eq 1 ] || e2e_fail "not one Oswestry filling: $details"
 for mark in 'bitmap="etukuva"' 'bitmap="takakuva"' 'merkki="X"'; do

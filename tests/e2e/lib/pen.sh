@@ -8,7 +8,7 @@
 #   pen_answer "$pen" 131052308    # identity code, the Oswestry sections, two scales, a pain
 #                                  # drawing, up to the screen before the flush
 #   clinic_log_in "$frame" anna "$code"; clinic_menu "$frame" 7; clinic_summary "$frame"
-#   clinic_detail "$clinic" 131052-308T   # the patient's stored details as text
+#   clinic_detail "$clinic" 131052-308T   # the patient's stored details in CLINIC_DETAIL
 #
 # PEN_SCORES holds the Oswestry section scores the patient gives (0-5; "-" skips one).
 
@@ -124,17 +124,19 @@ clinic_quit() {
 }
 
 # clinic_detail DIR ID: the stored details of the patient whose identity code is ID in the
-# clinic installation DIR, as UTF-8 text (the record names its detail file).
+# clinic installation DIR, as UTF-8 text in CLINIC_DETAIL (the record names its detail file).
 clinic_detail() {
     local dir=$1 plain=$E2E_WORK/detail-$2.txt file
     "$E2E_TOOL" descramble --name potilaat "$dir/data/potilaat" "$E2E_WORK/potilaat.txt" >/dev/null \
         || e2e_fail "the clinic's patients were not saved"
     file=$(iconv -f ISO-8859-1 -t UTF-8 "$E2E_WORK/potilaat.txt" | awk -v id="$2" '
+        /^asiakas \{/ { file = ""; found = 0 }
         /datatextfile=/ { split($0, part, "\""); file = part[2] }
-        index($0, "henkilötunnus=\"" id "\"") { print file; exit }')
+        index($0, "henkilötunnus=\"" id "\"") { found = 1 }
+        /^}/ && found && file != "" { print file; exit }')
     [ -n "$file" ] || e2e_fail "no patient $2 with a detail file at the clinic"
     "$E2E_TOOL" descramble "$dir/${file//\\//}" "$plain" >/dev/null || e2e_fail "no detail file $file"
-    iconv -f ISO-8859-1 -t UTF-8 "$plain"
+    CLINIC_DETAIL=$(iconv -f ISO-8859-1 -t UTF-8 "$plain")
 }
 
 # summary_mean TEXT QUESTIONNAIRE: the first filling's mean in the patient summary
