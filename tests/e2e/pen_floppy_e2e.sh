@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A patient's questionnaire from the pen computer to the clinic on a floppy, drive A: mapped
 # to a directory: the pen edition, started in pen mode, keeps the flushed answers in its own
-# "viesti"; F12 ("Korpulle") moves them onto the floppy and the pen computer is shut down.
+# "viesti"; "Korpulle" in its menu moves them onto the floppy and the pen computer is shut down.
 # The clinic, started afterwards on the same drive, reads the floppy ("korppuluku", after its
 # question), its server tick takes the message in as a new patient, and the patient summary
 # gives the Oswestry percentage of the published formula for the answers given.
@@ -32,7 +32,9 @@ for ((i = 0; i < 25 && $(files_in "$demo/pen/viesti") == 0; i++)); do sleep 0.2;
 [ "$(files_in "$demo/pen/viesti")" -eq 1 ] || e2e_fail "the flush left no message in the pen computer's viesti"
 grep -q 'vastaanottaja = klinikka' "$demo"/pen/viesti/* || e2e_fail "the message is not addressed to the clinic"
 
-e2e_keys "$pen" F12
+# The nurse's "Korpulle" in the frame's menu "Kysely" (Print, Printer setup..., a line, Korpulle).
+e2e_click "$pen" 45 8
+e2e_keys "$pen" Down Down Down Return
 [ "$(files_in "$floppy")" -eq 1 ] || e2e_fail "Korpulle put no message on the floppy"
 [ "$(files_in "$demo/pen/viesti")" -eq 0 ] || e2e_fail "Korpulle left the message in viesti too"
 e2e_keys "$pen" Escape
