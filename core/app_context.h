@@ -12,6 +12,7 @@ struct Node;
 struct NameEntry;
 struct ImageBuffer;
 class BitmapPicture;
+class ScreenQueue;
 
 struct AppContext {
     int16_t EnvironLoaded = 0;   // 1: tree read from environ text, 0: restored from the store
@@ -28,7 +29,7 @@ struct AppContext {
     char* CaptionSuffix = nullptr; // 512-byte buffer: appended to list window captions
     BitmapPicture* FrontFigure = nullptr;  // body figure picture from "etuukko.bmp"
     BitmapPicture* BackFigure = nullptr;   // body figure picture from "takaukko.bmp"
-    Node* ScreenQueue = nullptr;   // questionnaire screens still to show
+    class ScreenQueue* ScreenQueue = nullptr;  // questionnaire screens still to show
     uint32_t StoreWork = 0;        // used while the binary store is read
     NameEntry* NameTableHead = nullptr;  // first entry of the name table
     Node* DefinitionRoot = nullptr;      // root list of the definition tree (its Moles)

@@ -1,5 +1,5 @@
 // The clinic's work as the frame, the timer and the dispatcher reach it: customer records'
-// detail files, questionnaire scores and group summaries, and the built-in functions
+// detail files, the pen questionnaire, questionnaire scores and group summaries, and the built-in functions
 // "poista lukitus" and "muodosta työjono".
 #include "forms/forms_functions.h"
 
@@ -8,6 +8,7 @@
 #include "forms/calendar/calendar_window.h"
 #include "forms/lists/list_opening.h"
 #include "forms/query/query_opening.h"
+#include "forms/questionnaire/questionnaire_window.h"
 #include "forms/records/customer_records.h"
 #include "forms/records/info_window.h"
 #include "forms/records/login.h"
@@ -56,6 +57,7 @@ void RegisterFormsFunctions() {
     hooks.releaseGroupList = &ReleaseGroupChoiceList;
     hooks.runGroupSummary = [](Node* group) { GroupSummary(group); };
     hooks.calendarWindow = &OpenCalendar;
+    hooks.penQuestionnaire = &OpenQuestionnaire;
     hooks.infoWindow = &OpenInfoWindow;
     hooks.login = &RunLogin;
     RegisterQueryForms();

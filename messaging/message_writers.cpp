@@ -138,10 +138,11 @@ std::string DatedHeader(const char* sender, const char* recipient, long long sen
            " prioriteetti = 1\r\n" + "}\r\n\r\n";
 }
 
-std::string FixedHeader(const char* recipient) {
-    std::string to;
+std::string FixedHeader(const char* recipient, const char* sender) {
+    std::string to, from;
     MessageValue(recipient, to);
-    return "viesti {\r\n" + L1("   lähettäjä = ") + kFixedSender + "\r\n" + "   vastaanottaja = " + to + "\r\n" +
+    MessageValue(sender, from);
+    return "viesti {\r\n" + L1("   lähettäjä = ") + from + "\r\n" + "   vastaanottaja = " + to + "\r\n" +
            L1("   lähetysaika = 12345674\r\n") + L1("   varmistus = kyllä\r\n") + "   prioriteetti = 1\r\n" +
            "}\r\n\r\n";
 }
@@ -152,6 +153,15 @@ int SendRecord(Node* record, const char* recipient, const char* directory) {
     if (!valueFor("recipient", recipient, check)) return 0;
     return sendMessage(directory, lock_reason::kRecord, FixedHeader(recipient),
                        [&](FileHandle* file) { WriteNode(file, record, 0, 0); });
+}
+
+int SendAnswers(Node* answers, const char* recipient, const char* directory) {
+    if (!answers || isEmpty(recipient) || isEmpty(directory)) return 0;
+    std::string check;
+    if (!valueFor("recipient", recipient, check)) return 0;
+    const std::string pen = L1("kynämikro");
+    return sendMessage(directory, pen.c_str(), FixedHeader(recipient, pen.c_str()),
+                       [&](FileHandle* file) { WriteDefinitions(file, answers, 0, 0); });
 }
 
 int SendLockNotice(const char* recipient, const char* directory, const char* holder) {

@@ -43,6 +43,9 @@ inline constexpr const char* kFixedSender = "ziroruvez";
 
 // A record (a block, or the blocks of a Mole) in the fixed header form.
 int SendRecord(Node* record, const char* recipient, const char* directory);
+// A finished pen questionnaire: its answers (a list of blocks and items) as definition text,
+// in the fixed header form from the pen computer "kynämikro", whose name the lock holds too.
+int SendAnswers(Node* answers, const char* recipient, const char* directory);
 // "lukittu { lukitsija = holder }" in the fixed header form.
 int SendLockNotice(const char* recipient, const char* directory, const char* holder);
 // The main tree's customer list (the Atoms of its asiakas Mole, each record with its
@@ -72,7 +75,7 @@ std::string LockFreshName(const char* directory, const char* reason);
 
 // The header texts, for callers and tests that build a message themselves.
 std::string DatedHeader(const char* sender, const char* recipient, long long sendTime);
-std::string FixedHeader(const char* recipient);
+std::string FixedHeader(const char* recipient, const char* sender = kFixedSender);
 
 // How a header or body value is written: as it stands, or in double quotes when it holds a
 // character that ends a word or spaces at its ends; a null value is written as empty.

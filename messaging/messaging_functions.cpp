@@ -161,6 +161,8 @@ void RegisterMessagingFunctions() {
     hooks.serverStep = &serverStep;
     hooks.pickNextMessage = &PickNextMessage;
     hooks.askServersForRecord = [](Node* record) { AskServersForRecord(record); };
+    hooks.sendAnswers = &SendAnswers;
+    hooks.moveMessageFiles = &MoveFiles;
     RegisterBuiltinFunction("varmuuskopio", &backUpCustomers);
     RegisterBuiltinFunction("varmuuskopio myyntitilaus", &backUpSalesOrders);
     RegisterBuiltinFunction("varmuuskopio varattusana", &backUpReservedWords);

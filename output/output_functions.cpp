@@ -6,6 +6,7 @@
 #include "output/pictures/picture_hooks.h"
 #include "output/print/phase_window.h"
 #include "output/print/print_page_hooks.h"
+#include "output/print/printing.h"
 #include "output/print/screen_print.h"
 #include "output/survey/map_window.h"
 #include "output/survey/survey_entries.h"
@@ -21,6 +22,21 @@ void RegisterOutputFunctions() {
     RegisterModemWindow();
     ShellHooks().printScreen = [](WindowHandle) { PrintScreen(); };
     ShellHooks().phaseWindow = &OpenPhaseWindow;
+    ShellHooks().printerSetup = [](WindowHandle parent, PrinterInfo& printer) {
+        Printer p = printer.device.empty() ? Printer() : Printer(printer);
+        if (!p.setup(parent)) return 0;
+        printer = p.printer();
+        return 1;
+    };
+    ShellHooks().printPages = [](WindowHandle parent, const PrinterInfo& printer, const std::string& title, int pageCount,
+                                 const std::function<void(DeviceContext&, int)>& drawPage) {
+        Printout printout;
+        printout.title = title;
+        printout.pageCount = pageCount;
+        printout.printPage = drawPage;
+        Printer p = printer.device.empty() ? Printer() : Printer(printer);
+        return p.print(parent, printout);
+    };
     RegisterCommWindow();
     RegisterMapWindow();
 }

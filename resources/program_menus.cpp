@@ -38,6 +38,14 @@ Menu printPageMenu() {
     })});
 }
 
+// The pen questionnaire's commands, added to the frame's menu bar while it is up.
+Menu questionnaireMenu() {
+    return Menu({popup("Kysely", {
+        item("Print", 101), item("Printer setup...", 102), separator(), item("Korpulle", 104),
+        item("Korpulta", 105),
+    })});
+}
+
 // The project phase drawing's menu: cells, rows, phases and the drawing itself.
 Menu phaseMenu() {
     return Menu({popup("Drawing", {
@@ -90,6 +98,7 @@ void AddProgramStrings(ResourceTable& table) {
 }
 
 void AddProgramMenus(ResourceTable& table) {
+    table.menus.push_back({"2", questionnaireMenu()});
     table.menus.push_back({"KYSELY", queryPopupMenu()});
     table.menus.push_back({"DATEMENU", dateMenu()});
     table.menus.push_back({"IDIAMIN", printPageMenu()});

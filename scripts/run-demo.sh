@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the TASKORA workbench on one of the bundled editions: zelva (the surveying edition,
-# the default), clinic (the back-pain clinic) or office (customers, sales orders, the work
-# queue).
+# the default), clinic (the back-pain clinic), office (customers, sales orders, the work
+# queue) or pen (the pen computer the clinic's patients answer its questionnaire on).
 #
 #   bash scripts/run-demo.sh [EDITION] [DIR]
 #

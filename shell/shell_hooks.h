@@ -10,13 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/window_handle.h"
+#include "platform/printer.h"
 
 namespace taskora {
 
 struct Node;
 class BitmapPicture;
+class DeviceContext;
 
 struct ShellHookTable {
     // --- windows opened from dispositions and frame commands (MDI children of frame) ---
@@ -59,6 +63,14 @@ struct ShellHookTable {
 
     // Prints the whole screen (F7 in a disposition).
     void (*printScreen)(WindowHandle window) = nullptr;
+    // The printer set-up dialog over parent, printer (empty: the current one) chosen in it;
+    // OK makes the chosen one *printer. 1 for OK.
+    int (*printerSetup)(WindowHandle parent, PrinterInfo& printer) = nullptr;
+    // A print run of pageCount pages titled title on printer (empty: the current one), with
+    // the abort dialog and the Print Error box: drawPage draws page n (from 1) on the page's
+    // context. 1 when printed.
+    int (*printPages)(WindowHandle parent, const PrinterInfo& printer, const std::string& title, int pageCount,
+                      const std::function<void(DeviceContext& dc, int page)>& drawPage) = nullptr;
 
     // --- work of other parts ---
     // Saves and loads a customer record's detail file (the make-current rule).
@@ -97,6 +109,16 @@ struct ShellHookTable {
     // --- bitmaps of the body figures, loaded for the run ---
     BitmapPicture* (*loadPicture)(const char* file) = nullptr;
     BitmapPicture* (*releasePicture)(BitmapPicture* picture) = nullptr;
+    // Stretches a picture over (x, y, width, height) of dc; nothing for a null or empty one.
+    void (*drawPicture)(const BitmapPicture* picture, DeviceContext& dc, int x, int y, int width, int height) = nullptr;
+
+    // --- the pen questionnaire's way out ---
+    // A finished questionnaire's answers as a message file from the pen computer to
+    // recipient in directory; 1 when the file is in place, 0 when nothing was sent.
+    int (*sendAnswers)(Node* answers, const char* recipient, const char* directory) = nullptr;
+    // Moves the message files of source into target (the floppy transfer); yields the
+    // number moved.
+    int (*moveMessageFiles)(const char* source, const char* target) = nullptr;
 };
 
 ShellHookTable& ShellHooks();

@@ -10,6 +10,9 @@ void RegisterPictureHooks() {
     ShellHooks().bitmapWindow = &OpenBitmapWindow;
     ShellHooks().loadPicture = &LoadPicture;
     ShellHooks().releasePicture = &ReleasePicture;
+    ShellHooks().drawPicture = [](const BitmapPicture* picture, DeviceContext& dc, int x, int y, int width, int height) {
+        if (picture) picture->draw(dc, x, y, width, height);
+    };
 }
 
 }  // namespace taskora

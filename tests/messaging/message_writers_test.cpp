@@ -96,6 +96,34 @@ TEST_F(MessageWritersTest, RecordMessageIsTheFixedHeaderAndTheRecordBlock) {
     ReleaseChain(record);
 }
 
+TEST_F(MessageWritersTest, PenAnswersAreTheirTreeAfterTheFixedHeaderFromThePenComputer) {
+    const std::string text = L1("asiakas {\r\n henkilötunnus = \"131052-308T\"\r\n oswestrykysely {\r\n"
+                                "  osio1 = \"20\"\r\n  osio2 = \"40\"\r\n }\r\n}\r\n");
+    Node* answers = ReadDefinitionTextList(text.data(), text.size(), 0);
+    ASSERT_NE(answers, nullptr);
+    ASSERT_EQ(SendAnswers(answers, "klinikka", "viesti"), 1);
+    EXPECT_EQ(onlyMessage(), L1("viesti {\r\n   lähettäjä = kynämikro\r\n   vastaanottaja = klinikka\r\n"
+                                "   lähetysaika = 12345674\r\n   varmistus = kyllä\r\n   prioriteetti = 1\r\n}\r\n\r\n"
+                                "asiakas {\r\n henkilötunnus=\"131052-308T\"\r\n oswestrykysely {\r\n"
+                                "  osio1=\"20\"\r\n  osio2=\"40\"\r\n }\r\n}\r\n"));
+    // Nothing goes without a recipient, to a directory that is not there, or when the write
+    // fails; no lock or finished message is left behind then.
+    EXPECT_EQ(SendAnswers(answers, "", "viesti"), 0);
+    EXPECT_EQ(SendAnswers(answers, nullptr, "viesti"), 0);
+    EXPECT_EQ(SendAnswers(answers, "klinikka", "puuttuu"), 0);
+    EXPECT_EQ(SendAnswers(nullptr, "klinikka", "viesti"), 0);
+    SetFileFault(1, kFaultWrite);
+    EXPECT_EQ(SendAnswers(answers, "klinikka", "viesti"), 0);
+    ClearFileFault();
+    int messages = 0;
+    for (const std::string& name : names("viesti")) {
+        EXPECT_EQ(name.find(".lck"), std::string::npos) << name;
+        if (name.size() == 8) ++messages;
+    }
+    EXPECT_EQ(messages, 1);
+    ReleaseChain(answers);
+}
+
 TEST_F(MessageWritersTest, ListHoldsEachCustomerWithItsDirectItemsOnly) {
     std::string text =
         "asiakas {\r\n nimi = \"A\"\r\n kaynti {\r\n pvm = \"1\"\r\n }\r\n}\r\n"
