@@ -8,6 +8,7 @@
 #   pen_answer "$pen" 131052308    # identity code, the Oswestry sections, two scales, a pain
 #                                  # drawing, up to the screen before the flush
 #   clinic_log_in "$frame" anna "$code"; clinic_menu "$frame" 7; clinic_summary "$frame"
+#   clinic_page "$frame" "$shot"; page_x 45; page_y 24   # the open page and its units' pixels
 #   clinic_detail "$clinic" 131052-308T   # the patient's stored details in CLINIC_DETAIL
 #
 # PEN_SCORES holds the Oswestry section scores the patient gives (0-5; "-" skips one).
@@ -103,14 +104,55 @@ clinic_menu() {
 
 # clinic_summary WINDOW: from the patients' list with the patient selected, the patient's
 # disposition (its basic-data form opens with it) and its entry "Potilastuloste", which makes
-# the patient summary; the form's Escape then closes both.
+# the patient summary and opens the patient's page "Potilas" in front; the page must show the
+# patient (clinic_page_shows). Escape closes the page, and the form's Escape then closes the
+# form and the disposition.
 clinic_summary() {
     e2e_keys "$1" Return
     sleep 0.5
     clinic_menu "$1" 5
-    sleep 0.5
+    clinic_page_shows "$1"
+    e2e_keys "$1" Escape
     e2e_click "$1" 800 520
     e2e_keys "$1" Escape
+}
+
+# The page window opens at an eighth of the screen from its top left corner; its client area
+# is the white area around a point just inside it, where the page draws nothing. The page is
+# stretched over it: 190 units across, 280 down.
+CLINIC_PAGE_CORNER=(140 145)
+
+# clinic_page WINDOW FILE: a screenshot of the frame with the page window in FILE, and the
+# page's client area in PAGE_LEFT PAGE_TOP PAGE_WIDTH PAGE_HEIGHT (empty when none shows).
+clinic_page() {
+    local left top right bottom
+    E2E_SETTLE=0 e2e_shot "$1" "$2"
+    read -r left top right bottom <<<"$(e2e_white_area "$2" "${CLINIC_PAGE_CORNER[@]}")"
+    PAGE_LEFT=$left PAGE_TOP=$top PAGE_WIDTH=$(( ${right:-0} - ${left:-0} )) PAGE_HEIGHT=$(( ${bottom:-0} - ${top:-0} ))
+}
+
+# page_x UNITS / page_y UNITS: a point of the page in the window's pixels.
+page_x() { awk -v l="$PAGE_LEFT" -v w="$PAGE_WIDTH" -v u="$1" 'BEGIN { printf "%d", l + u * w / 190 }'; }
+page_y() { awk -v t="$PAGE_TOP" -v h="$PAGE_HEIGHT" -v u="$1" 'BEGIN { printf "%d", t + u * h / 280 }'; }
+
+# clinic_page_shows WINDOW: waits up to 10 s for the patient's page: its identity code, the
+# record's value drawn from x 45 on the line at y 24, where a page without the patient is
+# blank; and the first filling's bar in the Oswestry chart (its box at (10, 80), 56 x 52): the
+# light grey inside slot 1 (x 22.5-26.4) just above the plot's bottom (y 121.6), below its
+# lowest grid line (y 115.4) - white without a score of at least 16 %.
+clinic_page_shows() {
+    local shot=$E2E_WORK/page.ppm i x y ink= bar=
+    for ((i = 0; i < 20; i++)); do
+        clinic_page "$1" "$shot"
+        if [ "$PAGE_WIDTH" -gt 400 ] && [ "$PAGE_HEIGHT" -gt 300 ]; then
+            x=$(page_x 45) y=$(page_y 23.5)
+            ink=$(e2e_ink "$shot" "$x" "$y" $(( $(page_x 95) - x )) $(( $(page_y 28) - y )))
+            bar=$(e2e_colour "$shot" "$(page_x 24.5)" "$(page_y 119)")
+            [ "$ink" -ge 1 ] && [ "$bar" = c0c0c0 ] && return 0
+        fi
+        sleep 0.5
+    done
+    e2e_fail "the patient's page (${PAGE_WIDTH}x$PAGE_HEIGHT) does not show the patient: identity code's ink ${ink:-none}, first Oswestry bar ${bar:-none}"
 }
 
 # clinic_quit WINDOW: the menu's last entry and its question; the clinic must end with 0.
