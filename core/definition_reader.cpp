@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
@@ -90,9 +91,29 @@ char* duplicateToken(const Token& token) {
 }
 
 
+// The list being read. When it is grouped (filer set), each Atom is filed once the next one
+// is made: until then an opening bracket may still give it children.
 struct ListBuilder {
     Node* first = nullptr;
-    Node* last = nullptr;
+    Node* last = nullptr;  // the last Atom made
+    TreeMerger* filer = nullptr;
+
+    void add(Node* atom) {
+        if (filer) {
+            if (last) filer->file(last);
+        } else if (last) {
+            last->next = atom;
+        } else {
+            first = atom;
+        }
+        last = atom;
+    }
+    Node* finish() {
+        if (!filer) return first;
+        if (last) filer->file(last);
+        last = nullptr;
+        return filer->head();
+    }
 };
 
 // In value mode a token is the value; otherwise it is a new name, which drops any value.
@@ -127,11 +148,7 @@ void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list
         if (!atom->value) state.lost = 1;
         pending.value = {};
     }
-    if (list.last)
-        list.last->next = atom;
-    else
-        list.first = atom;
-    list.last = atom;
+    list.add(atom);
 }
 
 void openBlock(ReaderState& state, ListBuilder& list) {
@@ -153,32 +170,42 @@ void openBlock(ReaderState& state, ListBuilder& list) {
     owner->children = children;
 }
 
-// Runs passes over the text until its end; each pass's list goes to take(). Yields 1 for a
-// clean text, 0 when something was malformed or cut, -1 when memory ran out and items
-// were lost.
+// Runs passes over the text until its end; each pass's list goes to take(), or with a tree,
+// is filed into it as it is read (what merging each pass's list into it gives, without a
+// second walk over lists that are out of the cache by then). Yields 1 for a clean text, 0
+// when something was malformed or cut, -1 when memory ran out and items were lost.
 template <class Take>
-int runPasses(const char* text, size_t length, int16_t origin, Take take) {
+int runPasses(const char* text, size_t length, int16_t origin, TreeMerger* tree, Take take) {
     ReaderState state;
     state.position = text;
     state.end = text + length;
     state.origin = origin;
     // One look for a zero byte spares every name and value its own.
     state.holdsZero = std::memchr(text, 0, length) != nullptr;
-    while (!state.endOfText) take(ReadList(state));
+    state.tree = tree;
+    while (!state.endOfText) {
+        Node* list = ReadList(state);
+        if (!tree) take(list);
+    }
     return state.lost ? -1 : state.error ? 0 : 1;
 }
 
-// Reads a file of size bytes from an open handle and hands each pass's list to take().
-// Yields 1 when the whole file was read.
+// Passes whose lists are filed into tree.
+int runPasses(const char* text, size_t length, int16_t origin, TreeMerger& tree) {
+    return runPasses(text, length, origin, &tree, [](Node*) {});
+}
+
+// Reads a file of size bytes from an open handle and runs the passes over it as runPasses
+// does. Yields 1 when the whole file was read.
 template <class Take>
-int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
+int readOpenFile(FileHandle* file, long size, int16_t origin, TreeMerger* tree, Take take) {
     if (size < long(kPieceSize)) {
         char* block = static_cast<char*>(Allocate(uint32_t(size + 1), kTagReaderBuffer));
         if (!block) return 0;
         int whole = ReadFile(file, block, uint32_t(size)) == uint32_t(size);
         if (whole) {
             block[size] = 0;
-            if (runPasses(block, size_t(size), origin, take) < 0) whole = 0;
+            if (runPasses(block, size_t(size), origin, tree, take) < 0) whole = 0;
         }
         Release(block);
         return whole;
@@ -195,14 +222,14 @@ int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
         uint32_t count = ReadFile(file, block, uint32_t(kPieceSize));
         block[count] = 0;
         if (count < kPieceSize) {
-            int passes = runPasses(block, count, origin, take);
+            int passes = runPasses(block, count, origin, tree, take);
             whole = !lost && passes >= 0 && long(start) + long(count) == size;
             break;
         }
         size_t cut = TopLevelCut(block, count);
         if (cut == 0) break;  // one block longer than a piece: the rest cannot be read
         block[cut] = 0;
-        if (runPasses(block, cut, origin, take) < 0) lost = true;
+        if (runPasses(block, cut, origin, tree, take) < 0) lost = true;
         start += uint32_t(cut);
     }
     Release(block);
@@ -220,9 +247,8 @@ int loadIntoTree(FileHandle* file, long size, int16_t origin) {
     int whole = 0;
     if (size >= 0) {
         TreeMerger merger(App().DefinitionRoot);
-        whole = readOpenFile(file, size, origin, [&merger](Node* list) {
-            App().DefinitionRoot = merger.merge(list);
-        });
+        whole = readOpenFile(file, size, origin, &merger, [](Node*) {});
+        App().DefinitionRoot = merger.head();
     }
     CloseFile(file);
     return whole;
@@ -236,7 +262,7 @@ Node* readLastList(FileHandle* file, long size, int* status) {
     if (size >= long(kPieceSize)) {
         if (status) *status = -1;
     } else if (size >= 0) {
-        int whole = readOpenFile(file, size, 0, [&result](Node* list) {
+        int whole = readOpenFile(file, size, 0, nullptr, [&result](Node* list) {
             ReleaseChain(result);
             result = list;
         });
@@ -252,6 +278,17 @@ Node* ReadList(ReaderState& state) {
     assert(state.position && state.end && "ReadList needs a text");
     PendingItem pending;
     ListBuilder list;
+    // A grouped block's children are grouped in a merger of their own, as MergeIntoTree
+    // groups them into an empty list.
+    std::optional<TreeMerger> children;
+    if (state.tree) {
+        if (state.nesting == 0) {
+            list.filer = state.tree;
+        } else {
+            children.emplace(nullptr);
+            list.filer = &*children;
+        }
+    }
     for (;;) {
         if (state.position >= state.end) {
             state.endOfText = 1;
@@ -284,7 +321,7 @@ Node* ReadList(ReaderState& state) {
             state.bracketSeen = 1;
             --state.level;
             ++state.position;
-            return list.first;
+            return list.finish();
         case ',':
             makePendingItem(state, pending, list);
             pending.valueMode = false;
@@ -306,7 +343,7 @@ Node* ReadList(ReaderState& state) {
             break;
         }
     }
-    return list.first;
+    return list.finish();
 }
 
 size_t TopLevelCut(const char* piece, size_t length) {
@@ -345,29 +382,29 @@ size_t TopLevelCut(const char* piece, size_t length) {
 int ReadDefinitionText(const char* text, size_t length, int16_t origin) {
     if (!text) return 0;
     TreeMerger merger(App().DefinitionRoot);
-    return runPasses(text, length, origin, [&merger](Node* list) {
-        App().DefinitionRoot = merger.merge(list);
-    }) == 1;
+    int clean = runPasses(text, length, origin, merger);
+    App().DefinitionRoot = merger.head();
+    return clean == 1;
 }
 
 Node* ReadGroupedList(const std::string& text, int16_t origin) {
-    Node* tree = nullptr;
-    ForEachDefinitionPass(text.data(), text.size(), origin, [&tree](Node* list) { tree = MergeIntoTree(list, tree); });
-    return tree;
+    TreeMerger tree(nullptr);
+    runPasses(text.data(), text.size(), origin, tree);
+    return tree.head();
 }
 
 int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
                           const std::function<void(Node*)>& take) {
     assert(take && "ForEachDefinitionPass needs someone to take the lists");
     if (!text) return 0;
-    return runPasses(text, length, origin, [&take](Node* list) {
+    return runPasses(text, length, origin, nullptr, [&take](Node* list) {
         if (list) take(list);
     }) == 1;
 }
 
 Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin, int* errorFlag) {
     Node* result = nullptr;
-    int clean = text ? runPasses(text, length, origin, [&result](Node* list) {
+    int clean = text ? runPasses(text, length, origin, nullptr, [&result](Node* list) {
         ReleaseChain(result);
         result = list;
     }) : 0;

@@ -22,6 +22,9 @@ public:
 
     // Appends newList after the list's last node and files its blocks; yields the head.
     Node* merge(Node* newList);
+    // Appends one node (its next is cleared) whose children are grouped already and files it
+    // when it is a block: the reader groups each list as it reads it, while it is at hand.
+    void file(Node* node);
     Node* head() const { return m_head; }
 
 private:
@@ -34,6 +37,9 @@ private:
     // so that filing the children of every block read costs no allocation.
     static constexpr size_t kScanLimit = 8;
 
+    // Files node, which follows previous (null: it heads the list), and moves previous on
+    // to the node that now stands before node's old next.
+    void place(Node* node, Node*& previous, bool groupChildren);
     Entry* find(NameId name);
     void remember(Mole* mole, Node* tail);
     void append(Entry& entry, Node* block);
