@@ -55,6 +55,7 @@ value() {
 }
 ratio() { local v; v=$(value "$@"); [ "$v" = n/a ] && echo n/a || printf '%.2f×' "$v"; }
 ms() { local v; v=$(value "$@"); [ "$v" = n/a ] && echo n/a || printf '%.1f ms' "$v"; }
+us() { local v; v=$(value "$@"); [ "$v" = n/a ] && echo n/a || printf '%.0f µs' "$v"; }
 # A cell: the value after, or "before → after" with --before.
 cell() {
   local after
@@ -69,6 +70,7 @@ store() { ratio binary_store_bench "BM_StoreAgainst$1/manual_time" "$2"; }
 startup() { ratio startup_bench BM_StartupToFirstWindow/iterations:40/manual_time "$1"; }
 modem() { ratio modem_bench BM_ModemLinkBesideXmodem/iterations:4/manual_time speed_vs_xmodem; }
 repaint() { ms survey_bench BM_MapRepaint/100000 "$1"; }
+pointer() { us survey_bench BM_MapRepaint/100000 "$1"; }
 
 model=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
 cat <<EOF
@@ -85,6 +87,6 @@ repetitions of runs that time both sides in turn, from one run of \`bash bench/r
 | Binary store load, 10,000 customers (98 files), with the release | $(cell store ReadingItsFiles time_vs_files) the time of opening and reading those files; $(cell store Text speed_vs_text) faster than the text | ≤ 1.5× |
 | \`ServerStep\` per waiting message, 100 / 1,000 / 10,000 | $(cell server 100) / $(cell server 1000) / $(cell server 10000) the floor of opening, reading 512 bytes and closing one file | ≤ 2×, flat |
 | Workbench start-up, exec to the first window shown, offscreen | $(cell startup time_vs_bare) a bare Qt window with an MDI area; memory $(cell startup memory_vs_bare) | ≤ 1.5×; ≤ 1.5× |
-| Map repaint of 100,000 points through the platform layer | $(cell repaint real_time) (layout $(cell repaint layout_ms)) | well inside 16 ms |
+| Map window of 100,000 points through the platform layer: a repaint, then the info line of the nearest point as the pointer moves | $(cell repaint repaint_ms) (layout $(cell repaint layout_ms)); the first move after a paint $(cell repaint first_info_ms) (the index built), each move after $(cell pointer info_us) | repaint well inside 16 ms; a move well inside one |
 | Modem link, 1 MB over pseudo-terminals, both timed from a link that is up | $(cell modem) XMODEM (lrzsz) | — |
 EOF

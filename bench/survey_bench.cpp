@@ -1,6 +1,7 @@
 // Throughput of the job text scanner and the drill parser, in memory and through their file
 // readers; the time of one nearest-point lookup on the map, against a walk over every point
-// as the reference; and one repaint of a map of 100,000 points.
+// as the reference; and the map window of 100,000 points repainted and then crossed by the
+// pointer, its info line following.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -20,6 +21,7 @@
 #include "output/nc/drill_file.h"
 #include "output/nc/nc_program.h"
 #include "output/survey/job_file.h"
+#include "output/survey/map_window.h"
 #include "output/survey/survey_points.h"
 #include "output/survey/survey_view.h"
 #include "platform/dc.h"
@@ -205,29 +207,44 @@ void BM_NearestPointScan(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestPointScan)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// One repaint of the map: the layout of every point and its drawing into a window through
-// the platform layer, as the map window paints (the background cleared, then one PolyDraw).
+// The map window in use, through the platform layer: one repaint of every point (the
+// background cleared, the layout, one PolyDraw) and then a second of the pointer moving
+// over the plot at 60 moves a second, each move writing the info line of the nearest
+// point; the first move after a paint builds the index of the points drawn.
 void BM_MapRepaint(benchmark::State& state) {
     test::StartTestPlatform();
     Plot& plot = plotOf(long(state.range(0)));
-    auto* window = new Window(ClassNamed("Kartta"));
-    if (window->create(nullptr, "Kartta", 0, 0, 1000, 700) != 1) return state.SkipWithError("no window");
-    test::RunUntilIdle();
-    const Rect client = GetClientRect(window->hwnd());
-    double layout = 0;
-    for (auto _ : state) {
-        auto start = bench::Clock::now();
-        const MapDrawing& drawing = layoutMapPoints(plot.view, plot.points, client.width(), client.height());
-        layout += bench::secondsSince(start);
-        auto dc = GetDC(window->hwnd());
-        dc->FillRect(client, CreateSolidBrush(kWhite));
-        dc->PolyDraw(drawing.points.data(), drawing.types.data(), int(drawing.size()));
+    App().SurveyPoints = plot.points;
+    auto* map = new MapWindow();
+    if (map->create(nullptr, "Kartta", 0, 0, 1000, 700) != 1) {
+        App().SurveyPoints = nullptr;
+        return state.SkipWithError("no window");
     }
-    state.counters["points"] = double(plot.view.drawnCount);
-    state.counters["strokes"] = double(plot.view.drawing.size());
-    state.counters["layout_ms"] = 1000 * layout / double(state.iterations());
-    DestroyWindow(window->hwnd());
     test::RunUntilIdle();
+    const Rect client = GetClientRect(map->hwnd());
+    constexpr int kMoves = 60;
+    std::vector<double> repaints, layouts, firstInfos, infos;
+    for (auto _ : state) {
+        layouts.push_back(bench::timed([&] { layoutMapPoints(plot.view, plot.points, client.width(), client.height()); }));
+        repaints.push_back(bench::timed([&] {
+            InvalidateRect(map->hwnd());
+            UpdateWindow(map->hwnd());
+        }));
+        for (int i = 0; i < kMoves; ++i) {
+            const intptr_t at = MAKELPARAM(client.width() * i / kMoves, client.height() * (kMoves - i) / (kMoves + 1));
+            const double t = bench::timed([&] { SendMessage(map->hwnd(), WM_MOUSEMOVE, 0, at); });
+            (i == 0 ? firstInfos : infos).push_back(t);
+        }
+    }
+    state.counters["points"] = double(map->controller().view().drawnCount);
+    state.counters["strokes"] = double(map->controller().view().drawing.size());
+    state.counters["layout_ms"] = 1000 * bench::median(layouts);
+    state.counters["repaint_ms"] = 1000 * bench::median(repaints);
+    state.counters["first_info_ms"] = 1000 * bench::median(firstInfos);
+    state.counters["info_us"] = 1e6 * bench::median(infos);
+    DestroyWindow(map->hwnd());
+    test::RunUntilIdle();
+    App().SurveyPoints = nullptr;
 }
 BENCHMARK(BM_MapRepaint)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,9 @@
 // The file "database" in the working directory holds the main tree's top level (Moles with
 // the names of their store files, and loose Atoms); each Mole keeps its Atoms in a store
 // file of its own in the directory "data", loaded the first time they are asked for
-// (AtomsOf). A store file is a 24-byte banner followed by the image of one node list laid
+// (AtomsOf). A Mole emptied after its Atoms were loaded keeps their image: that says
+// "loaded, now empty", so AtomsOf does not read the file again and the next save writes it
+// empty. A store file is a 24-byte banner followed by the image of one node list laid
 // out from offset 24. A Mole too large for one file ends its list with a Contmole whose own
 // file holds the rest. No store file may exceed 64,000 bytes (the single-read limit).
 //

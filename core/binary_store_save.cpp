@@ -148,7 +148,9 @@ Node* TreeSaver::plan(Node* list) {
     Node* tail = nullptr;
     for (Node* node = list; node; node = node->next) {
         if (Mole* mole = NodeAs<Mole>(node)) {
-            if (mole->fileName && !mole->atoms) continue;  // its file is current
+            // Its file is current unless its Atoms were loaded: an image with no Atoms is a
+            // Mole emptied in memory, written empty.
+            if (mole->fileName && !mole->atoms && !mole->imageBuffer) continue;
             Fakemole* wrapper = wrap(mole, kTagSaveWrapper);
             if (!wrapper) continue;
             wrapper->wrappers = plan(mole->atoms);

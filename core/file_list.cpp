@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -18,11 +19,18 @@ namespace taskora {
 
 namespace {
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+// Without regard to letter case: a directory copied from Windows, or written by another
+// station's program, may spell the ending ".Lck" or ".err", and such a file is still a lock or
+// a temporary that no reader may take.
+bool endsWithFolded(std::string_view text, std::string_view suffix) {
+    if (text.size() <= suffix.size()) return false;
+    const std::string_view end = text.substr(text.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i]) return false;
+    return true;
 }
 
-bool isLock(std::string_view path) { return endsWith(path, ".lck") || endsWith(path, ".LCK"); }
+bool isLock(std::string_view path) { return endsWithFolded(path, ".lck"); }
 
 FileListEntry* makeEntry(const std::string& path) {
     auto* entry = static_cast<FileListEntry*>(CreateNode(kTypeFileListEntry, kTagFileListEntry));
@@ -55,11 +63,10 @@ Node* ListDirectory(Node* list, const char* directory) {
     while (dirent* found = ::readdir(dir)) {
         if (found->d_name[0] == '.') continue;
         if (std::strchr(found->d_name, '\\')) continue;  // would read back as a path
-        // The listing itself tells a regular file; only a link, or a file system that does
-        // not say, costs a look at the file.
+        // The listing's own type spares a lookup per file, a round trip on a network share.
         if (found->d_type != DT_REG) {
             struct stat info;
-            if (found->d_type != DT_LNK && found->d_type != DT_UNKNOWN) continue;
+            if (found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) continue;
             if (::fstatat(dirFd, found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
         }
         std::string name = LatinPath(found->d_name);
@@ -103,7 +110,7 @@ Node* DropLockedFiles(Node* list) {
     return head;
 }
 
-int IsTemporaryPath(const char* path) { return path && endsWith(path, ".ERR") ? 1 : 0; }
+int IsTemporaryPath(const char* path) { return path && endsWithFolded(path, ".err") ? 1 : 0; }
 
 Node* ListReadableFiles(const char* directory) { return DropLockedFiles(ListDirectory(nullptr, directory)); }
 

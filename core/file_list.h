@@ -2,7 +2,7 @@
 //
 // A writer holds name.lck while it writes name.ERR and renames that into name when it is
 // complete, so a reader takes a file only when it has no lock beside it and never takes a
-// temporary (a name ending in ".ERR"). Paths are Latin-1, as definition files and peers
+// temporary (a name ending in ".ERR", whatever its letter case). Paths are Latin-1, as definition files and peers
 // write them ("viesti", "a:", "\\palvelin\viesti").
 #pragma once
 
@@ -23,13 +23,14 @@ enum MessageFileTag : uint16_t { kTagFileListEntry = 5101 };
 // skipped; an unreadable directory adds nothing.
 [[nodiscard]] Node* ListDirectory(Node* list, const char* directory);
 
-// Removes from list every lock file (a path ending in ".lck" or ".LCK") together with the
-// file it locks, and every temporary still being written (a path ending in ".ERR").
+// Removes from list every lock file (a path ending in ".lck", in any letter case) together
+// with the file it locks, and every temporary still being written (a path ending in ".ERR",
+// in any letter case: "x.err" is one too).
 // Removed entries are released; the others keep their order. Yields the new head.
 [[nodiscard]] Node* DropLockedFiles(Node* list);
 
-// 1 when path is the temporary of a file still being written (it ends in ".ERR"), which no
-// reader of a shared directory may take.
+// 1 when path is the temporary of a file still being written (it ends in ".ERR" in any letter
+// case), which no reader of a shared directory may take.
 int IsTemporaryPath(const char* path);
 
 // ListDirectory followed by DropLockedFiles: the files of directory that may be read now.

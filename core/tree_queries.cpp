@@ -52,7 +52,8 @@ Atom* findBlock(Node* list, const char* key, Match matches) {
 Node* AtomsOf(Node* node) {
     Mole* mole = asMole(node);
     if (!mole) return nullptr;
-    if (!mole->atoms && mole->fileName) return LoadJoinedAtoms(mole);
+    // A Mole with its image and no Atoms was emptied in memory: its file is not read again.
+    if (!mole->atoms && mole->fileName && !mole->imageBuffer) return LoadJoinedAtoms(mole);
     return mole->atoms;
 }
 

@@ -6,10 +6,16 @@
 #include "core/latin1.h"
 #include "core/node.h"
 #include "forms/calendar/calendar_window.h"
+#include "forms/lists/list_opening.h"
+#include "forms/query/query_opening.h"
 #include "forms/records/customer_records.h"
+#include "forms/records/info_window.h"
+#include "forms/records/login.h"
 #include "forms/scoring/scoring.h"
 #include "platform/message_box.h"
 #include "shell/builtin_functions.h"
+#include "shell/current_record.h"
+#include "shell/dispo_window.h"
 #include "shell/shell_hooks.h"
 
 namespace taskora {
@@ -22,7 +28,9 @@ void clearLocks(EntryCall&) {
     if (answer == IDYES) ClearLocks();
 }
 
-void buildWorkQueue(EntryCall&) { BuildWorkQueue(); }
+void buildWorkQueue(EntryCall& call) {
+    if (BuildWorkQueue() == 0) ShowRecordInUse(call.window.hwnd());
+}
 
 // A customer becoming current whose details are not here is asked of the servers, when
 // messaging is there to ask.
@@ -38,6 +46,7 @@ void loadRecordDetails(Node* record) {
 
 void RegisterFormsFunctions() {
     ShellHookTable& hooks = ShellHooks();
+    hooks.listWindow = &OpenListWindow;
     hooks.saveRecordDetails = [](Node* record) { SaveDetail(record); };
     hooks.loadRecordDetails = &loadRecordDetails;
     hooks.recordSummary = &PatientSummary;
@@ -47,6 +56,9 @@ void RegisterFormsFunctions() {
     hooks.releaseGroupList = &ReleaseGroupChoiceList;
     hooks.runGroupSummary = [](Node* group) { GroupSummary(group); };
     hooks.calendarWindow = &OpenCalendar;
+    hooks.infoWindow = &OpenInfoWindow;
+    hooks.login = &RunLogin;
+    RegisterQueryForms();
     RegisterBuiltinFunction("poista lukitus", &clearLocks);
     RegisterBuiltinFunction("muodosta työjono", &buildWorkQueue);
 }

@@ -36,6 +36,20 @@ Mole* childMoleNamed(Atom* target, NameId name) {
     return nullptr;
 }
 
+// Takes group's blocks for another group: the blocks themselves, or copies when they were
+// read from the binary store, as they then lie in the images that go with the group. false
+// when the copies could not be made; the group then keeps its blocks.
+bool takeBlocks(Mole* group, Node** blocks) {
+    *blocks = AtomsOf(group);
+    if (!*blocks) return true;
+    if (group->imageBuffer || group->spentContmoles) {
+        *blocks = CopyChain(*blocks);
+        return *blocks != nullptr;
+    }
+    group->atoms = nullptr;
+    return true;
+}
+
 bool hasOwnDetailFile(Node* duplicate, Node* record) {
     const std::string detailKey = "datatextfile";
     const char* name = ValueIn(duplicate, detailKey.c_str());
@@ -56,10 +70,9 @@ void FoldRecord(Node* sourceNode, Node* targetNode) {
             Mole* same = childMoleNamed(target, group->name);
             *link = child->next;
             child->next = nullptr;
-            if (same) {
+            Node* blocks = nullptr;
+            if (same && takeBlocks(group, &blocks)) {
                 AtomsOf(same);
-                Node* blocks = AtomsOf(group);
-                group->atoms = nullptr;
                 Node** tail = &same->atoms;
                 while (*tail) tail = &(*tail)->next;
                 *tail = blocks;

@@ -95,8 +95,9 @@ int sendRequest(const char* recipient, const char* sender, const char* directory
     return sendText(directory, reason, header, body);
 }
 
-// Calls send for each remotedatabase block of the main tree with its server, client and
-// verkko.
+// Calls send for each remotedatabase block of the main tree that names its server, client
+// and verkko. A request without its asker could never be answered and would stay in the
+// server's directory for good, so a block short of one of them is passed over.
 int forEachServer(const std::function<int(const char*, const char*, const char*)>& send) {
     Mole* mole = FindMole(Intern("remotedatabase"), App().DefinitionRoot);
     int sent = 0;
@@ -105,6 +106,7 @@ int forEachServer(const std::function<int(const char*, const char*, const char*)
         const char* server = ValueIn(block, "server");
         const char* client = ValueIn(block, "client");
         const char* verkko = ValueIn(block, "verkko");
+        if (isEmpty(server) || isEmpty(client) || isEmpty(verkko)) continue;
         sent += send(server, client, verkko);
     }
     return sent;

@@ -54,8 +54,9 @@ int SendFetch(const char* recipient, const char* asker, const char* directory);
 int SendQuestion(const char* recipient, const char* asker, const char* directory, const char* id);
 int SendAnswer(const char* recipient, const char* sender, const char* directory);
 
-// For every remotedatabase block of the main tree: a fetch (or a refresh) from its client
-// to its server into its verkko directory. Yields the number of messages put in place.
+// For every remotedatabase block of the main tree that names server, client and verkko: a
+// fetch (or a refresh) from its client to its server into its verkko directory. Yields the
+// number of messages put in place.
 int SendFetchToServers();
 int SendRefreshToServers();
 // A question for id to every remotedatabase server.

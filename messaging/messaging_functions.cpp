@@ -89,6 +89,8 @@ void fetchCustomers(EntryCall& call) {
     call.window.releaseCurrentRecord();
     // A record still open in a form keeps the list: nothing is dropped, nothing fetched.
     Mole* customers = FindMole(Intern("asiakas"), App().DefinitionRoot);
+    // Read in first, so that the store knows them emptied rather than not yet loaded.
+    if (customers) AtomsOf(customers);
     if (customers && !ReleaseChainUnlessKept(&customers->atoms)) {
         ShowRecordInUse(call.window.hwnd());
         return;

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -58,14 +60,25 @@ bool senderAccepted(Atom* header, const char* path) {
     return false;
 }
 
-// The first bytes of a message, as the file layer's plain read gives them, with one open,
-// one read and one close: a tick looks at every waiting message. The path was listed a
-// moment ago, so it is opened as it stands and looked up regardless of case only when that
-// fails. 0 when it cannot be opened, logged as the file layer logs it.
-uint32_t readHead(const char* path, char* head, uint32_t size) {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    int fd = ::open(NativePath(path).c_str(), flags);
-    if (fd < 0 && errno == ENOENT) fd = ::open(ResolvePath(path).c_str(), flags);
+// The native path of a listed file: its directory resolved once per listing, its name as
+// the listing found it on disk. Every step of resolving a path is a round trip on a
+// network share, and a tick reads the head of every file it lists.
+std::string nativeEntryPath(const std::string& path, std::map<std::string, std::string>& directories) {
+    size_t cut = path.rfind('\\');
+    if (cut == std::string::npos) return ResolvePath(path);
+    std::string directory = path.substr(0, cut == 0 ? 1 : cut);
+    auto found = directories.find(directory);
+    if (found == directories.end()) found = directories.emplace(directory, ResolvePath(directory)).first;
+    std::string native = found->second;
+    if (native.empty() || native.back() != '/') native += '/';
+    return native + ToUtf8(path.substr(cut + 1));
+}
+
+// The first bytes of a message (path for the log, native to open), as the file layer's
+// plain read gives them, with one open, one read and one close: a tick looks at every
+// waiting message. 0 when it cannot be opened, logged as the file layer logs it.
+uint32_t readHead(const char* path, const std::string& native, char* head, uint32_t size) {
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         AppendToLog(std::string("You can't open file ") + path + "\r\n");
         return 0;
@@ -82,9 +95,9 @@ uint32_t readHead(const char* path, char* head, uint32_t size) {
 }
 
 // Reads the header of one message; true with its rank when it is a candidate for name.
-bool readCandidate(const char* path, const char* name, long long& priority, long long& time) {
+bool readCandidate(const char* path, const std::string& native, const char* name, long long& priority, long long& time) {
     char head[kHeaderBytes + 1];
-    uint32_t count = readHead(path, head, kHeaderBytes);
+    uint32_t count = readHead(path, native, head, kHeaderBytes);
     if (count == 0) return false;
     // Only the blocks that closed within the head are read.
     size_t end = TopLevelCut(head, count);
@@ -163,11 +176,23 @@ void deleteMessage(const char* path) {
     if (error) AppendToLog(std::string("Message taken but not deleted: ") + path + "\r\n");
 }
 
+// Whether the message at path is gone. A network share's listing and cached attributes
+// may still show a message another server took meanwhile; opening it asks the share itself.
+bool goneFromShare(const char* path) {
+    int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == ENOENT;
+}
+
 TickOutcome processMessage(const char* path, const MessageKeeping& keeping) {
     HourglassCursor hourglass;
     std::string text;
     int status = ReadWholeText(path, kModeRead, text);
-    if (status == -1) return TickOutcome::kSkipped;  // taken away since the pick: nothing is left to keep
+    // Taken away since the pick: nothing is left to keep.
+    if (status == -1 || (status == 0 && goneFromShare(path))) return TickOutcome::kSkipped;
     if (status != 1) {
         // Kept, but out of the queue, so that it neither blocks the inbox nor vanishes.
         setAside(path, "could not be read whole");
@@ -265,6 +290,42 @@ bool answerRequest(int kind, Node* block) {
     }
 }
 
+// The candidates of fileList (consumed; the others released) for station name, best
+// first: highest priority, then earliest time, then the order of the list. The ranking
+// starts at priority 0 with no time: a message below that can never go first and would
+// wait unseen for ever, so it is logged and left out.
+std::vector<Node*> rankMessages(Node* fileList, const char* name) {
+    struct Ranked {
+        Node* entry;
+        long long priority, time;
+    };
+    std::vector<Ranked> candidates;
+    std::map<std::string, std::string> directories;
+    while (fileList) {
+        Node* entry = fileList;
+        fileList = fileList->next;
+        entry->next = nullptr;
+        long long priority = 0, time = 0;
+        const char* path = EntryPath(entry);
+        const bool candidate = path && name && readCandidate(path, nativeEntryPath(path, directories), name, priority, time);
+        if (candidate && (priority < 0 || (priority == 0 && time >= kNoTime))) {
+            logOnce(std::string("Message that can never be picked (priority ") + std::to_string(priority) +
+                    ") left in place: " + path);
+            ReleaseChain(entry);
+        } else if (candidate) {
+            candidates.push_back({entry, priority, time});
+        } else {
+            ReleaseChain(entry);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Ranked& a, const Ranked& b) {
+        return a.priority != b.priority ? a.priority > b.priority : a.time < b.time;
+    });
+    std::vector<Node*> ranked;
+    for (const Ranked& c : candidates) ranked.push_back(c.entry);
+    return ranked;
+}
+
 }  // namespace
 
 void SetAcceptedStations(const std::vector<std::string>& stations) { acceptedStations() = stations; }
@@ -300,30 +361,9 @@ std::vector<std::string> AcceptedBlockNames() {
 }
 
 Node* PickNextMessage(Node* fileList, const char* name) {
-    Node* best = nullptr;
-    long long topPriority = 0, earliest = kNoTime;
-    while (fileList) {
-        Node* entry = fileList;
-        fileList = fileList->next;
-        entry->next = nullptr;
-        long long priority = 0, time = 0;
-        const char* path = EntryPath(entry);
-        const bool candidate = path && name && readCandidate(path, name, priority, time);
-        // The ranking starts at priority 0 with no time: a message below that can never go
-        // first and would wait unseen for ever.
-        if (candidate && (priority < 0 || (priority == 0 && time >= kNoTime)))
-            logOnce(std::string("Message that can never be picked (priority ") + std::to_string(priority) +
-                    ") left in place: " + path);
-        if (candidate && (priority > topPriority || (priority == topPriority && time < earliest))) {
-            topPriority = priority;
-            earliest = time;
-            ReleaseChain(best);
-            best = entry;
-        } else {
-            ReleaseChain(entry);
-        }
-    }
-    return best;
+    std::vector<Node*> ranked = rankMessages(fileList, name);
+    for (size_t i = 1; i < ranked.size(); ++i) ReleaseChain(ranked[i]);
+    return ranked.empty() ? nullptr : ranked.front();
 }
 
 void AnswerRequests(Node* tree) {
@@ -396,21 +436,21 @@ ServerTick ServeNextMessage(const char* name, const char* inbox, const MessageKe
     ServerTick tick;
     Node* list = DropLockedFiles(listMessageDirectories(inbox));
     for (Node* entry = list; entry; entry = entry->next) ++tick.seen;
-    Node* best = PickNextMessage(list, name);
-    const char* path = EntryPath(best);
-    if (!path) {
-        ReleaseChain(best);
-        return tick;
-    }
-    // The claim: whoever made the lock first takes the message; the others skip it.
-    tick.outcome = TickOutcome::kSkipped;
+    std::vector<Node*> ranked = rankMessages(list, name);
+    if (!ranked.empty()) tick.outcome = TickOutcome::kSkipped;
+    // The claim: whoever made the lock first takes the message. A server that lost it, or
+    // whose listing still showed a message already taken, goes on to the next one, so
+    // that servers sharing a directory take different messages on the same tick.
     const std::string claim = ClaimText();
-    if (CreateWholeLock(path, claim)) {
+    for (Node* entry : ranked) {
+        if (tick.outcome != TickOutcome::kSkipped) break;
+        const char* path = EntryPath(entry);
+        if (!CreateWholeLock(path, claim)) continue;
         // Another server may have taken it whole between the listing and the claim.
         if (FileSize(path) >= 0) tick.outcome = processMessage(path, keeping);
         RemoveLock(path);
     }
-    ReleaseChain(best);
+    for (Node* entry : ranked) ReleaseChain(entry);
     return tick;
 }
 

@@ -44,7 +44,7 @@ enum class TickOutcome {
     kProcessed,   // merged, answered, kept and deleted
     kNotWritten,  // merged, but the keeping write failed: the message stays in its inbox
     kSetAside,    // moved to "error" (not read whole, or not kept with setAsideWhenNotWritten)
-    kSkipped,     // claimed by another server or gone meanwhile
+    kSkipped,     // every message for this station claimed by another server or gone meanwhile
 };
 struct ServerTick {
     int seen = 0;  // readable (unlocked) files seen
@@ -72,8 +72,10 @@ std::vector<std::string> ParseStationList(const char* text);
 int DeleteKeptMessage(const char* inbox, const std::string& fileName,
                       const std::function<bool(const std::string& bytes)>& kept);
 
-// One server tick for station name over inbox and every remotedatabase "verkko" directory.
-// Yields the number of readable (unlocked) files seen. A message that cannot be read whole
+// One server tick for station name over inbox and every remotedatabase "verkko" directory:
+// the best message it can claim is taken (one claimed by another server meanwhile, or gone
+// since the listing, makes way for the next). Yields the number of readable (unlocked)
+// files seen. A message that cannot be read whole
 // is moved to the directory "error" (logged), never deleted.
 int ServerStep(const char* name, const char* inbox);
 // The same tick, keeping the message's data as keeping says before the message goes.

@@ -56,6 +56,11 @@ constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSELAST = 0x0209;
+// The wheel, for a window without a vertical scroll bar: wParam's high word is the turn in
+// 120ths of a notch (positive: away from the user), its low word the MK_* keys; lParam the
+// pointer in client coordinates. Not a mouse message of the range above, so it is never
+// discarded with them.
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_MDIACTIVATE = 0x0222;
 constexpr uint32_t WM_USER = 0x0400;
 

@@ -133,6 +133,10 @@ protected:
     // Only for classes with CS_DBLCLKS; the others get a second onMouseDown.
     virtual bool onDoubleClick(MouseButton button, Point at, MouseKeys keys) { return false; }
     virtual bool onMouseMove(Point at, MouseKeys keys) { return false; }       // WM_MOUSEMOVE
+    // WM_MOUSEWHEEL: the turn in 120ths of a notch (positive: away from the user) with the
+    // pointer in client coordinates. A window with a vertical scroll bar gets line steps
+    // of the bar instead.
+    virtual bool onMouseWheel(int delta, Point at, MouseKeys keys) { return false; }
     // WM_COMMAND from a menu entry or an accelerator: the command's id.
     virtual bool onCommand(int id) { return false; }
     // WM_COMMAND from a child control: its id, the notification (BN_CLICKED, EN_CHANGE,

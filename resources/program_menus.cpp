@@ -10,6 +10,16 @@ MenuItem item(const char* utf8Text, uint32_t command) { return {L1(utf8Text), co
 MenuItem separator() { return {"", 0, MF_SEPARATOR, {}}; }
 MenuItem popup(const char* utf8Text, std::vector<MenuItem> items) { return {L1(utf8Text), 0, MF_POPUP, std::move(items)}; }
 
+// The query form's pop-up: its key buttons and the focused field's long text and pick menu
+// (the commands are the form's key codes plus 3000).
+Menu queryPopupMenu() {
+    return Menu({popup("Kysely", {
+        item("Selvä\tF12", 3102), item("Keskeytä\tEsc", 3103), separator(),
+        item("Tekstinsyöttö\tNuoli ylös", 3038), item("Valinnat\tNuoli alas", 3040), separator(),
+        item("Tulosta\tF7", 3104), item("Apua\tF1", 3105),
+    })});
+}
+
 // The calendar's view and step commands.
 Menu dateMenu() {
     return Menu({popup("Kalenteri", {
@@ -45,6 +55,15 @@ Menu phaseMenu() {
     })});
 }
 
+// The list window's pop-up: its key buttons' actions (the commands are the buttons' numbers).
+Menu listPopupMenu() {
+    return Menu({popup("Lista", {
+        item("Muuta\tF2", 12), item("Uusi\tIns", 13), item("Tuhoa\tDel", 14), separator(),
+        item("Hae\tF5", 15), item("Lajittele\tF6", 16), separator(), item("Apua\tF1", 17),
+        item("Lopeta\tEsc", 11),
+    })});
+}
+
 // The modem window's menu.
 Menu modemMenu() {
     return Menu({popup("Modeemi", {
@@ -71,9 +90,11 @@ void AddProgramStrings(ResourceTable& table) {
 }
 
 void AddProgramMenus(ResourceTable& table) {
+    table.menus.push_back({"KYSELY", queryPopupMenu()});
     table.menus.push_back({"DATEMENU", dateMenu()});
     table.menus.push_back({"IDIAMIN", printPageMenu()});
     table.menus.push_back({"LISTAMENU", phaseMenu()});
+    table.menus.push_back({"LISTA1MENU", listPopupMenu()});
     table.menus.push_back({"MODEMMENU", modemMenu()});
     table.accelerators.push_back({"FILECOMMANDS", {
         {FVIRTKEY | FSHIFT, VK_DELETE, CM_EDITCUT},

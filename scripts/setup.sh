@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang ccache
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
-  qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev libsodium-dev pkg-config
   fonts-liberation
   socat lrzsz xvfb xdotool xauth x11-utils x11-apps netpbm desktop-file-utils
   lftp python3-pyftpdlib
   cups-daemon cups-client poppler-utils
   jq
+  openssh-server openssh-client sshfs fuse3
 )
 
 sudo_cmd=()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "core/app_context.h"
 #include "core/definition_reader.h"
@@ -116,18 +117,23 @@ void DispoWindow::loadDataTextFile(Atom* disposition) {
     dataTextFiles()[file] = writable;
 }
 
+// Every "datatieto" of the disposition is written, in their order, so that one data text
+// file can keep an installation's several groups (customers, orders, reserved words); a
+// disposition with one key writes that group alone, as it always did.
 int DispoWindow::exportData() {
     Atom* disp = disposition();
     const char* file = ValueIn(disp, "datatextfile");
-    const char* moleName = ValueIn(disp, "datatieto");
-    if (!file || !moleName) return 0;
+    if (!file || !ValueIn(disp, "datatieto")) return 0;
     const auto loaded = dataTextFiles().find(file);
     if (loaded == dataTextFiles().end() || !loaded->second) return 0;
-    Mole* mole = FindMole(Intern(moleName), App().DefinitionRoot);
-    if (!mole) return 0;
+    std::vector<Mole*> moles;
+    Node* cursor = disp ? disp->children : nullptr;
+    while (const char* moleName = NextValue("datatieto", &cursor))
+        if (Mole* mole = FindMole(Intern(moleName), App().DefinitionRoot)) moles.push_back(mole);
+    if (moles.empty()) return 0;
     FileHandle* out = OpenFile(file, kModeScrambledReplace, 4096);
     if (!out) return 0;
-    WriteNode(out, mole, 0, 0);
+    for (Mole* mole : moles) WriteNode(out, mole, 0, 0);
     return CloseFileChecked(out);
 }
 
@@ -323,7 +329,8 @@ DispoWindow* OpenDisposition(Window* parent, const std::string& title, Node* dat
     auto* window = new DispoWindow(data, name);
     if (record) MakeRecordCurrent(record);
     else GiveUpCurrentRecord();
-    App().MapWindowHandle = 0;
+    // MapWindowHandle stays: an open map keeps its live points and refits; only the window
+    // that opens or closes a map changes it.
     InvalidateInfoWindow();
     if (Atom* disp = window->disposition()) {
         window->m_textSizeMm = textSizeOf(disp);

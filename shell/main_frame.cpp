@@ -117,7 +117,14 @@ void MainFrame::setupWindow() {
     App().CommWindow = kNoWindow;
     if (FindSettingAtom(kSettingMenuBar)) {  // present with any value, or none
         SetMenu(hwnd(), BuildFrameMenu());
-        openQueryCommand("käyttäjätunnus#lista");
+        if (!passLogin()) {
+            // Nothing more is set up; the frame goes once the loop runs, writing nothing back.
+            m_exitStatus = 1;
+            PostMessage(hwnd(), kEndWithoutLogin);
+            TraceLeave("lapsi1");
+            TraceLeave("lapsi");
+            return;
+        }
         if (ShellHooks().infoWindow) App().InfoWindow = ShellHooks().infoWindow(hwnd());
     }
     openModemWindow();
@@ -139,6 +146,17 @@ void MainFrame::setupWindow() {
     TraceLeave("lapsi");
 }
 
+bool MainFrame::passLogin() {
+    if (!ShellHooks().login) {
+        openQueryCommand("käyttäjätunnus#lista");
+        return true;
+    }
+    m_holding = true;
+    const int passed = ShellHooks().login(hwnd());
+    m_holding = false;
+    return passed == 1;
+}
+
 void MainFrame::selectStartWindow() {
     if (const char* start = GetSettingByNumber(kSettingStartDisposition)) {
         OpenDisposition(this, MessageText(111), App().DefinitionRoot, nullptr, start, true);
@@ -156,6 +174,8 @@ void MainFrame::selectStartWindow() {
 }
 
 bool MainFrame::canClose() {
+    // The login holds the set-up: its form's Cancel is the way out.
+    if (m_holding) return false;
     const char* mode = GetSettingByNumber(kSettingExitQuestion);
     const std::string question = MessageText(32077);
     const std::string caption = MessageText(32078);
@@ -200,7 +220,7 @@ void MainFrame::openHelp(const char* caption, const char* file) {
 void MainFrame::openTextWindow(const char* file) {
     const std::string title = FormatMessageText(1032, {m_textWindowCounter});
     ++m_textWindowCounter;
-    OpenTextWindow(this, title, file);
+    OpenTextWindow(hwnd(), title, file);
 }
 
 void MainFrame::openTextFile() {
@@ -282,10 +302,19 @@ bool MainFrame::runCommand(uint32_t command) {
 }
 
 // What runCommand does not know goes on to the frame's Window commands and the active child.
-bool MainFrame::onCommand(int id) { return runCommand(static_cast<uint32_t>(id)); }
+// While the login holds the set-up, no command of the menu or the keys opens anything.
+bool MainFrame::onCommand(int id) { return m_holding || runCommand(static_cast<uint32_t>(id)); }
+
+long MainFrame::handle(const Message& m) {
+    if (m.message == kEndWithoutLogin) {
+        DestroyWindow(hwnd());
+        return 0;
+    }
+    return MdiFrame::handle(m);
+}
 
 bool MainFrame::onDestroy() {
-    QuitMessageLoop(0);  // the program ends with its frame
+    QuitMessageLoop(m_exitStatus);  // the program ends with its frame
     return false;
 }
 

@@ -15,9 +15,11 @@ public:
     // Class name from setting 9; the menu bar only with setting 11.
     MainFrame();
 
-    // The frame set-up: menu bar and start-up windows, the serial window, the definition
-    // files of "talle", the start window.
+    // The frame set-up: menu bar, the login and the Info window, the serial window, the
+    // definition files of "talle", the start window. A login that is not passed ends the
+    // program (status 1) before anything else opens.
     void setupWindow() override;
+    long handle(const Message& message) override;
     // The exit question (setting 12) and the write-back of environ.
     bool canClose() override;
 
@@ -26,6 +28,8 @@ public:
     // Runs one of the frame's commands; false when it is not one of them.
     bool runCommand(uint32_t command);
     int nextTextWindowNumber() const { return m_textWindowCounter; }
+    // Whether the login holds the set-up now.
+    bool holdingForLogin() const { return m_holding; }
 
 private:
     bool onCommand(int id) override;
@@ -43,8 +47,17 @@ private:
     void exportCustomers();
     void importCustomers();
 
+    // The login on the user-name form (the login hook, else the form alone); false: the
+    // program ends.
+    bool passLogin();
+
     int m_textWindowCounter = 1;
+    bool m_holding = false;
+    int m_exitStatus = 0;
 };
+
+// Posted to the frame when its login was not passed: it goes without asking.
+constexpr uint32_t kEndWithoutLogin = WM_USER + 30;
 
 // Creates the frame full screen, titled with setting 15, as the main window. Null when it
 // could not be made.

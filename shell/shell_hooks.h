@@ -26,6 +26,11 @@ struct ShellHookTable {
                                Node* dataMole, bool choosing) = nullptr;
     // A query form on a list definition block, on record (null: without a record).
     WindowHandle (*queryWindow)(WindowHandle frame, const char* title, Node* listDefinition, Node* record) = nullptr;
+    // The same opened from a list window: a new record (record null) joins group, the list
+    // window is repainted once it has, and the disposition window opened with the form
+    // (kNoWindow: none) closes with it. Lists fall back on queryWindow while this is empty.
+    WindowHandle (*listQueryWindow)(WindowHandle frame, const char* title, Node* listDefinition, Node* record,
+                                    Node* group, WindowHandle list, WindowHandle disposition) = nullptr;
     WindowHandle (*bitmapWindow)(WindowHandle frame, const char* title, const char* file) = nullptr;
     // A print page window on page, its data block and (group summaries) the chosen group.
     WindowHandle (*printPageWindow)(WindowHandle frame, const char* title, const char* page, Node* data,
@@ -43,6 +48,10 @@ struct ShellHookTable {
     // The Info window that shows the current record. The frame keeps it in AppContext
     // InfoWindow; the window clears that field when it is destroyed.
     WindowHandle (*infoWindow)(WindowHandle frame) = nullptr;
+    // The login on the user-name form, which the frame's set-up waits for: nothing else
+    // opens and the link duties stay off until it yields. 1: go on; 0: the program ends.
+    // Empty: the form opens as a query window of "käyttäjätunnus#lista" and nothing waits.
+    int (*login)(WindowHandle frame) = nullptr;
     // The survey map window ("Kartta") and the NC program window ("NC-ohjelma", mode 1: y
     // axis up, 4: down).
     WindowHandle (*mapWindow)(WindowHandle frame, const char* title) = nullptr;

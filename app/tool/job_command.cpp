@@ -1,4 +1,5 @@
-// taskora-tool job: looks into Geodimeter job files and exports their points.
+// taskora-tool job: looks into Geodimeter job files and exports their points (the export
+// formats are the map window's too).
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "core/app_context.h"
 #include "core/file_layer.h"
 #include "output/survey/job_file.h"
+#include "output/survey/point_export.h"
 #include "output/survey/survey_points.h"
 
 namespace taskora::tool {
@@ -56,63 +58,9 @@ int runInfo(const std::vector<std::string>& files) {
 
 int runCsv(const std::vector<std::string>& files) {
     if (!readAll(files)) return kFailed;
-    std::string out = "point number,point type,x,y,z,value6,line flag\r\n";
-    for (SurveyPoint* p = FirstSurveyPoint(App().SurveyPoints); p; p = NextSurveyPoint(p))
-        out += std::to_string(p->pointNumber) + "," + std::to_string(p->pointType) + "," + numberText(p->x) + "," +
-               numberText(p->y) + "," + numberText(p->z) + "," + numberText(p->value6) + "," +
-               std::to_string(p->lineFlag) + "\r\n";
+    const std::string out = SurveyPointsCsv(App().SurveyPoints);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? kDone : fail("cannot write the CSV");
-}
-
-// One group code and its value, as the lines of an ASCII drawing file.
-void group(std::string& out, int code, const std::string& value) {
-    out += std::to_string(code) + "\r\n" + value + "\r\n";
-}
-
-void point3(std::string& out, int codeBase, const SurveyPoint* p) {
-    // The map's horizontal axis is y (label 38, easting) and its vertical x (37, northing).
-    group(out, codeBase, numberText(p->y));
-    group(out, codeBase + 10, numberText(p->x));
-    group(out, codeBase + 20, numberText(p->z));
-}
-
-std::string layerOf(const SurveyPoint* p) { return "TYPE_" + std::to_string(p->pointType); }
-
-bool finitePoint(const SurveyPoint* p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
-
-// An AutoCAD R12 ASCII drawing of the points: a POINT and a TEXT (the point number) per
-// point, a LINE to each point whose line flag joins it to the one before; a layer per type.
-std::string SurveyPointsDxf(Node* list) {
-    std::string out;
-    group(out, 0, "SECTION");
-    group(out, 2, "HEADER");
-    group(out, 9, "$ACADVER");
-    group(out, 1, "AC1009");
-    group(out, 0, "ENDSEC");
-    group(out, 0, "SECTION");
-    group(out, 2, "ENTITIES");
-    const SurveyPoint* previous = nullptr;
-    for (SurveyPoint* p = FirstSurveyPoint(list); p; previous = p, p = NextSurveyPoint(p)) {
-        if (!finitePoint(p)) continue;
-        if (p->lineFlag != 0 && previous && finitePoint(previous)) {
-            group(out, 0, "LINE");
-            group(out, 8, layerOf(p));
-            point3(out, 10, previous);
-            point3(out, 11, p);
-        }
-        group(out, 0, "POINT");
-        group(out, 8, layerOf(p));
-        point3(out, 10, p);
-        group(out, 0, "TEXT");
-        group(out, 8, layerOf(p));
-        point3(out, 10, p);
-        group(out, 40, "0.5");
-        group(out, 1, std::to_string(p->pointNumber));
-    }
-    group(out, 0, "ENDSEC");
-    group(out, 0, "EOF");
-    return out;
 }
 
 int writeText(const std::string& nativePath, const std::string& text) {

@@ -25,6 +25,8 @@ namespace {
 const std::string kDetailKey = L1("datatextfile");
 const std::string kIdKey = L1("henkilötunnus");
 const std::string kCustomers = L1("asiakas");
+// AppContext CaptionSuffix is a buffer of this size, made at start-up.
+constexpr size_t kCaptionSuffixSize = 512;
 
 // Records whose detail file existed but could not be read, with the name they were read
 // under: such a file is never written over, so a damaged or unreadable history stays.
@@ -89,6 +91,33 @@ int saveDetail(Node* record, bool keepLoaded) {
     return 1;
 }
 
+// The work queue's blocks, one per order row, newest order and row first.
+void fillWorkQueue(Mole* queue) {
+    const std::string queueName = L1("työjono");
+    const std::string keys[] = {L1("toimitusaika"), L1("lukumäärä"), L1("piirustusnumero"), L1("osannimi")};
+    NameId orders = Intern("myyntitilaus");
+    NameId rows = Intern("tilausrivi");
+    for (Node* top = App().DefinitionRoot; top; top = top->next) {
+        Mole* orderGroup = NodeAs<Mole>(top);
+        if (!orderGroup || orderGroup->name != orders) continue;
+        for (Node* order = AtomsOf(orderGroup); order; order = order->next) {
+            Atom* orderBlock = NodeAs<Atom>(order);
+            if (!orderBlock) continue;
+            for (Node* child = orderBlock->children; child; child = child->next) {
+                Mole* rowGroup = NodeAs<Mole>(child);
+                if (!rowGroup || rowGroup->name != rows) continue;
+                for (Node* row = AtomsOf(rowGroup); row; row = row->next) {
+                    Atom* entry = NewBlock(queueName.c_str());
+                    if (!entry) return;
+                    for (const std::string& key : keys)
+                        AppendToList(&entry->children, NewItem(key.c_str(), ValueIn(row, key.c_str())));
+                    PrependToList(&queue->atoms, entry);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int LoadDetail(Node* record) {
@@ -142,46 +171,43 @@ int ClearLocks() {
     return removed;
 }
 
-void BuildWorkQueue() {
+int BuildWorkQueue() {
     std::string queueName = L1("työjono");
-    RemoveMoles(&App().DefinitionRoot, queueName.c_str());
-    Mole* queue = NewMole(queueName.c_str());
-    if (!queue) return;
-    AppendToList(&App().DefinitionRoot, queue);
-
-    const std::string keys[] = {L1("toimitusaika"), L1("lukumäärä"), L1("piirustusnumero"), L1("osannimi")};
-    NameId orders = Intern("myyntitilaus");
-    NameId rows = Intern("tilausrivi");
+    NameId queueId = Intern(queueName.c_str());
+    // A work item open in a form would be freed with the old queue: the queue stays.
     for (Node* top = App().DefinitionRoot; top; top = top->next) {
-        Mole* orderGroup = NodeAs<Mole>(top);
-        if (!orderGroup || orderGroup->name != orders) continue;
-        for (Node* order = AtomsOf(orderGroup); order; order = order->next) {
-            Atom* orderBlock = NodeAs<Atom>(order);
-            if (!orderBlock) continue;
-            for (Node* child = orderBlock->children; child; child = child->next) {
-                Mole* rowGroup = NodeAs<Mole>(child);
-                if (!rowGroup || rowGroup->name != rows) continue;
-                for (Node* row = AtomsOf(rowGroup); row; row = row->next) {
-                    Atom* entry = NewBlock(queueName.c_str());
-                    if (!entry) return;
-                    for (const std::string& key : keys)
-                        AppendToList(&entry->children, NewItem(key.c_str(), ValueIn(row, key.c_str())));
-                    PrependToList(&queue->atoms, entry);
-                }
-            }
-        }
+        Mole* old = NodeAs<Mole>(top);
+        if (old && old->name == queueId && FirstKeptIn(AtomsOf(old))) return 0;
     }
+    Mole* queue = NewMole(queueName.c_str());
+    if (!queue) return -1;
+    fillWorkQueue(queue);
+    // A list showing the old queue goes on with the new one; windows on its items close.
+    for (Node* top = App().DefinitionRoot; top; top = top->next) {
+        Mole* old = NodeAs<Mole>(top);
+        if (old && old->name == queueId) ReplaceHeldRecord(old, queue);
+    }
+    RemoveMoles(&App().DefinitionRoot, queueName.c_str());
+    AppendToList(&App().DefinitionRoot, queue);
+    return 1;
 }
+
 
 void UpdateCaptionSuffix() {
     Node* record = App().CurrentRecord;
     char* suffix = App().CaptionSuffix;
-    if (!record || !suffix) return;
+    if (!suffix) return;
+    // Without a current record the titles carry no one's identity, not the last record's.
+    if (!record) {
+        std::snprintf(suffix, kCaptionSuffixSize, " ");
+        return;
+    }
     auto text = [record](const char* key) {
         const char* value = ValueIn(record, L1(key).c_str());
         return value ? value : "";
     };
-    std::snprintf(suffix, 512, "  %s  %s  %s", text("henkilötunnus"), text("etunimi"), text("sukunimi"));
+    // Each field may be up to 1,023 characters: the line is cut at the buffer's end.
+    std::snprintf(suffix, kCaptionSuffixSize, "  %s  %s  %s", text("henkilötunnus"), text("etunimi"), text("sukunimi"));
 }
 
 Node* FindCustomer(const char* id) {

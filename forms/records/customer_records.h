@@ -38,11 +38,14 @@ void DropDetail(Node* record);
 // number removed.
 int ClearLocks();
 
-// "muodosta työjono": rebuilds the top-level group "työjono" from the sales orders' rows.
-void BuildWorkQueue();
+// "muodosta työjono": rebuilds the top-level group "työjono" from the sales orders' rows. A
+// window on the old group goes on with the new one. Yields 1; 0 when an item of the old
+// queue is open in a form (kept), and then nothing changes; -1 when memory ran out.
+int BuildWorkQueue();
 
-// Rewrites AppContext CaptionSuffix as "  %s  %s  %s" with the current record's identity
-// code, first and last name (nothing without a current record or buffer).
+// Rewrites AppContext CaptionSuffix (a 512-byte buffer) as "  %s  %s  %s" with the current
+// record's identity code, first and last name, cut to the buffer; one blank without a
+// current record; nothing without the buffer.
 void UpdateCaptionSuffix();
 
 // The record of "asiakas" whose henkilötunnus equals id, or null.

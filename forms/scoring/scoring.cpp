@@ -14,6 +14,7 @@
 #include "core/memory_manager.h"
 #include "core/name_table.h"
 #include "core/node.h"
+#include "core/record_holds.h"
 #include "core/tree_edits.h"
 #include "core/tree_queries.h"
 #include "forms/records/customer_records.h"
@@ -56,9 +57,39 @@ Mole* appendGroup(Node* block, const std::string& name, int count) {
     return group;
 }
 
+// A group of name with count empty member blocks, not yet linked anywhere.
+Mole* newGroup(const std::string& name, int count) {
+    Mole* group = NewMole(name.c_str());
+    if (!group) return nullptr;
+    for (int i = 0; i < count; ++i) AppendToList(&group->atoms, NewBlock(name.c_str()));
+    return group;
+}
+
+// Before the groups of that name in *list are freed, whoever shows one of them (a list, a
+// print page, a form on one of its blocks) is handed the rebuilt group and its block of the
+// same position, so that no window is left on freed memory.
+void handOverGroups(Node* list, const std::string& name, Mole* rebuilt) {
+    NameId id = Intern(name.c_str());
+    for (Node* node = list; node; node = node->next) {
+        Mole* old = NodeAs<Mole>(node);
+        if (!old || old->name != id) continue;
+        Node* replacement = rebuilt ? AtomsOf(rebuilt) : nullptr;
+        for (Node* member = AtomsOf(old); member; member = member->next) {
+            ReplaceHeldRecord(member, replacement);
+            if (replacement) replacement = replacement->next;
+        }
+        ReplaceHeldRecord(old, rebuilt);
+    }
+}
+
+// Rebuilds record's "yhteenvetokysely": the old groups go, a new one with six empty blocks
+// becomes the record's last child.
 Mole* rebuildSummaryGroup(Node* record) {
+    Mole* rebuilt = newGroup(kSummary, kSummaryBlocks);
+    handOverGroups(childrenOf(record), kSummary, rebuilt);
     RemoveMoles(childLink(record), kSummary.c_str());
-    return appendGroup(record, kSummary, kSummaryBlocks);
+    if (rebuilt) AppendToList(childLink(record), rebuilt);
+    return rebuilt;
 }
 
 Node* memberAt(Mole* group, int index) {
@@ -286,18 +317,16 @@ int GroupSummary(Node* chosenItem) {
     Atom* item = NodeAs<Atom>(chosenItem);
     if (!item) return 0;
     HourglassCursor hourglass;
+    Mole* group = newGroup(kGroupSummary, 1);
+    Node* summary = group ? AtomsOf(group) : nullptr;
+    if (!summary) ReleaseChain(group);
+    // The page that shows the group summary follows it to the new one.
+    handOverGroups(App().DefinitionRoot, kGroupSummary, summary ? group : nullptr);
     RemoveMoles(&App().DefinitionRoot, kGroupSummary.c_str());
-    Mole* group = NewMole(kGroupSummary.c_str());
-    Atom* summary = NewBlock(kGroupSummary.c_str());
-    if (!group || !summary) {
-        ReleaseChain(group);
-        ReleaseChain(summary);
-        return 0;
-    }
+    if (!summary) return 0;
     AppendToList(&App().DefinitionRoot, group);
-    AppendToList(&group->atoms, summary);
     for (Node* criterion = item->children; criterion; criterion = criterion->next)
-        PrependToList(&summary->children, CopyNode(criterion, kTagRecordAtom));
+        PrependToList(childLink(summary), CopyNode(criterion, kTagRecordAtom));
 
     ForEachCustomer([&](Node* record) {
         if (!matchesAll(record, item->children)) return;

@@ -1,6 +1,5 @@
 #include "output/link/link_port.h"
 
-#include "core/app_context.h"
 #include "output/link/serial_settings.h"
 #include "platform/profile.h"
 #include "platform/serial_port.h"
@@ -15,15 +14,12 @@ LinkPort::~LinkPort() { close(); }
 
 int LinkPort::open(const char* portName, WindowHandle window) {
     close();
-    App().ModemLinkUp = 0;
+    m_state.clear();
     if (!portName) return IE_BADID;
     int id = OpenComm(portName, kLinkQueueSize, kLinkQueueSize);
     if (id < 0) return id;
     m_id = id;
-    if (configure(portName, window) == 1) {
-        m_configured = true;
-        App().ModemLinkUp = 1;
-    }
+    if (configure(portName, window) == 1) m_state.setConfigured(portName);
     return m_id;
 }
 
@@ -45,10 +41,9 @@ int LinkPort::configure(const char* portName, WindowHandle window) {
 int LinkPort::close() {
     if (m_id < 0) return 1;
     EnableCommNotification(m_id, kNoWindow, 1, 0);
-    if (m_configured) App().ModemLinkUp = 0;
+    m_state.clear();
     CloseComm(m_id);
     m_id = -1;
-    m_configured = false;
     return 1;
 }
 

@@ -1,8 +1,9 @@
-// The serial port of a link window: opened by name with the profile's line settings, the
-// link flag ModemLinkUp raised once the port is configured, read and written through the
+// The serial port of a link window: opened by name with the profile's line settings, its
+// window's "configured" flag set once the port is configured, read and written through the
 // communications driver.
 #pragma once
 
+#include "output/link/serial_window_state.h"
 #include "platform/window_handle.h"
 
 #include <string>
@@ -43,19 +44,21 @@ public:
     LinkPort(const LinkPort&) = delete;
     LinkPort& operator=(const LinkPort&) = delete;
 
-    // Clears ModemLinkUp and opens portName ("COM1" ... "COM8"). When the profile has its
-    // settings ([ports] COM1:=...) and they parse, notifications go to window (threshold 1
-    // received byte) and the settings are applied; ModemLinkUp then becomes 1. Yields the
-    // port identifier, or the driver's negative code when the port did not open. A port
-    // that opened but did not configure stays open (configured() is 0) until close().
+    // Clears this port's flag and opens portName ("COM1" ... "COM8"). When the profile has
+    // its settings ([ports] COM1:=...) and they parse, notifications go to window
+    // (threshold 1 received byte) and the settings are applied; the flag is then set (and
+    // so ModemLinkUp). Another serial window's flag is never touched. Yields the port
+    // identifier, or the driver's negative code when the port did not open. A port that
+    // opened but did not configure stays open (configured() is 0) until close().
     int open(const char* portName, WindowHandle window);
-    // Closes the port if it is open: notifications off, ModemLinkUp cleared when this port
-    // had raised it. Closing is always allowed; yields 1.
+    // Closes the port if it is open: notifications off, this port's flag cleared. Closing
+    // is always allowed; yields 1.
     int close();
 
     int id() const { return m_id; }
     int isOpen() const { return m_id >= 0 ? 1 : 0; }
-    int configured() const { return m_configured ? 1 : 0; }
+    int configured() const { return m_state.configured() ? 1 : 0; }
+    const SerialWindowState& state() const { return m_state; }
 
     int write(const char* bytes, int count) override;
     // A read that met a line error still hands over the bytes it took (the error is
@@ -66,7 +69,7 @@ private:
     int configure(const char* portName, WindowHandle window);
 
     int m_id = -1;
-    bool m_configured = false;
+    SerialWindowState m_state;
 };
 
 }  // namespace taskora

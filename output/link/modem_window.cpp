@@ -4,7 +4,6 @@
 #include "core/error_log.h"
 #include "core/latin1.h"
 #include "core/native_path.h"
-#include "platform/caret.h"
 #include "platform/file_dialog.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
@@ -77,15 +76,12 @@ bool ModemWindow::onDestroy() {
 void ModemWindow::paint(DeviceContext&, const Rect&) { m_engine.onPaint(); }
 
 bool ModemWindow::onFocusGained() {
-    CreateCaret(hwnd(), kTerminalCaretWidth, kTerminalCaretHeight);
-    SetCaretPos(m_engine.pen().x, m_engine.pen().y);
-    ShowCaret(hwnd());
+    m_screen.focusGained(m_engine.pen());
     return true;
 }
 
 bool ModemWindow::onFocusLost() {
-    HideCaret(hwnd());
-    DestroyCaret();
+    m_screen.focusLost();
     return true;
 }
 

@@ -8,6 +8,14 @@
 
 namespace taskora {
 
+namespace {
+
+// The caret of a focused serial window: 1 pixel wide, 14 high, at the pen.
+constexpr int kTerminalCaretWidth = 1;
+constexpr int kTerminalCaretHeight = 14;
+
+}  // namespace
+
 WindowTextSink::WindowTextSink(const Window& window) : m_window(window) {}
 
 WindowTextSink::~WindowTextSink() = default;
@@ -62,5 +70,16 @@ void WindowTextSink::moveCaret(int x, int y) {
 }
 
 void WindowTextSink::blank() { InvalidateRect(hwnd(), nullptr, true); }
+
+void WindowTextSink::focusGained(const TerminalPen& pen) {
+    CreateCaret(hwnd(), kTerminalCaretWidth, kTerminalCaretHeight);
+    SetCaretPos(pen.x, pen.y);
+    ShowCaret(hwnd());
+}
+
+void WindowTextSink::focusLost() {
+    HideCaret(hwnd());
+    DestroyCaret();
+}
 
 }  // namespace taskora

@@ -12,10 +12,6 @@ namespace taskora {
 
 class DeviceContext;
 
-// The caret of a focused serial window: 1 pixel wide, 14 high, at the pen.
-inline constexpr int kTerminalCaretWidth = 1;
-inline constexpr int kTerminalCaretHeight = 14;
-
 class WindowTextSink : public TextSink {
 public:
     // The window's handle is looked up on each write, so the sink may be made with it.
@@ -30,6 +26,10 @@ public:
     void scrollUp(int height) override;
     void moveCaret(int x, int y) override;
     void blank() override;
+
+    // The window gained or lost the focus: its caret is made at the pen, or goes.
+    void focusGained(const TerminalPen& pen);
+    void focusLost();
 
 private:
     bool focused() const;

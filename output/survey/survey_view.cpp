@@ -1,6 +1,7 @@
 #include "output/survey/survey_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,7 @@ namespace taskora {
 namespace {
 
 constexpr double kNoPointBound = 1e8;  // a point this far off or farther is not "nearest"
-constexpr uint32_t kLeafSize = 8;
+constexpr uint32_t kLeafSize = 16;
 
 int addClamped(int a, int b) {
     long long sum = static_cast<long long>(a) + b;
@@ -163,37 +164,108 @@ void NearestPointIndex::clear() {
 void NearestPointIndex::build(Node* list) {
     clear();
     uint32_t order = 0;
+    double hLow = HUGE_VAL, hHigh = -HUGE_VAL, vLow = HUGE_VAL, vHigh = -HUGE_VAL;
     for (Node* node = list; node; node = node->next, ++order) {
         SurveyPoint* p = NodeAs<SurveyPoint>(node);
         // A point with a coordinate that is not finite is never nearer than the bound.
-        if (p && p->visible && std::isfinite(p->y) && std::isfinite(p->x)) m_points.push_back({p->y, p->x, order, p});
+        if (!p || !p->visible || !std::isfinite(p->y) || !std::isfinite(p->x)) continue;
+        m_points.push_back({p->y, p->x, order, p});
+        hLow = std::min(hLow, p->y);
+        hHigh = std::max(hHigh, p->y);
+        vLow = std::min(vLow, p->x);
+        vHigh = std::max(vHigh, p->x);
     }
-    if (!m_points.empty()) {
-        m_cells.reserve(2 * m_points.size() / kLeafSize + 2);
-        buildCell(0, uint32_t(m_points.size()), 0);
-    }
+    if (m_points.empty()) return;
+    sortInZOrder(hLow, hHigh, vLow, vHigh);
+    m_cells.reserve(2 * m_points.size() / kLeafSize + 2);
+    buildCell(0, uint32_t(m_points.size()));
+    m_keys = {};
 }
 
-int32_t NearestPointIndex::buildCell(uint32_t first, uint32_t last, int depth) {
-    Cell cell{m_points[first].y, m_points[first].y, m_points[first].x, m_points[first].x, first, last, -1, -1};
-    for (uint32_t i = first + 1; i < last; ++i) {
-        cell.hLow = std::min(cell.hLow, m_points[i].y);
-        cell.hHigh = std::max(cell.hHigh, m_points[i].y);
-        cell.vLow = std::min(cell.vLow, m_points[i].x);
-        cell.vHigh = std::max(cell.vHigh, m_points[i].x);
+namespace {
+
+// The low 16 bits of v on the even bits.
+uint32_t spreadBits(uint32_t v) {
+    v &= 0xFFFF;
+    v = (v | (v << 8)) & 0x00FF00FF;
+    v = (v | (v << 4)) & 0x0F0F0F0F;
+    v = (v | (v << 2)) & 0x33333333;
+    v = (v | (v << 1)) & 0x55555555;
+    return v;
+}
+
+// Where value lies in [low, low + span], as 0 ... 65535.
+uint32_t gridOf(double value, double low, double scale) {
+    const double at = (value - low) * scale;
+    return at > 0 ? uint32_t(std::min(at, 65535.0)) : 0;
+}
+
+}  // namespace
+
+void NearestPointIndex::sortInZOrder(double hLow, double hHigh, double vLow, double vHigh) {
+    // Neighbours on the map become neighbours in the array, so that halving a range of it
+    // halves the space it covers, without a selection at every level of the tree.
+    const double hScale = hHigh > hLow ? 65535 / (hHigh - hLow) : 0;
+    const double vScale = vHigh > vLow ? 65535 / (vHigh - vLow) : 0;
+    const size_t n = m_points.size();
+    std::vector<uint32_t> keys(n), order(n), sorted(n);
+    for (size_t i = 0; i < n; ++i) {
+        keys[i] = spreadBits(gridOf(m_points[i].y, hLow, hScale)) | spreadBits(gridOf(m_points[i].x, vLow, vScale)) << 1;
+        order[i] = uint32_t(i);
     }
-    int32_t index = int32_t(m_cells.size());
-    m_cells.push_back(cell);
-    bool splittable = last - first > kLeafSize && depth < 64 && (cell.hHigh > cell.hLow || cell.vHigh > cell.vLow);
-    if (!splittable) return index;
-    bool alongH = cell.hHigh - cell.hLow >= cell.vHigh - cell.vLow;
-    uint32_t middle = first + (last - first) / 2;
-    std::nth_element(m_points.begin() + first, m_points.begin() + middle, m_points.begin() + last,
-                     [alongH](const Entry& a, const Entry& b) { return alongH ? a.y < b.y : a.x < b.x; });
-    int32_t left = buildCell(first, middle, depth + 1);
-    int32_t right = buildCell(middle, last, depth + 1);
-    m_cells[index].left = left;
-    m_cells[index].right = right;
+    // Two stable counting passes of 16 bits each.
+    std::vector<uint32_t> counts(65537);
+    for (int shift : {0, 16}) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (uint32_t i : order) ++counts[((keys[i] >> shift) & 0xFFFF) + 1];
+        for (size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
+        for (uint32_t i : order) sorted[counts[(keys[i] >> shift) & 0xFFFF]++] = i;
+        order.swap(sorted);
+    }
+    std::vector<Entry> inOrder;
+    inOrder.reserve(n);
+    m_keys.clear();
+    m_keys.reserve(n);
+    for (uint32_t i : order) {
+        inOrder.push_back(m_points[i]);
+        m_keys.push_back(keys[i]);
+    }
+    m_points.swap(inOrder);
+}
+
+uint32_t NearestPointIndex::splitOf(uint32_t first, uint32_t last) const {
+    // At the highest bit where the range's keys differ, so that each half is one block of
+    // the grid: halves that straddle a jump of the curve would have boxes far too large.
+    const uint32_t low = m_keys[first], high = m_keys[last - 1];
+    if (low == high) return first + (last - first) / 2;
+    const uint32_t bit = std::bit_floor(low ^ high);
+    const uint32_t prefix = high & ~(bit - 1);
+    return uint32_t(std::lower_bound(m_keys.begin() + first, m_keys.begin() + last, prefix) - m_keys.begin());
+}
+
+int32_t NearestPointIndex::buildCell(uint32_t first, uint32_t last) {
+    const int32_t index = int32_t(m_cells.size());
+    m_cells.push_back({0, 0, 0, 0, first, last, -1, -1});
+    Cell box{m_points[first].y, m_points[first].y, m_points[first].x, m_points[first].x, first, last, -1, -1};
+    if (last - first <= kLeafSize) {
+        for (uint32_t i = first + 1; i < last; ++i) {
+            box.hLow = std::min(box.hLow, m_points[i].y);
+            box.hHigh = std::max(box.hHigh, m_points[i].y);
+            box.vLow = std::min(box.vLow, m_points[i].x);
+            box.vHigh = std::max(box.vHigh, m_points[i].x);
+        }
+    } else {
+        const uint32_t middle = splitOf(first, last);
+        box.left = buildCell(first, middle);
+        box.right = buildCell(middle, last);
+        const Cell& l = m_cells[size_t(box.left)];
+        const Cell& r = m_cells[size_t(box.right)];
+        box.hLow = std::min(l.hLow, r.hLow);
+        box.hHigh = std::max(l.hHigh, r.hHigh);
+        box.vLow = std::min(l.vLow, r.vLow);
+        box.vHigh = std::max(l.vHigh, r.vHigh);
+    }
+    m_cells[size_t(index)] = box;
     return index;
 }
 

@@ -124,11 +124,14 @@ private:
         uint32_t first, last;     // entries [first, last)
         int32_t left, right;      // child cells, -1 for a leaf
     };
-    int32_t buildCell(uint32_t first, uint32_t last, int depth);
+    void sortInZOrder(double hLow, double hHigh, double vLow, double vHigh);
+    uint32_t splitOf(uint32_t first, uint32_t last) const;
+    int32_t buildCell(uint32_t first, uint32_t last);
     void search(int32_t cell, double h, double v, double& best, uint32_t& bestOrder, const Entry*& found) const;
 
     std::vector<Entry> m_points;
     std::vector<Cell> m_cells;
+    std::vector<uint32_t> m_keys;  // the points' places on the grid while the tree is built
 };
 
 // The nearest visible point by walking the whole list, as a reference for the index.

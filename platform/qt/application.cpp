@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <cassert>
 #include <cstdio>
@@ -129,6 +130,12 @@ int StartPlatform(bool headless) {
         s.headless = offscreen;
         new QApplication(s.argc, s.argv.data());
         if (!config.empty()) QFile::remove(QString::fromStdString(config));
+        // Qt's pooled threads (image conversions use them) wait for work until they expire;
+        // joining them before the program's end means no thread is still leaving while the
+        // end runs (the leak checker of the sanitizer build stops every thread there).
+        std::atexit([] {
+            if (QThreadPool* pool = QThreadPool::globalInstance()) pool->waitForDone();
+        });
         s.ownsApplication = true;
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return 0;

@@ -18,6 +18,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <map>
@@ -332,10 +333,21 @@ bool HostWidget::event(QEvent* e) {
     }
     case QEvent::Wheel: {
         // The wheel came after these windows were written: it turns into the line steps of
-        // the vertical bar, for windows that have one.
+        // the vertical bar, for windows that have one; the others get WM_MOUSEWHEEL.
         WindowImpl* impl = ImplOf(w);
-        if (!impl || !impl->bars[1]) return true;
-        int steps = static_cast<QWheelEvent*>(e)->angleDelta().y() / 40;
+        if (!impl) return true;
+        auto* we = static_cast<QWheelEvent*>(e);
+        if (!impl->bars[1]) {
+            const int delta = std::clamp(we->angleDelta().y(), -32768, 32767);
+            const QPoint p = we->position().toPoint();
+            if (delta != 0)
+                PostInput(w, WM_MOUSEWHEEL,
+                          (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) |
+                              mouseKeyState(we->buttons(), we->modifiers()),
+                          MAKELPARAM(p.x(), p.y()), modifierBits(we->modifiers()));
+            return true;
+        }
+        int steps = we->angleDelta().y() / 40;
         for (int i = 0; i < std::abs(steps) && IsWindow(w); ++i)
             PostInput(w, WM_VSCROLL, steps > 0 ? SB_LINEUP : SB_LINEDOWN, 0, 0);
         return true;

@@ -10,6 +10,7 @@
 
 #include "core/error_log.h"
 #include "platform/application.h"
+#include "platform/modal_window.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/scripts.h"
 
@@ -36,14 +37,16 @@ private:
 
 namespace {
 
-void waitUntilGone(WindowHandle dialog, const std::function<void()>& answerUnattended) {
+void waitUntilGone(WindowHandle dialog, const std::function<void()>& answerUnattended, bool modal) {
     WindowImpl* impl = ImplOf(dialog);
     if (!impl || !impl->outer) return;
     QPointer<QWidget> outer = impl->outer.data();
-    // Modality takes effect when the window is shown.
-    outer->hide();
-    outer->setWindowModality(Qt::ApplicationModal);
-    outer->show();
+    if (modal) {
+        // Modality takes effect when the window is shown.
+        outer->hide();
+        outer->setWindowModality(Qt::ApplicationModal);
+        outer->show();
+    }
     ScriptState& s = Scripts();
     s.shownDialogs.push_back({GetWindowText(dialog)});
     if (!s.dialogs.empty()) {
@@ -53,7 +56,7 @@ void waitUntilGone(WindowHandle dialog, const std::function<void()>& answerUnatt
     }
     if (IsWindow(dialog) && IsHeadless()) {
         AppendToLog("Dialog \"" + GetWindowText(dialog) + "\": answered by its default button\n");
-        answerUnattended();
+        if (answerUnattended) answerUnattended();
         if (IsWindow(dialog)) DestroyWindow(dialog);
     }
     if (!IsWindow(dialog) || !outer) return;
@@ -72,8 +75,12 @@ void RunModalLoop(WindowHandle dialog, WindowHandle owner, const std::function<v
     QPointer<QWidget> top = ownerImpl && ownerImpl->outer ? ownerImpl->outer->window() : nullptr;
     const bool disable = top && top->isEnabled();
     if (disable) top->setEnabled(false);
-    waitUntilGone(dialog, answerUnattended);
+    waitUntilGone(dialog, answerUnattended, true);
     if (disable && top) top->setEnabled(true);
+}
+
+void WaitForWindowToClose(WindowHandle window, const std::function<void()>& answerUnattended) {
+    waitUntilGone(window, answerUnattended, false);
 }
 
 }  // namespace taskora

@@ -196,6 +196,7 @@ bool Window::dispatchStandard(const Message& m) {
     case WM_KEYDOWN: return onKeyDown(static_cast<uint32_t>(w));
     case WM_CHAR: return onChar(static_cast<unsigned char>(w));
     case WM_MOUSEMOVE: return onMouseMove(pointOf(l), keysOf(w));
+    case WM_MOUSEWHEEL: return onMouseWheel(static_cast<int16_t>(HIWORD(w)), pointOf(l), keysOf(LOWORD(w)));
     case WM_LBUTTONDOWN: return onMouseDown(B::Left, pointOf(l), keysOf(w));
     case WM_RBUTTONDOWN: return onMouseDown(B::Right, pointOf(l), keysOf(w));
     case WM_MBUTTONDOWN: return onMouseDown(B::Middle, pointOf(l), keysOf(w));
@@ -349,7 +350,11 @@ int DestroyWindow(WindowHandle h) {
     std::vector<WindowHandle> children;
     for (const auto& [child, w] : registry().windows)
         if (WindowImpl* i = ImplOfObject(w); i && !i->destroyed && i->parent == h) children.push_back(child);
+    // Children that go with their parent hand the activation on to nobody.
+    static int destroyingChildren = 0;
+    ++destroyingChildren;
     for (WindowHandle c : children) DestroyWindow(c);
+    --destroyingChildren;
     Dispatch(h, WM_DESTROY, 0, 0);
     impl = ImplOf(h);
     if (!impl) return 1;
@@ -360,11 +365,22 @@ int DestroyWindow(WindowHandle h) {
     ForgetHandle(h);
     if (gone->outer) {
         gone->outer->setProperty("taskoraWindow", QVariant());
+        // As the MDI client did: the child that was active before the one that goes becomes
+        // active again, not whichever the focus chain reaches first.
+        QMdiArea* area = nullptr;
+        QMdiSubWindow* next = nullptr;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(gone->outer.data())) {
-            if (QMdiArea* area = sub->mdiArea()) area->removeSubWindow(sub);
+            area = sub->mdiArea();
+            if (area && area->activeSubWindow() == sub && destroyingChildren == 0) {
+                const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+                for (auto it = history.rbegin(); it != history.rend() && !next; ++it)
+                    if (*it != sub && (*it)->isVisible() && !(*it)->isMinimized()) next = *it;
+            }
+            if (area) area->removeSubWindow(sub);
         }
         gone->outer->hide();
         gone->outer->deleteLater();
+        if (next) area->setActiveSubWindow(next);
     }
     if (wasMain) MainWindowEnded();
     scheduleDelete(w);

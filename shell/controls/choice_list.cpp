@@ -99,22 +99,17 @@ ChoiceEffect ChoiceNavigation::pointerMoved(Point at, Size client) {
         m_ignoreMouse = false;
         m_keyboardMode = false;
     }
-    m_seenPointer = true;
-    m_lastPointer = at;
-    int position = 0;
-    switch (placeOf(at, client, &position)) {
-    case Place::kUpArrow: return scrollBy(-kChoiceScrollStep);
-    case Place::kDownArrow: return scrollBy(kChoiceScrollStep);
-    case Place::kRow: return select(position);
-    case Place::kOutside: return select(0);
-    }
-    return {};
+    return pointTo(at, client);
 }
 
 ChoiceEffect ChoiceNavigation::buttonDown(Point at, Size client) {
     m_pressed = true;
     m_ignoreMouse = false;
     m_keyboardMode = false;
+    return pointTo(at, client);
+}
+
+ChoiceEffect ChoiceNavigation::pointTo(Point at, Size client) {
     m_seenPointer = true;
     m_lastPointer = at;
     int position = 0;

@@ -88,7 +88,6 @@ public:
     int offset() const { return m_offset; }
     int selection() const { return m_selection; }
     bool keyboardMode() const { return m_keyboardMode; }
-    bool ignoreMouse() const { return m_ignoreMouse; }
     // The largest offset scrolling goes to.
     int lastOffset() const;
 
@@ -108,6 +107,8 @@ public:
 private:
     enum class Place { kOutside, kUpArrow, kDownArrow, kRow };
     Place placeOf(Point at, Size client, int* position) const;
+    // The pointer is at at, moved there or pressed: the highlight follows it, an arrow row scrolls.
+    ChoiceEffect pointTo(Point at, Size client);
     ChoiceEffect scrollBy(int rows);
     ChoiceEffect select(int position);
     ChoiceEffect moveTo(int position, Size client);

@@ -34,29 +34,35 @@ Editor123::Editor123(WindowHandle field) : Window(ClassNamed("Editor123")), m_fi
 MyEditWindow* Editor123::linkedField() const { return dynamic_cast<MyEditWindow*>(WindowFromHandle(m_field)); }
 
 void Editor123::setupWindow() {
-    auto* ok = new PushButton;
-    if (ok->create(this, "OK", 10, 10, 60, 40, SW_SHOW, 0, kEditorOk)) m_ok = ok->hwnd();
-    auto* cancel = new PushButton;
-    if (cancel->create(this, "CANCEL", 80, 10, 60, 40, SW_SHOW, 0, kEditorCancel)) m_cancel = cancel->hwnd();
-    m_edit = new EditControl(true);
+    m_ok = makeControl(new PushButton, "OK", {10, 10, 70, 50}, kEditorOk);
+    m_cancel = makeControl(new PushButton, "CANCEL", {80, 10, 140, 50}, kEditorCancel);
     const Rect client = GetClientRect(hwnd());
-    m_edit->create(this, "", kMargin, kEditTop, client.width() - 2 * kMargin, client.height() - kEditTop - kMargin,
-                   SW_SHOW, 0, kEditId);
+    auto* edit = new EditControl(true);
+    m_edit = makeControl(edit, "", {kMargin, kEditTop, client.width() - kMargin, client.height() - kMargin}, kEditId);
+    if (m_edit == kNoWindow) return;
     const MyEditWindow* field = linkedField();
     const std::string text = field ? field->text() : std::string();
-    m_edit->setTextLimit(std::max<int>(static_cast<int>(kFieldTextLimit), static_cast<int>(text.size())));
-    m_edit->setText(text);
-    SetFocus(m_edit->hwnd());
+    edit->setTextLimit(std::max<int>(static_cast<int>(kFieldTextLimit), static_cast<int>(text.size())));
+    edit->setText(text);
+    SetFocus(m_edit);
 }
 
+WindowHandle Editor123::makeControl(Window* control, const std::string& text, const Rect& place, int id) {
+    if (control->create(this, text, place.left, place.top, place.width(), place.height(), SW_SHOW, 0, id))
+        return control->hwnd();
+    delete control;
+    return kNoWindow;
+}
+
+EditControl* Editor123::editControl() const { return dynamic_cast<EditControl*>(WindowFromHandle(m_edit)); }
+
 bool Editor123::onSize(uintptr_t, Size client) {
-    if (m_edit && IsWindow(m_edit->hwnd()))
-        MoveWindow(m_edit->hwnd(), kMargin, kEditTop, client.cx - 2 * kMargin, client.cy - kEditTop - kMargin);
+    if (IsWindow(m_edit)) MoveWindow(m_edit, kMargin, kEditTop, client.cx - 2 * kMargin, client.cy - kEditTop - kMargin);
     return true;
 }
 
 bool Editor123::onFocusGained() {
-    if (m_edit && IsWindow(m_edit->hwnd())) SetFocus(m_edit->hwnd());
+    if (IsWindow(m_edit)) SetFocus(m_edit);
     return true;
 }
 
@@ -76,7 +82,8 @@ void Editor123::paint(DeviceContext& dc, const Rect&) {
 
 void Editor123::copyBack() {
     MyEditWindow* field = linkedField();
-    if (field && m_edit) field->setText(m_edit->text());
+    const EditControl* edit = editControl();
+    if (field && edit) field->setText(edit->text());
 }
 
 bool Editor123::onControlNotify(int id, uint16_t code, WindowHandle) {

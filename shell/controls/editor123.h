@@ -29,7 +29,8 @@ public:
     void setupWindow() override;
     void paint(DeviceContext& dc, const Rect& invalid) override;
 
-    EditControl* editControl() const { return m_edit; }
+    // The edit control; null when it could not be made or is gone.
+    EditControl* editControl() const;
     // The OK or CANCEL button (kNoWindow for another id).
     WindowHandle button(int id) const { return id == kEditorOk ? m_ok : id == kEditorCancel ? m_cancel : kNoWindow; }
     WindowHandle field() const { return m_field; }
@@ -38,13 +39,16 @@ private:
     bool onSize(uintptr_t kind, Size client) override;
     bool onControlNotify(int id, uint16_t code, WindowHandle control) override;
     bool onFocusGained() override;
+    // Creates control as this window's child; its handle, kNoWindow (and control deleted)
+    // when it could not be made.
+    WindowHandle makeControl(Window* control, const std::string& text, const Rect& place, int id);
     MyEditWindow* linkedField() const;
     void copyBack();
 
     WindowHandle m_field;
     WindowHandle m_ok = kNoWindow;
     WindowHandle m_cancel = kNoWindow;
-    EditControl* m_edit = nullptr;
+    WindowHandle m_edit = kNoWindow;
 };
 
 // Opens the editor titled title as an MDI child of frame on the field. Its window, or

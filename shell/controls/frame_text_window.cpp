@@ -17,17 +17,16 @@ bool FrameTextWindow::onCommand(int id) {
     }
 }
 
-WindowHandle OpenTextWindow(Window* frame, const std::string& title, const char* file) {
+WindowHandle OpenTextWindow(WindowHandle frame, const std::string& title, const char* file) {
     auto* window = new FrameTextWindow;
-    if (!window->create(frame, title)) {
+    if (!window->create(WindowFromHandle(frame), title)) {
         delete window;
         return kNoWindow;
     }
     const WindowHandle h = window->hwnd();
     if (file && window->open(file) < 0) {
         DestroyWindow(h);
-        MessageBox(frame ? frame->hwnd() : kNoWindow, "Tiedostoa ei voi lukea:\n" + LatinPath(file), title,
-                   MB_OK | MB_ICONSTOP);
+        MessageBox(frame, "Tiedostoa ei voi lukea:\n" + LatinPath(file), title, MB_OK | MB_ICONSTOP);
         return kNoWindow;
     }
     return h;

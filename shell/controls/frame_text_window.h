@@ -15,8 +15,8 @@ protected:
 };
 
 // Opens a text window titled title as an MDI child of frame, on file (a native path as the
-// file dialog gives it; null: a new, empty text). A file that exists but cannot be read is reported in a box and opens nothing.
-// The window, or kNoWindow.
-WindowHandle OpenTextWindow(Window* frame, const std::string& title, const char* file);
+// file dialog gives it; null: a new, empty text). A file that exists but cannot be read is
+// reported in a box and opens nothing. The window, or kNoWindow.
+WindowHandle OpenTextWindow(WindowHandle frame, const std::string& title, const char* file);
 
 }  // namespace taskora

@@ -36,7 +36,6 @@ public:
     WindowHandle control(int id) const;
     Status status() const { return m_status; }
     Catalogue catalogue() const { return m_catalogue; }
-    int logoLevel() const { return m_logoLevel; }
 
 protected:
     bool onControlNotify(int id, uint16_t code, WindowHandle control) override;

@@ -26,12 +26,8 @@ using test::RunTool;
 using test::ToolRun;
 
 // Each test in a scratch directory of its own, running the tool of this build.
-class BundleToolTest : public test::ScratchDirTest {
+class BundleToolTest : public test::ToolTest {
 protected:
-    void SetUp() override {
-        if (!test::Exists(test::ToolPath())) GTEST_SKIP() << "no " << test::ToolPath();
-        ScratchDirTest::SetUp();
-    }
     void write(const std::string& relative, const std::string& bytes) const {
         std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
         writeFile(relative, bytes);
@@ -135,17 +131,9 @@ TEST_F(BundleToolTest, WrongUsageAndMissingFiles) {
 
 // The peak memory (kilobytes) of one run of the tool, with its exit status.
 long peakKilobytes(const std::vector<std::string>& args, int& status) {
-    std::string tool = test::ToolPath();
-    pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<std::string> copies = args;
-        std::vector<char*> argv{tool.data()};
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
-        ::execv(tool.c_str(), argv.data());
-        ::_exit(127);
-    }
+    const pid_t child = test::StartTool(args);
+    status = -1;
+    if (child < 0) return 0;
     int raw = 0;
     struct rusage usage {};
     ::wait4(child, &raw, 0, &usage);

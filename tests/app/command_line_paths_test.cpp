@@ -12,14 +12,12 @@
 namespace {
 
 using taskora::test::RunTool;
-using taskora::test::ToolPath;
 using taskora::test::ToolRun;
 
-class CommandLinePaths : public taskora::test::ScratchDirTest {
+class CommandLinePaths : public taskora::test::ToolTest {
 protected:
     void SetUp() override {
-        ScratchDirTest::SetUp();
-        if (!taskora::test::Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
+        ToolTest::SetUp();
         writeFile("small.job", "5=1\r\n37=10\r\n38=20\r\n39=1\r\n");
         writeFile("small.drl", "X0125Y-033\r\n");
         writeFile("plain.txt", "x = 1\r\n");

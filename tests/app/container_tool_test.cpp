@@ -14,12 +14,8 @@ namespace {
 using test::RunTool;
 using test::ToolRun;
 
-class ContainerToolTest : public test::ScratchDirTest {
+class ContainerToolTest : public test::ToolTest {
 protected:
-    void SetUp() override {
-        if (!test::Exists(test::ToolPath())) GTEST_SKIP() << "no " << test::ToolPath();
-        ScratchDirTest::SetUp();
-    }
     static std::string built(const std::string& relative) {
         const char* binary = std::getenv("TASKORA_BINARY_DIR");
         return std::string(binary ? binary : "build") + "/" + relative;

@@ -10,13 +10,12 @@
 namespace {
 
 using taskora::test::RunTool;
-using taskora::test::ToolPath;
 using taskora::test::ToolRun;
 
-class DateTool : public testing::Test {
+class DateTool : public taskora::test::ToolTest {
 protected:
     void SetUp() override {
-        if (!taskora::test::Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
+        ToolTest::SetUp();
         // Values are local wall-clock time; the tool inherits the zone.
         setenv("TZ", "UTC0", 1);
     }

@@ -10,14 +10,12 @@ namespace {
 
 using taskora::test::ExpectExitCodes;
 using taskora::test::RunTool;
-using taskora::test::ToolPath;
 using taskora::test::ToolRun;
 
-class DrillTool : public taskora::test::ScratchDirTest {
+class DrillTool : public taskora::test::ToolTest {
 protected:
     void SetUp() override {
-        ScratchDirTest::SetUp();
-        if (!taskora::test::Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
+        ToolTest::SetUp();
         writeFile("small.drl", "M48\r\nT01C0.125\r\n%\r\nG5\r\n(DRILL 1)\r\nX0125Y-033\r\nX2500Y0100\r\nM30\r\n");
     }
 };

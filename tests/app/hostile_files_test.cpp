@@ -16,14 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using taskora::test::RunTool;
-using taskora::test::ToolPath;
 using taskora::test::ToolRun;
 
-class HostileFiles : public taskora::test::ScratchDirTest {
+class HostileFiles : public taskora::test::ToolTest {
 protected:
     void SetUp() override {
-        ScratchDirTest::SetUp();
-        if (!taskora::test::Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
+        ToolTest::SetUp();
         writeFile("plain.txt", "x = 1\r\n");
         fs::create_symlink("loop-b", path("loop-a"));
         fs::create_symlink("loop-a", path("loop-b"));

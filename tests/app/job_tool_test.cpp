@@ -15,14 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 using taskora::test::ExpectExitCodes;
 using taskora::test::RunTool;
-using taskora::test::ToolPath;
 using taskora::test::ToolRun;
 
-class JobTool : public taskora::test::ScratchDirTest {
+class JobTool : public taskora::test::ToolTest {
 protected:
     void SetUp() override {
-        ScratchDirTest::SetUp();
-        if (!taskora::test::Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
+        ToolTest::SetUp();
         writeFile("small.job", "50=title\r\n5=1\r\n4=3\r\n37=10\r\n38=20.5\r\n39=1.25\r\n6=7\r\n"
                                "5=2\r\n4=3\r\n37=11\r\n38=21\r\n90=1\r\n5=3\r\n4=8\r\n37=-1\r\n38=-2\r\n39=-3\r\n");
     }

@@ -18,14 +18,8 @@ using taskora::test::ReadBytes;
 using taskora::test::RunTool;
 using taskora::test::ToolRun;
 
-class ParseToolTest : public taskora::test::ScratchDirTest {
+class ParseToolTest : public taskora::test::ToolTest {
 protected:
-    void SetUp() override {
-        ScratchDirTest::SetUp();
-        if (!std::filesystem::exists(taskora::test::ToolPath()))
-            GTEST_SKIP() << "taskora-tool is not built: " << taskora::test::ToolPath();
-    }
-
     std::string file(const std::string& name, const std::string& contents) {
         writeFile(name, contents);
         return path(name);

@@ -23,11 +23,10 @@ namespace {
 using test::RunTool;
 using test::ToolRun;
 
-class StationToolTest : public test::ScratchDirTest {
+class StationToolTest : public test::ToolTest {
 protected:
     void SetUp() override {
-        if (!test::Exists(test::ToolPath())) GTEST_SKIP() << "no " << test::ToolPath();
-        ScratchDirTest::SetUp();
+        ToolTest::SetUp();
         std::filesystem::create_directories(path("station"));
         std::filesystem::create_directories(path("inbox"));
     }
@@ -66,24 +65,6 @@ TEST_F(StationToolTest, AStateOfAnySizeReadsBack) {
     EXPECT_NE(kept.find(std::string(30000, 'x')), std::string::npos);
 }
 
-// The tool started in the background, as a user would; its pid.
-pid_t startTool(const std::vector<std::string>& args) {
-    std::string tool = test::ToolPath();
-    pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<std::string> copies = args;
-        std::vector<char*> argv{tool.data()};
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        ::execv(tool.c_str(), argv.data());
-        ::_exit(127);
-    }
-    return child;
-}
-
 // A message goes only once station.txt holds what it brought; a station stopped between
 // that write and the delete takes the message up again without merging it twice.
 TEST_F(StationToolTest, AMessageGoesOnlyAfterTheStationKeptIt) {
@@ -103,7 +84,7 @@ TEST_F(StationToolTest, AMessageGoesOnlyAfterTheStationKeptIt) {
 
     // Stopped after the write, before the delete: the message is still there, and its
     // claim with it, left by a process that is gone.
-    pid_t gone = startTool({"--help"});
+    pid_t gone = test::StartTool({"--help"});
     int status = 0;
     ::waitpid(gone, &status, 0);
     writeFile("inbox/m1", bytes);
@@ -151,7 +132,7 @@ TEST_F(StationToolTest, TwoStationsOnOneInboxTakeEachMessageOnce) {
 
 // One process at a time on a station directory; the lock of one that was killed is taken over.
 TEST_F(StationToolTest, AStationDirectoryServesOneProcessAtATime) {
-    pid_t running = startTool(stationArgs("station", {"--ticks", "100000", "--interval", "10"}));
+    pid_t running = test::StartTool(stationArgs("station", {"--ticks", "100000", "--interval", "10"}));
     struct Stop {
         pid_t& pid;
         ~Stop() {

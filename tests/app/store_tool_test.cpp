@@ -22,11 +22,10 @@ using test::ToolRun;
 
 // Each test in a scratch directory of its own, with an installation (a base environ, an
 // edition's scrambled environ and its "talle") to run the tool of this build on.
-class StoreToolTest : public test::ScratchDirTest {
+class StoreToolTest : public test::ToolTest {
 protected:
     void SetUp() override {
-        if (!test::Exists(test::ToolPath())) GTEST_SKIP() << "no " << test::ToolPath();
-        ScratchDirTest::SetUp();
+        ToolTest::SetUp();
         write("plain/base", "sovellus {\r\n nimi = \"perus\"\r\n}\r\nfontsize = \"8\"\r\n"
                             "dispositio {\r\n nimi = \"pohja\"\r\n}\r\n");
         write("plain/edition", "sovellus {\r\n nimi = \"Testi\"\r\n running = \"YES\"\r\n}\r\n"

@@ -18,11 +18,27 @@ namespace {
 
 const unsigned kToolTimeLimitSeconds = 30;
 
+// In a child just forked: becomes the tool run with args.
+[[noreturn]] void execTool(const std::vector<std::string>& args) {
+    std::string tool = ToolPath();
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{tool.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+}
+
 }  // namespace
 
 std::string ToolPath() {
     const char* dir = std::getenv("TASKORA_BINARY_DIR");
     return std::string(dir ? dir : ".") + "/app/taskora-tool";
+}
+
+void ToolTest::SetUp() {
+    ScratchDirTest::SetUp();
+    if (!Exists(ToolPath())) FAIL() << "taskora-tool not built: " << ToolPath();
 }
 
 namespace {
@@ -39,7 +55,6 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input, 
     if (outFd < 0 || errFd < 0 || inFd < 0) return run;
     if (!input.empty() && write(inFd, input.data(), input.size()) != ssize_t(input.size())) return run;
     lseek(inFd, 0, SEEK_SET);
-    std::string tool = ToolPath();
     pid_t child = fork();
     if (child == 0) {
         // A tool that hangs (a FIFO read for ever) is ended, and the case fails, instead
@@ -58,12 +73,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input, 
             dup2(outFd, 1);
         }
         dup2(errFd, 2);
-        std::vector<char*> argv{tool.data()};
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
-        _exit(127);
+        execTool(args);
     }
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
@@ -80,6 +90,16 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input, 
 }
 
 }  // namespace
+
+pid_t StartTool(const std::vector<std::string>& args) {
+    pid_t child = fork();
+    if (child == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull < 0 || dup2(devnull, 1) < 0 || dup2(devnull, 2) < 0) _exit(126);
+        execTool(args);
+    }
+    return child;
+}
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& input) { return runTool(args, input, 0); }
 

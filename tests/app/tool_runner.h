@@ -1,9 +1,13 @@
 // Runs the built taskora-tool as a user would, and collects what it said.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace taskora::test {
 
@@ -16,12 +20,23 @@ struct ToolRun {
 // The tool of this build ($TASKORA_BINARY_DIR/app/taskora-tool).
 std::string ToolPath();
 
+// A test of the built tool, in a scratch directory of its own; it fails at once when the
+// tool is not there (the test binary is built with it, so it is a broken build).
+class ToolTest : public ScratchDirTest {
+protected:
+    void SetUp() override;
+};
+
 // Runs the tool with args (no shell in between), feeding input to its standard input.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "");
 
 // The same with the tool's address space limited to bytes, for commands that must not
 // take a whole file into memory. Not for sanitizer builds, whose shadow memory needs more.
 ToolRun RunToolWithMemoryLimit(const std::vector<std::string>& args, size_t bytes);
+
+// Starts the tool with args in the background, its output going nowhere, as a user starts
+// a server; its pid (the caller waits for it), -1 when it could not be started.
+pid_t StartTool(const std::vector<std::string>& args);
 
 // The same with standard output going to outPath ("/dev/full" for a full disk).
 ToolRun RunToolWithOutputTo(const std::vector<std::string>& args, const std::string& outPath,

@@ -10,6 +10,7 @@
 #include "core/name_table.h"
 #include "core/native_path.h"
 #include "core/node.h"
+#include "core/record_holds.h"
 #include "core/tree_queries.h"
 #include "tests/support/scratch_dir.h"
 
@@ -264,6 +265,55 @@ TEST_F(BinaryStoreTest, ChangedMoleIsSavedAgain) {
         EXPECT_EQ(dataFiles().size(), filesAfterFirstSave);
     }
     EXPECT_EQ(countNodes(AtomsOf(App().DefinitionRoot)), 703);
+}
+
+// A stored Mole whose records were all deleted in memory - one by one, as a list deletes
+// them, or all at once - stays empty: its store file is not read back at the next look, and
+// the next save writes it empty, its continuation files gone with the records.
+TEST_F(BinaryStoreTest, EmptiedMoleStaysEmptyAndIsSavedEmpty) {
+    struct Case {
+        const char* how;
+        int records;
+        bool oneByOne;
+    };
+    const Case cases[] = {
+        {"one file, record by record", 3, true},
+        {"one file, the whole list", 3, false},
+        {"continuation files, record by record", 700, true},
+        {"continuation files, the whole list", 700, false},
+    };
+    const Case* current = nullptr;
+    auto empty = [&current](Mole* mole) {
+        if (!current->oneByOne) return ReleaseChainUnlessKept(&mole->atoms);
+        while (mole->atoms)
+            if (ReleaseFromList(&mole->atoms, mole->atoms) != 1) return 0;
+        return 1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        current = &c;
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        for (const auto& entry : fs::directory_iterator("data")) fs::remove(entry.path());
+        read("sovellus {\r\n nimi = \"A\"\r\n}\r\n" + customers(c.records, 60));
+        ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+        Mole* mole = FindMole(Intern("asiakas"), App().DefinitionRoot);
+        ASSERT_NE(mole, nullptr);
+        ASSERT_EQ(countNodes(AtomsOf(mole)), c.records);
+        ASSERT_EQ(empty(mole), 1);
+
+        EXPECT_EQ(AtomsOf(mole), nullptr) << "the deleted records were read back from the store";
+        ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1) << log();
+        mole = FindMole(Intern("asiakas"), App().DefinitionRoot);
+        ASSERT_NE(mole, nullptr);
+        EXPECT_EQ(AtomsOf(mole), nullptr);
+        EXPECT_EQ(fileText(ResolvePath(mole->fileName)), std::string(kStoreBanner, kStoreBannerSize));
+        EXPECT_EQ(dataFiles().size(), 2u) << "the emptied Mole's file and sovellus's";
+
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ASSERT_EQ(LoadDatabase(), 1);
+        EXPECT_EQ(AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot)), nullptr);
+        EXPECT_NE(AtomsOf(FindMole(Intern("sovellus"), App().DefinitionRoot)), nullptr);
+    }
 }
 
 TEST_F(BinaryStoreTest, ContinuationsNamingEachOtherInARingStop) {

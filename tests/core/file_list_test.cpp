@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 namespace taskora {
 namespace {
@@ -35,6 +38,9 @@ TEST_F(MessageFilesTest, LocksHideTheirFilesAndTemporariesAreNeverListed) {
         {"upper-case lock", {"x", "y", "y.LCK"}, {"d\\x"}},
         {"temporary being written and its lock", {"m.ERR", "m.lck"}, {}},
         {"temporary left by a failed write", {"n.ERR"}, {}},
+        {"temporaries in other letter cases", {"x.err", "y.Err", "z.eRR", "w"}, {"d\\w"}},
+        {"lock in mixed case", {"v", "v.Lck", "u"}, {"d\\u"}},
+        {"a name that only holds the ending", {"err", "xerr", "lck"}, {"d\\err", "d\\lck", "d\\xerr"}},
         {"lock of a longer name", {"ab", "abc.lck"}, {"d\\ab"}},
         {"lock of a lock", {"x.lck", "x.lck.lck", "x"}, {}},
         {"plain files", {"a", "b.txt", L1("käyttäjät")}, {"d\\a", "d\\b.txt", "d\\" + L1("käyttäjät")}},
@@ -69,6 +75,32 @@ TEST_F(MessageFilesTest, ListingSkipsHiddenNamesAndDirectoriesAndKeepsWhatWasThe
     }
     EXPECT_EQ(ListDirectory(nullptr, "missing"), nullptr);
     EXPECT_EQ(ListDirectory(nullptr, ""), nullptr);
+}
+
+// The listing takes the file type the directory gives and looks only links up, so what a
+// link points at decides, as for a file itself.
+TEST_F(MessageFilesTest, OnlyRegularFilesAreListedWhateverLeadsToThem) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& at)> make;
+        bool listed;
+    } cases[] = {
+        {"a file", [&](const std::string& at) { writeFile(at, "x"); }, true},
+        {"a link to a file", [&](const std::string& at) { std::filesystem::create_symlink(path("target"), path(at)); }, true},
+        {"a link to a directory", [&](const std::string& at) { std::filesystem::create_directory_symlink(path("d/sub"), path(at)); }, false},
+        {"a link to nothing", [&](const std::string& at) { std::filesystem::create_symlink(path("none"), path(at)); }, false},
+        {"a FIFO", [&](const std::string& at) { ASSERT_EQ(::mkfifo(path(at).c_str(), 0600), 0); }, false},
+    };
+    writeFile("target", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("d"));
+        makeDir("d/sub");
+        c.make("d/m");
+        Node* list = ListDirectory(nullptr, "d");
+        EXPECT_EQ(pathsOf(list), c.listed ? std::vector<std::string>{"d\\m"} : std::vector<std::string>{});
+        ReleaseFileList(list);
+    }
 }
 
 TEST_F(MessageFilesTest, LoadDirectoryReadsEveryReadableFileAndKeepsThem) {

@@ -15,10 +15,12 @@ e2e_display
 e2e_start "$demo/zelva" "$demo/taskora"
 frame=$(e2e_window Zelvanomatics 20)
 
-# The help window opens at the top left of the frame's client area, over the grey left of
-# the start menu: its title below the window's caption, its paragraphs from 85 down.
+# The help window opens at the top left of the frame's client area, over the Info window
+# and the grey left of the start menu: its title below the window's caption (where the Info
+# window shows no record, only white), its paragraphs from 85 down; they are measured below
+# the Info window, from 125.
 title=(10 45 120 24)
-paragraphs=(10 85 170 150)
+paragraphs=(10 125 170 110)
 menu=(200 90 360 500)
 e2e_shot "$frame" "$E2E_WORK/start.ppm"
 e2e_expect_ink "$E2E_WORK/start.ppm" "${title[@]}" 0 "the frame before the help"

@@ -13,11 +13,19 @@ e2e_display
 e2e_start "$demo/zelva" "$demo/taskora"
 frame=$(e2e_window Zelvanomatics 20)
 
-# The first text window stands at the top left of the frame's area, its editor under its
-# caption; the first line of text goes at about (9, 47) of the frame's window.
-line=(20 46 140 16)
+# The frame's area puts the first text window where it covers nothing: below the Info
+# window (at the top left, 100 high), or right of the start menu when the serial window did
+# not open (its port held elsewhere). Its caption is the active one, blue; its first line
+# of text goes 28 pixels below the window's top, 20 right of its left edge.
 e2e_keys "$frame" alt+f n
 e2e_shot "$frame" "$E2E_WORK/new.ppm"
+line=()
+for place in "0 118" "596 18"; do
+  read -r x y <<<"$place"
+  colour=$(e2e_colour "$E2E_WORK/new.ppm" $((x + 40)) $((y + 12)))
+  [ $((16#${colour:4:2})) -gt $((16#${colour:0:2} + 40)) ] && { line=($((x + 20)) $((y + 28)) 140 16); break; }
+done
+[ ${#line[@]} -eq 4 ] || e2e_fail "the new text window is in none of its places"
 e2e_expect_ink "$E2E_WORK/new.ppm" "${line[@]}" 0 "the new text window's first line before typing"
 
 typed="Mittaus 12 m kohdassa 4"

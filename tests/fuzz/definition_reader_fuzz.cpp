@@ -10,26 +10,12 @@
 
 #include "core/definition_reader.h"
 #include "core/definition_writer.h"
-#include "core/memory_manager.h"
-#include "core/name_table.h"
 #include "core/node.h"
+#include "tests/fuzz/allocation_mark.h"
 
 using namespace taskora;
 
 namespace {
-
-uint64_t unitsInUse() {
-    uint64_t free = 0;
-    for (const FreeBlockInfo& block : FreeBlocks()) free += block.units;
-    return uint64_t(ChunkCount()) * kChunkUnits - free;
-}
-
-uint64_t unitsOfNamesAfter(uint32_t number) {
-    uint64_t units = 0;
-    for (uint32_t n = number + 1; n <= NameCount(); ++n)
-        if (NameEntry* entry = NameEntryOf(n)) units += BlockUnits(entry) + BlockUnits(entry->text);
-    return units;
-}
 
 std::string readMergeWrite(const char* text, size_t length, int* error) {
     Node* tree = MergeIntoTree(ReadDefinitionTextList(text, length, 0, error), nullptr);
@@ -71,8 +57,7 @@ bool groupedAsMerged(const char* text, size_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    uint64_t before = unitsInUse();
-    uint32_t names = NameCount();
+    const fuzz::AllocationMark mark;
     // Where a long file's piece would be cut: never past its end.
     if (TopLevelCut(reinterpret_cast<const char*>(data), size) > size) std::abort();
     int error = 0;
@@ -80,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readMergeWrite(first.data(), first.size(), &error);
     if (error) std::abort();
     if (!groupedAsMerged(reinterpret_cast<const char*>(data), size)) std::abort();
-    if (unitsInUse() != before + unitsOfNamesAfter(names)) std::abort();
+    if (!mark.givenBack()) std::abort();
     return 0;
 }

@@ -6,28 +6,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/memory_manager.h"
 #include "core/name_table.h"
 #include "core/node.h"
 #include "shell/help/help_document.h"
 #include "shell/help/help_layout.h"
+#include "tests/fuzz/allocation_mark.h"
 
 using namespace taskora;
 
 namespace {
-
-uint64_t unitsInUse() {
-    uint64_t free = 0;
-    for (const FreeBlockInfo& block : FreeBlocks()) free += block.units;
-    return uint64_t(ChunkCount()) * kChunkUnits - free;
-}
-
-uint64_t unitsOfNamesAfter(uint32_t number) {
-    uint64_t units = 0;
-    for (uint32_t n = number + 1; n <= NameCount(); ++n)
-        if (NameEntry* entry = NameEntryOf(n)) units += BlockUnits(entry) + BlockUnits(entry->text);
-    return units;
-}
 
 // The document keys get the numbers the program's base environment gives them.
 void learnKeyNames() {
@@ -59,8 +46,7 @@ Size byLength(const Font& font, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool learnt = (learnKeyNames(), true);
     (void)learnt;
-    const uint64_t before = unitsInUse();
-    const uint32_t names = NameCount();
+    const fuzz::AllocationMark mark;
     Node* document = ParseHelpDocument(reinterpret_cast<const char*>(data), size);
     HelpMetrics metrics;
     metrics.clientWidth = 300;
@@ -74,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (layout.height < y || layout.scrollRange < 0) std::abort();
     ReleaseChain(document);
-    if (unitsInUse() != before + unitsOfNamesAfter(names)) std::abort();
+    if (!mark.givenBack()) std::abort();
     return 0;
 }

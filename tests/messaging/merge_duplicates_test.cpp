@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/app_context.h"
+#include "core/binary_store.h"
 #include "core/latin1.h"
 #include "core/node.h"
 #include "core/record_holds.h"
@@ -47,6 +49,21 @@ TEST_F(MergeDuplicatesTest, ADuplicateWithADetailFileOfItsOwnBringsItsHistoryAlo
     ASSERT_EQ(LoadDetail(record), 1);
     EXPECT_EQ(blocks(record, "kipu"), "a b c ") << "both records' fillings are in the file it names now";
     EXPECT_TRUE(exists("asiakas/eka")) << "no detail file is deleted by the fold";
+}
+
+// Groups read back from the binary store lie in the images of their Moles: a fold takes
+// them over whole although the duplicate's group, and its images, go.
+TEST_F(MergeDuplicatesTest, GroupsReadFromTheStoreFoldWhole) {
+    std::filesystem::create_directory(path("data"));
+    load("asiakas { henkilötunnus = 1, kipu { k = a } }"
+         "asiakas { henkilötunnus = 1, kipu { k = b } kipu { k = c } }");
+    ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
+
+    EXPECT_EQ(MergeDuplicateRecords(), 1);
+    ASSERT_EQ(records(), 1);
+    Node* record = FindCustomer("1");
+    ASSERT_EQ(LoadDetail(record), 1);
+    EXPECT_EQ(blocks(record, "kipu"), "a b c ");
 }
 
 TEST_F(MergeDuplicatesTest, ALockBroughtInByADuplicateEndsTheFolding) {

@@ -193,17 +193,32 @@ TEST_F(MessageWritersTest, ValuesReadBackAsTheyWereOrAreRefused) {
     EXPECT_NE(log().find("viesti"), std::string::npos);
 }
 
-TEST_F(MessageWritersTest, EveryRemoteServerIsAsked) {
-    makeDir("server1");
-    makeDir("server2");
-    std::string text =
-        "remotedatabase {\r\n server = \"s1\"\r\n client = \"c\"\r\n verkko = \"server1\"\r\n}\r\n"
-        "remotedatabase {\r\n server = \"s2\"\r\n client = \"c\"\r\n verkko = \"server2\"\r\n}\r\n";
+// Only a block that names its server, its client and its directory is asked: a request
+// without an asker could never be answered and would stay in the server's directory.
+TEST_F(MessageWritersTest, EveryCompleteRemoteServerIsAskedAndNoOther) {
+    struct Case {
+        const char* block;
+        bool asked;
+    } cases[] = {
+        {"server = s1\r\n client = c\r\n verkko = d1", true},
+        {"server = s2\r\n verkko = d2", false},
+        {"server = s3\r\n client = \"\"\r\n verkko = d3", false},
+        {"server = s4\r\n client\r\n verkko = d4", false},
+        {"client = c\r\n verkko = d5", false},
+        {"server = s6\r\n client = c", false},
+        {"server = s7\r\n client = c\r\n verkko = d7", true},
+    };
+    std::string text;
+    for (int i = 0; i < 7; ++i) {
+        makeDir("d" + std::to_string(i + 1));
+        text += std::string("remotedatabase {\r\n ") + cases[i].block + "\r\n}\r\n";
+    }
     ASSERT_EQ(ReadDefinitionText(text.data(), text.size(), 0), 1);
     EXPECT_EQ(SendRefreshToServers(), 2);
     EXPECT_EQ(SendQuestionToServers("id1"), 2);
-    EXPECT_EQ(names("server1").size(), 2u);
-    EXPECT_EQ(names("server2").size(), 2u);
+    EXPECT_EQ(SendFetchToServers(), 2);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(names("d" + std::to_string(i + 1)).size(), cases[i].asked ? 3u : 0u) << cases[i].block;
 }
 
 }  // namespace

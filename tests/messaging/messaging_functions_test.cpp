@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "core/binary_store.h"
 #include "core/file_layer.h"
 #include "core/file_list.h"
 #include "core/latin1.h"
@@ -140,6 +141,35 @@ TEST_F(MessagingFunctionsTest, FunctionsThatFreeCustomersLeaveOnesInUseWithAMess
     EXPECT_EQ(customers(), 0);
     EXPECT_EQ(filesIn("verkko1"), 1);
     EXPECT_EQ(test::ShownMessageBoxes().size(), 2u);
+}
+
+// "fetch asiakas" drops the stored customers whether or not they were read in yet: they do
+// not come back from the store file at the next look, and the next save stores none.
+TEST_F(MessagingFunctionsTest, FetchedCustomersDoNotComeBackFromTheStore) {
+    std::filesystem::create_directory(m_dir + "/verkko1");
+    std::filesystem::create_directory(m_dir + "/data");
+    auto customers = [] {
+        int count = 0;
+        ForEachCustomer([&count](Node*) { ++count; });
+        return count;
+    };
+    for (bool readIn : {false, true}) {
+        SCOPED_TRACE(readIn ? "read in" : "only in the store");
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        load("remotedatabase { server = palvelin, client = asema1, verkko = verkko1 }"
+             "asiakas { henkilötunnus = 1 } asiakas { henkilötunnus = 2 }");
+        ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
+        if (readIn) {
+            ASSERT_EQ(customers(), 2);
+        }
+
+        run("fetch asiakas");
+        EXPECT_EQ(customers(), 0);
+        ASSERT_EQ(SaveTreeAndDatabase(nullptr, App().DefinitionRoot), 1);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+        ASSERT_EQ(LoadDatabase(), 1);
+        EXPECT_EQ(customers(), 0);
+    }
 }
 
 // The workbench writes a new customer's groups into its detail file before the message that

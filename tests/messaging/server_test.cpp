@@ -435,5 +435,32 @@ TEST_F(ServerTest, AClaimedMessageIsSkippedAndOnlyOwnDeadClaimsAreReleased) {
     SetClaimDirectory("");
 }
 
+// Servers sharing a directory over the network see one another's claims late: a listing
+// may show a message another server has already claimed. A lock that the listing does not
+// show (here a directory, which the lister skips) stands for such a claim.
+TEST_F(ServerTest, AMessageClaimedUnseenMakesWayForTheNextOne) {
+    struct Case {
+        const char* what;
+        bool second;  // a second, lower-ranked message waits
+        TickOutcome outcome;
+    } cases[] = {
+        {"nothing else to take", false, TickOutcome::kSkipped},
+        {"the next message is taken on the same tick", true, TickOutcome::kProcessed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        message("a", "palvelin", 2, 10, "asiakas { henkilötunnus = 1 }\r\n");
+        if (c.second) message("b", "palvelin", 1, 10, "asiakas { henkilötunnus = 2 }\r\n");
+        std::filesystem::create_directory(m_dir + "/inbox/a.lck");
+        EXPECT_EQ(ServeNextMessage("palvelin", "inbox", {}).outcome, c.outcome);
+        EXPECT_TRUE(exists("inbox/a")) << "the claimed message stays for its claimer";
+        EXPECT_EQ(FindCustomer("1"), nullptr);
+        EXPECT_EQ(FindCustomer("2") != nullptr, c.second);
+        EXPECT_FALSE(exists("inbox/b"));
+        EXPECT_FALSE(exists("inbox/b.lck"));
+        std::filesystem::remove(m_dir + "/inbox/a.lck");
+    }
+}
+
 }  // namespace
 }  // namespace taskora

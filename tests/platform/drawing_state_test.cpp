@@ -14,13 +14,6 @@ namespace {
 
 using DrawingStateTest = PlatformTest;
 
-Window* openWhiteWindow(int width = 300, int height = 200) {
-    auto* w = new Window(ClassNamed("Canvas"));
-    EXPECT_EQ(w->create(nullptr, "Canvas", 0, 0, width, height), 1);
-    RunUntilIdle();
-    return w;
-}
-
 // The pixels of image that differ from before, as their bounding rectangle (empty: none).
 Rect changedArea(const Bitmap& before, const Bitmap& after) {
     Rect r{after.width(), after.height(), 0, 0};
@@ -32,7 +25,7 @@ Rect changedArea(const Bitmap& before, const Bitmap& after) {
 }
 
 TEST_F(DrawingStateTest, RestoreBringsBackEverythingSavedAtThatDepth) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto dc = GetDC(w->hwnd());
     // Depth n is set up with values that tell it apart.
     auto setUp = [&](int n) {
@@ -142,7 +135,7 @@ TEST_F(DrawingStateTest, EveryKindOfDrawingKeepsToTheClip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Window* w = openWhiteWindow();
+        Window* w = OpenWhiteWindow();
         auto dc = GetDC(w->hwnd());
         dc->SetWindowOrg(10, 20);  // the clip is given in logical units
         EXPECT_EQ(dc->IntersectClipRect(50, 60, 200, 160), SIMPLEREGION);
@@ -161,7 +154,7 @@ TEST_F(DrawingStateTest, EveryKindOfDrawingKeepsToTheClip) {
 }
 
 TEST_F(DrawingStateTest, ClipsNarrowToNothingAndSelectingNoneFreesTheWholeWindow) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     DrawRecording& rec = StartRecording(w->hwnd());
     auto dc = GetDC(w->hwnd());
     Rect box;
@@ -240,7 +233,7 @@ TEST_F(DrawingStateTest, APaintDrawsOnlyWhereTheWindowWasInvalid) {
 }
 
 TEST_F(DrawingStateTest, TextAlignmentPlacesTheTextAroundItsPoint) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     DrawRecording& rec = StartRecording(w->hwnd());
     auto dc = GetDC(w->hwnd());
     dc->SelectFont(ArialFont(24));

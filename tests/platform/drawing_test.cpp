@@ -17,13 +17,6 @@ namespace {
 
 using DrawingTest = PlatformTest;
 
-Window* openWhiteWindow(int width = 300, int height = 200) {
-    auto* w = new Window(ClassNamed("Canvas"));
-    EXPECT_EQ(w->create(nullptr, "Canvas", 0, 0, width, height), 1);
-    RunUntilIdle();
-    return w;
-}
-
 // A picture with some of everything, so that raster operations meet varied pixels.
 void drawSomething(DeviceContext& dc) {
     dc.FillRect({0, 0, 120, 80}, CreateSolidBrush(RGB(10, 200, 30)));
@@ -36,7 +29,7 @@ void drawSomething(DeviceContext& dc) {
 }
 
 TEST_F(DrawingTest, XorAndInvertTwiceRestoreTheImage) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto dc = GetDC(w->hwnd());
     drawSomething(*dc);
     Bitmap before = WindowImage(w->hwnd());
@@ -80,7 +73,7 @@ TEST_F(DrawingTest, XorAndInvertTwiceRestoreTheImage) {
 }
 
 TEST_F(DrawingTest, GreenMaskBarKeepsBlackTextBlack) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto dc = GetDC(w->hwnd());
     dc->SelectFont(ArialFont(30, FW_HEAVY));
     dc->SetTextColor(kBlack);
@@ -114,7 +107,7 @@ TEST_F(DrawingTest, LinesLeaveTheirEndPixelAndDottedPensDrawDots) {
     const Case cases[] = {{PS_SOLID, false}, {PS_DOT, true}, {PS_DASH, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        Window* w = openWhiteWindow();
+        Window* w = OpenWhiteWindow();
         auto dc = GetDC(w->hwnd());
         dc->SetBkMode(TRANSPARENT);
         dc->SelectPen(CreatePen(c.style, 1, kBlack));
@@ -174,8 +167,8 @@ TEST_F(DrawingTest, PolyDrawDrawsAndRecordsWhatMovesAndLinesDo) {
                 types.push_back(PT_LINETO);
             }
         }
-        Window* once = openWhiteWindow(200, 130);
-        Window* oneByOne = openWhiteWindow(200, 130);
+        Window* once = OpenWhiteWindow(200, 130);
+        Window* oneByOne = OpenWhiteWindow(200, 130);
         DrawRecording& onceRecord = StartRecording(once->hwnd());
         DrawRecording& oneByOneRecord = StartRecording(oneByOne->hwnd());
         auto a = GetDC(once->hwnd());
@@ -205,7 +198,7 @@ TEST_F(DrawingTest, PolyDrawDrawsAndRecordsWhatMovesAndLinesDo) {
 }
 
 TEST_F(DrawingTest, FontsMeasureTheRequestedAverageWidth) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto dc = GetDC(w->hwnd());
     for (int height : {9, 12, 20, 36, 100}) {
         for (int weight : {FW_NORMAL, FW_BOLD, FW_HEAVY}) {
@@ -226,7 +219,7 @@ TEST_F(DrawingTest, FontsMeasureTheRequestedAverageWidth) {
 }
 
 TEST_F(DrawingTest, AbsurdFontSizesAreLimited) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto dc = GetDC(w->hwnd());
     for (int height : {2000000000, -2000000000, 100000}) {
         dc->SelectFont(ArialFont(height, FW_BOLD));
@@ -238,7 +231,7 @@ TEST_F(DrawingTest, AbsurdFontSizesAreLimited) {
 }
 
 TEST_F(DrawingTest, TextExtentsGrowWithTheText) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto dc = GetDC(w->hwnd());
     dc->SelectFont(ArialFont(20));
     int previous = 0;
@@ -253,7 +246,7 @@ TEST_F(DrawingTest, TextExtentsGrowWithTheText) {
 }
 
 TEST_F(DrawingTest, RecordingKeepsTextsLinesRectanglesAndInversions) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     DrawRecording& rec = StartRecording(w->hwnd());
     auto dc = GetDC(w->hwnd());
     dc->SelectFont(ArialFont(18, FW_BOLD));
@@ -289,7 +282,7 @@ TEST_F(DrawingTest, RecordingKeepsTextsLinesRectanglesAndInversions) {
 }
 
 TEST_F(DrawingTest, WordWrappedCentredTextStaysInsideItsRectangle) {
-    Window* w = openWhiteWindow(600, 400);
+    Window* w = OpenWhiteWindow(600, 400);
     DrawRecording& rec = StartRecording(w->hwnd());
     auto dc = GetDC(w->hwnd());
     dc->SelectFont(ArialFont(36, FW_HEAVY));
@@ -338,7 +331,7 @@ TEST_F(DrawingTest, BitmapsCopyStretchAndCombine) {
     EXPECT_EQ(target.pixel(2, 5), kBlack);
     EXPECT_EQ(target.pixel(1, 5), RGB(0, 255, 255));
     // Between contexts: a window's picture into memory.
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto wdc = GetDC(w->hwnd());
     wdc->SetPixel(3, 4, RGB(1, 2, 3));
     Bitmap copy(10, 10, kBlack);
@@ -373,7 +366,7 @@ TEST_F(DrawingTest, HugeStretchesAndBitmapsAreHandledWithoutBlowingUp) {
 }
 
 TEST_F(DrawingTest, DeviceCapabilitiesOfTheFixedScreen) {
-    Window* w = openWhiteWindow();
+    Window* w = OpenWhiteWindow();
     auto dc = GetDC(w->hwnd());
     EXPECT_EQ(dc->GetDeviceCaps(TECHNOLOGY), DT_RASDISPLAY);
     EXPECT_EQ(dc->GetDeviceCaps(HORZRES), 1024);

@@ -30,10 +30,20 @@ protected:
         RunUntilIdle();
         Reset();
         ScratchDirTest::TearDown();
+        ::unsetenv("TASKORA_PROFILE");
         ReloadUserProfile();
     }
 
     const std::string& dir() const { return m_dir; }
 };
+
+// A top-level window of the plain class "Canvas" on a white ground, made and shown;
+// the fixture's tear-down destroys it.
+inline Window* OpenWhiteWindow(int width = 300, int height = 200) {
+    auto* w = new Window(ClassNamed("Canvas"));
+    EXPECT_EQ(w->create(nullptr, "Canvas", 0, 0, width, height), 1);
+    RunUntilIdle();
+    return w;
+}
 
 }  // namespace taskora::test

@@ -95,6 +95,25 @@ TEST_F(MdiTest, CommandsTheFrameDoesNotAnswerGoToTheActiveChild) {
     EXPECT_TRUE(f.children[1]->commands.empty());
 }
 
+TEST_F(MdiTest, ClosingTheActiveChildActivatesTheOneActiveBeforeIt) {
+    // Three children made in order; the user works in the second, opens a window over it
+    // (the third) and closes that: the second is active again, not the first one made.
+    Frame f({true, true, true});
+    SetFocus(f.children[1]->hwnd());
+    RunUntilIdle();
+    SetFocus(f.children[2]->hwnd());
+    RunUntilIdle();
+    ASSERT_EQ(f.frame->activeChild(), f.children[2]->hwnd());
+    CloseWindow(f.children[2]->hwnd());
+    RunUntilIdle();
+    EXPECT_EQ(f.frame->activeChild(), f.children[1]->hwnd());
+    EXPECT_EQ(GetFocus(), f.children[1]->hwnd());
+    // Closing a child that is not active changes nothing.
+    CloseWindow(f.children[0]->hwnd());
+    RunUntilIdle();
+    EXPECT_EQ(f.frame->activeChild(), f.children[1]->hwnd());
+}
+
 TEST_F(MdiTest, MenuBarItemsPostTheirCommands) {
     Frame f({});
     Menu bar;

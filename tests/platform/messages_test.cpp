@@ -89,6 +89,7 @@ protected:
     bool onMouseUp(MouseButton b, Point at, MouseKeys k) override { return note("up " + mouse(b, at, k)); }
     bool onDoubleClick(MouseButton b, Point at, MouseKeys k) override { return note("double " + mouse(b, at, k)); }
     bool onMouseMove(Point at, MouseKeys k) override { return note("move " + point(at, k)); }
+    bool onMouseWheel(int delta, Point at, MouseKeys k) override { return note("wheel " + n(delta) + " " + point(at, k)); }
     bool onCommand(int id) override { return note("command " + n(id)); }
     bool onControlNotify(int id, uint16_t code, WindowHandle control) override {
         return note("notify " + n(id) + " code " + n(code) + " from " + n(control));
@@ -158,6 +159,8 @@ TEST_F(MessagesTest, StandardMessagesReachTheirTypedHandlersDecodedAndUnhandledO
         {"timer", WM_TIMER, 7, 0, "timer 7"},
         {"thumb of a horizontal control", WM_HSCROLL, SB_THUMBTRACK | (300u << 16), 0x345, "hscroll 5 at 300 from 837"},
         {"line down on the own bar", WM_VSCROLL, SB_LINEDOWN, 0, "vscroll 1 at 0 from 0"},
+        {"wheel towards the user", WM_MOUSEWHEEL, (uintptr_t{uint16_t(-240)} << 16) | MK_SHIFT, MAKELPARAM(12, 34),
+         "wheel -240 12,34 keys 4"},
         {"serial port", WM_COMMNOTIFY, 2, MAKELPARAM(CN_RECEIVE | CN_EVENT, 0), "comm 2 events 5"},
         {"moved", WM_MOVE, 0, 0, nullptr},
         {"a key released", WM_KEYUP, VK_F1, 0xC0000001, nullptr},
@@ -198,9 +201,11 @@ TEST_F(MessagesTest, InputAndAcceleratorsArriveAtTheTypedHandlers) {
     SetMainWindow(kNoWindow);
     SendKey(w->hwnd(), 'A', kShift);
     Click(w->hwnd(), {20, 10}, Button::Right);
+    Wheel(w->hwnd(), {30, 40}, 1);  // no scroll bar: the wheel itself, where the pointer is
     const std::vector<std::string> expected = {
         "command " + std::to_string(CM_EDITFINDNEXT), "default",  // the accelerator takes only the press
-        "key down 65", "char 65", "default", "down right 20,10 keys 2", "up right 20,10 keys 2"};
+        "key down 65", "char 65", "default", "down right 20,10 keys 2", "up right 20,10 keys 2",
+        "wheel 120 30,40 keys 0"};
     EXPECT_EQ(w->log, expected);
 }
 

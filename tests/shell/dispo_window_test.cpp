@@ -374,6 +374,22 @@ TEST_F(DispoWindowTest, DataTextFileIsReadOnceAndWrittenBackOnClosing) {
     EXPECT_EQ(readScrambled("tilaus.txt"), "tilaus {\r\n nro=\"1\"\r\n}\r\n");
 }
 
+// An office keeps its customers, orders and reserved words in one file: each group named by
+// "datatieto" goes back in the order of the keys, a group that does not exist is passed
+// over, and the file reads back into the same groups.
+TEST_F(DispoWindowTest, EveryDataGroupNamedGoesIntoTheOneDataTextFile) {
+    loadText("dispositio {\n nimi = \"toimisto\"\n datatextfile = \"toimisto.txt\"\n datatieto = \"asiakas\"\n"
+             " datatieto = \"puuttuva\"\n datatieto = \"tilaus\"\n}\n");
+    writeScrambled("toimisto.txt", "tilaus {\n nro = \"1\"\n}\nasiakas {\n nimi = \"A\"\n}\n");
+    DispoWindow* w = open("toimisto");
+    const WindowHandle h = w->hwnd();
+    loadText("asiakas {\n nimi = \"B\"\n}\n");
+    CloseWindow(h);
+    test::RunUntilIdle();
+    EXPECT_EQ(readScrambled("toimisto.txt"),
+              "asiakas {\r\n nimi=\"A\"\r\n}\r\nasiakas {\r\n nimi=\"B\"\r\n}\r\ntilaus {\r\n nro=\"1\"\r\n}\r\n");
+}
+
 TEST_F(DispoWindowTest, AnEmptyDataTextFileTakesTheRecordsMadeSince) {
     loadText(kDataMenu);
     writeScrambled("tilaus.txt", "");

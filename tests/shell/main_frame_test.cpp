@@ -20,6 +20,7 @@
 #include "shell/dispo_window.h"
 #include "shell/frame_menu.h"
 #include "shell/shell_hooks.h"
+#include "shell/timer_tick.h"
 #include "tests/support/shell/shell_support.h"
 
 namespace taskora {
@@ -40,13 +41,6 @@ protected:
         loadText(text, 1);
         loadText(kMenu, 0);
     }
-    MainFrame* frame() {
-        MainFrame* f = CreateMainFrame();
-        EXPECT_NE(f, nullptr);
-        if (f) keep(f->hwnd());
-        test::RunUntilIdle();
-        return f;
-    }
     WindowHandle childOfClass(MainFrame* f, const char* className) {
         for (WindowHandle child : f->children())
             if (GetClassName(child) == className) return child;
@@ -65,7 +59,7 @@ TEST_F(MainFrameTest, MenuBarOnlyWithItsSetting) {
         infoWindows = 0;
         ShellHooks().infoWindow = [](WindowHandle) -> WindowHandle { ++infoWindows; return kNoWindow; };
         application(c.extra);
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         const Menu bar = GetMenu(f->hwnd());
         EXPECT_EQ(!bar.items().empty(), c.menu) << c.extra;
         EXPECT_EQ(infoWindows, c.menu ? 1 : 0) << c.extra;
@@ -93,7 +87,7 @@ TEST_F(MainFrameTest, StartWindowFollowsSettings13And14) {
     for (const Case& c : cases) {
         if (&c != cases) nextRun();
         application(c.extra);
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         EXPECT_EQ(App().LinkActive, 1);
         if (!c.childClass) {
             EXPECT_TRUE(f->children().empty()) << c.extra;
@@ -134,7 +128,7 @@ TEST_F(MainFrameTest, ExitAsksUnlessQuickAndWritesBackOnlyTheWorkingEnviron) {
     for (const Case& c : cases) {
         if (&c != cases) nextRun();
         application(c.extra);
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         const WindowHandle h = f->hwnd();
         if (c.answer) test::ScriptMessageBox(c.answer);
         CloseWindow(h);
@@ -173,7 +167,7 @@ TEST_F(MainFrameTest, ExitKeepsTheOldEnvironWhenItDidNotReadWholeOrCannotBeWritt
         application(" lopetuskysymys = \"quick\"\n");
         writeScrambled("environ", "the old environ");
         App().EnvironPartial = c.partial;
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         const WindowHandle h = f->hwnd();
         if (c.renameFails) SetFileFault(1, kFaultRename, false);
         CloseWindow(h);
@@ -187,7 +181,7 @@ TEST_F(MainFrameTest, ExitKeepsTheOldEnvironWhenItDidNotReadWholeOrCannotBeWritt
 
 TEST_F(MainFrameTest, ImportAndResourceDumpBeepWhenTheyFail) {
     application("");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     writeFile("tuonti.txt", "asiakas {\n nimi = \"Tuotu\"\n}\n");
     struct Case {
         const char* file;  // the import's choice
@@ -216,7 +210,7 @@ TEST_F(MainFrameTest, OnDriveAExitWritesNothingBack) {
     SetFloppyDirectory(m_dir);
     EXPECT_TRUE(WorkDirOnDriveA());
     application(" lopetuskysymys = \"quick\"\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     const WindowHandle h = f->hwnd();
     CloseWindow(h);
     test::RunUntilIdle();
@@ -233,7 +227,7 @@ public:
 
 TEST_F(MainFrameTest, ExitIsRefusedWhenAChildRefusesToClose) {
     application(" lopetuskysymys = \"quick\"\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     auto* child = new StubbornChild();
     ASSERT_EQ(child->create(f, "Lomake"), 1);
     const WindowHandle h = f->hwnd();
@@ -247,7 +241,7 @@ TEST_F(MainFrameTest, ExitIsRefusedWhenAChildRefusesToClose) {
 
 TEST_F(MainFrameTest, EndEntryClosesTheFrameThroughItsQuestion) {
     application(" aloitusvalikko = \"alku\"\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     const WindowHandle h = f->hwnd();
     const WindowHandle menu = childOfClass(f, "DispoWindow");
     ASSERT_NE(menu, kNoWindow);
@@ -264,7 +258,7 @@ TEST_F(MainFrameTest, EndEntryClosesTheFrameThroughItsQuestion) {
 
 TEST_F(MainFrameTest, FrameCommands) {
     application("");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), kCmdLinkOff);
     EXPECT_EQ(App().LinkActive, 0);
     test::SendCommand(f->hwnd(), kCmdLinkOn);
@@ -322,7 +316,7 @@ TEST_F(MainFrameTest, SerialWindowTriesTheModemPortThenTheUsualOnes) {
         g_workingPort = c.working;
         ShellHooks().commWindow = &fakeCommWindow;
         application(c.extra);
-        frame();
+        openFrame();
         EXPECT_EQ(g_triedPorts, c.tried) << c.extra;
         for (WindowHandle failed : g_failedPorts) EXPECT_FALSE(IsWindow(failed)) << "a window without its port is closed";
         const WindowHandle kept = App().CommWindow;
@@ -358,7 +352,7 @@ TEST_F(MainFrameTest, DefinitionFilesOfTalleAreReadOnlyFromEnvironText) {
         writeFile("talle/lukossa", "dispositio {\n nimi = \"lukossa\"\n}\n");
         writeFile("talle/lukossa.lck", "kirjoitus");
         App().EnvironLoaded = c.environLoaded;
-        frame();
+        openFrame();
         EXPECT_EQ(FindDisposition(App().DefinitionRoot, "tallesta") != nullptr, c.loaded) << c.what;
         EXPECT_EQ(FindDisposition(App().DefinitionRoot, "lukossa"), nullptr) << c.what << ": a locked file stays out";
     }
@@ -379,7 +373,7 @@ TEST_F(MainFrameTest, StartModesPenAndSetupOpenTheirWindowsInTheFrame) {
             return kNoWindow;
         };
         application(std::string(" aloitustila = \"") + c.mode + "\"\n");
-        frame();
+        openFrame();
         EXPECT_EQ(opened, c.opened) << c.mode;
     }
 }
@@ -413,7 +407,7 @@ TEST_F(MainFrameTest, ListAndDispositionCommandsOpenTheirWindows) {
             return kNoWindow;
         };
         application("");
-        MainFrame* f = frame();
+        MainFrame* f = openFrame();
         test::SendCommand(f->hwnd(), c.command);
         test::RunUntilIdle();
         int dispositions = 0;
@@ -428,6 +422,90 @@ TEST_F(MainFrameTest, ListAndDispositionCommandsOpenTheirWindows) {
         ASSERT_EQ(App().DefinitionRoot->type, kTypeMole) << c.command;
         EXPECT_EQ(static_cast<Mole*>(App().DefinitionRoot)->name, Intern(data.c_str()))
             << "the missing data Mole is made at the front of the tree";
+    }
+}
+
+}  // namespace
+}  // namespace taskora
+
+namespace taskora {
+namespace {
+
+// What the frame looked like while its login ran.
+struct DuringLogin {
+    int calls = 0;
+    bool holding = false;
+    bool infoOpen = false;
+    int children = 0;
+    int16_t linkActive = -1;
+    int serverSteps = 0;
+    bool closes = true;
+    int answer = 1;
+};
+DuringLogin g_login;
+
+class FrameLoginTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        g_login = DuringLogin{};
+        ShellHooks().infoWindow = [](WindowHandle frame) -> WindowHandle {
+            auto* info = new Window(ClassNamed("Info"));
+            info->create(WindowFromHandle(frame), "Info", 0, 0, 150, 100);
+            return info->hwnd();
+        };
+        ShellHooks().serverStep = [](const char*, const char*) { ++g_login.serverSteps; };
+        // The login acts as a user would while the frame waits: it tries the menu's
+        // commands, the frame's close and a timer tick before it answers.
+        ShellHooks().login = [](WindowHandle frame) -> int {
+            ++g_login.calls;
+            auto* f = static_cast<MainFrame*>(WindowFromHandle(frame));
+            g_login.holding = f->holdingForLogin();
+            g_login.infoOpen = IsWindow(App().InfoWindow);
+            g_login.linkActive = App().LinkActive;
+            SendMessage(frame, WM_COMMAND, CM_FILENEW);
+            SendMessage(frame, WM_COMMAND, kCmdDispositions);
+            g_login.closes = f->canClose();
+            TIMERPROC(kNoWindow, 0, 0, 0);
+            g_login.children = static_cast<int>(f->children().size());
+            return g_login.answer;
+        };
+    }
+};
+
+// With the login hook the set-up waits for it: nothing else opens, commands and the close
+// do nothing, no link duty runs; then the Info window and the start window follow, or,
+// refused, nothing does and the frame goes without writing its environment back.
+TEST_F(FrameLoginTest, TheLoginHoldsTheSetUpUntilItIsPassedOrEndsTheProgram) {
+    struct Case {
+        int answer;
+        bool goesOn;
+    } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (&c != cases) nextRun();
+        g_login.answer = c.answer;
+        application(" valikko\n aloitusvalikko = \"alku\"\n käyttäjä = \"asema\"\n pyyntöhakemisto = \"viesti\"\n"
+                    " linkkitila = \"readwrite\"\n lopetuskysymys = \"quick\"\n");
+        MainFrame* f = CreateMainFrame();
+        ASSERT_NE(f, nullptr);
+        const WindowHandle frameHandle = f->hwnd();
+        keep(frameHandle);
+        EXPECT_EQ(g_login.calls, 1);
+        EXPECT_TRUE(g_login.holding);
+        EXPECT_FALSE(g_login.infoOpen);
+        EXPECT_EQ(g_login.linkActive, 0);
+        EXPECT_EQ(g_login.children, 0) << "no text window, no disposition while the login holds";
+        EXPECT_FALSE(g_login.closes);
+        EXPECT_EQ(g_login.serverSteps, 0);
+        EXPECT_FALSE(f->holdingForLogin());
+        EXPECT_EQ(IsWindow(App().InfoWindow), c.goesOn);
+        EXPECT_EQ(childOfClass(f, "DispoWindow") != kNoWindow, c.goesOn);
+        EXPECT_EQ(App().LinkActive, c.goesOn ? 1 : 0);
+        test::RunUntilIdle();
+        EXPECT_EQ(IsWindow(frameHandle), c.goesOn);
+        EXPECT_EQ(std::filesystem::exists(path("environ")), false) << "nothing is written back";
+        App().InfoWindow = kNoWindow;
     }
 }
 

@@ -30,19 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StartupTest : public ShellTest {
-protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        setenv("TASKORA_PROFILE", (m_dir + "/win.ini").c_str(), 1);
-        ReloadUserProfile();
-    }
-    void TearDown() override {
-        unsetenv("TASKORA_PROFILE");
-        ReloadUserProfile();
-        ShellTest::TearDown();
-    }
-};
+class StartupTest : public ShellTest {};
 
 TEST_F(StartupTest, WorkingEnvironIsReadScrambledWithOriginOne) {
     writeScrambled("environ", "sovellus {\n running = \"YES\"\n ikkunaluokka = \"Kehys\"\n}\n");

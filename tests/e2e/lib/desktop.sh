@@ -201,3 +201,32 @@ e2e_expect_ink() {
         [ "$ink" -ge "$6" ] || e2e_fail "$7: expected ink at $2,$3 ${4}x$5, found $ink per mille"
     fi
 }
+
+# e2e_white_area FILE X Y: the white area around the white pixel (X, Y) - the client area
+# of a window that paints white, found as the run of white pixels along its row and its
+# column - as "LEFT TOP RIGHT BOTTOM" (right and bottom exclusive). Empty when (X, Y) is
+# not white. The row and the column must be clear of the window's own drawing.
+e2e_white_area() {
+    local file=$1 x=$2 y=$3 across down
+    across=$(pamcut -top "$y" -height 1 "$file" 2>/dev/null | pnmnoraw 2>/dev/null | _e2e_white_run "$x")
+    down=$(pamcut -left "$x" -width 1 "$file" 2>/dev/null | pnmnoraw 2>/dev/null | _e2e_white_run "$y")
+    [ -n "$across" ] && [ -n "$down" ] || return 0
+    echo "${across% *} ${down% *} ${across#* } ${down#* }"
+}
+
+# The run of white pixels of a one-pixel-wide plain PPM that holds index AT: "FIRST END".
+_e2e_white_run() {
+    awk -v at="$1" '
+        NR == 1 { next }
+        NR == 2 { next }
+        NR == 3 { next }
+        { for (i = 1; i <= NF; i++) v[n++] = $i }
+        END {
+            count = n / 3
+            for (p = 0; p < count; p++) white[p] = v[3 * p] == 255 && v[3 * p + 1] == 255 && v[3 * p + 2] == 255
+            if (!white[at]) exit
+            for (first = at; first > 0 && white[first - 1]; first--) {}
+            for (end = at; end < count && white[end]; end++) {}
+            print first, end
+        }'
+}

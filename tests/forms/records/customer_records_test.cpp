@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -199,6 +200,32 @@ TEST_F(CustomerRecordsTest, ClearLocksRemovesEveryLockAndCaptionShowsTheCurrentR
     App().CurrentRecord = customer("4");
     UpdateCaptionSuffix();
     EXPECT_STREQ(App().CaptionSuffix, "  4  Matti  Virtanen");
+}
+
+// The identity line goes into a 512-byte buffer from fields of up to 1,023 characters: it
+// is cut there, and without a current record the titles carry one blank again.
+TEST_F(CustomerRecordsTest, TheIdentityLineIsCutToItsBufferAndGoesWithTheRecord) {
+    const std::string longName(1023, 'x');
+    load("asiakas { henkilötunnus = 1, etunimi = Anna } asiakas { henkilötunnus = 2 }"
+         "asiakas { henkilötunnus = \"" + longName + "\", etunimi = \"" + longName + "\", sukunimi = \"" + longName + "\" }");
+    struct Case {
+        const char* id;
+        std::string expected;
+    } cases[] = {
+        {"1", "  1  Anna  "},
+        {"2", "  2    "},
+        {nullptr, " "},
+        {longName.c_str(), "  " + std::string(509, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id ? std::string(c.id).substr(0, 8) : "none");
+        App().CurrentRecord = c.id ? customer(c.id) : nullptr;
+        ASSERT_TRUE(!c.id || App().CurrentRecord);
+        std::memset(App().CaptionSuffix, '?', 512);
+        UpdateCaptionSuffix();
+        EXPECT_EQ(std::string(App().CaptionSuffix), c.expected);
+    }
+    App().CurrentRecord = nullptr;
 }
 
 }  // namespace

@@ -27,25 +27,11 @@ class FrameTextWindowTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        ::setenv("TASKORA_PROFILE", path("win.ini").c_str(), 1);
-        ReloadUserProfile();
         loadText("sovellus {\n nimi = \"testi\"\n running = \"YES\"\n lopetuskysymys = \"quick\"\n}\n", 1);
-    }
-    void TearDown() override {
-        ShellTest::TearDown();
-        ::unsetenv("TASKORA_PROFILE");
-        ReloadUserProfile();
     }
     void profile(const std::string& text) {
         test::WriteBytes(path("win.ini"), text);
         ReloadUserProfile();
-    }
-    MainFrame* frame() {
-        MainFrame* f = CreateMainFrame();
-        EXPECT_NE(f, nullptr);
-        if (f) keep(f->hwnd());
-        test::RunUntilIdle();
-        return f;
     }
     TextFileWindow* titled(MainFrame* f, const std::string& title) {
         for (WindowHandle child : f->children())
@@ -66,7 +52,7 @@ protected:
 };
 
 TEST_F(FrameTextWindowTest, NewWindowsAreNumberedAndTakeTypedText) {
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), CM_FILENEW);
     test::SendCommand(f->hwnd(), CM_FILENEW);
     EXPECT_EQ(f->nextTextWindowNumber(), 3);
@@ -85,7 +71,7 @@ TEST_F(FrameTextWindowTest, NewWindowsAreNumberedAndTakeTypedText) {
 
 TEST_F(FrameTextWindowTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadOpensNothing) {
     writeFile("muistio.txt", "Ensimmäinen rivi\r\ntoinen\r\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::ScriptFileDialog("");
     test::SendCommand(f->hwnd(), CM_FILEOPEN);
     EXPECT_TRUE(f->children().empty()) << "cancelled";
@@ -125,7 +111,7 @@ TEST_F(FrameTextWindowTest, PrintAndPrinterSetupReachTheActiveTextWindow) {
     const std::string first = path("eka.pdf"), second = path("toka.pdf");
     profile("[windows]\ndevice=Raportti,PDF," + first + "\n[devices]\nRaportti=PDF," + first + "\nArkisto=PDF," +
             second + "\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), CM_FILENEW);
     type("Tulostettava teksti");
     test::SendCommand(f->hwnd(), kCmdPrintChild);
@@ -159,7 +145,7 @@ TEST_F(FrameTextWindowTest, PrintAndPrinterSetupReachTheActiveTextWindow) {
 
 TEST_F(FrameTextWindowTest, PrintWithoutAnyPrinterBeeps) {
     profile("[windows]\n");
-    MainFrame* f = frame();
+    MainFrame* f = openFrame();
     test::SendCommand(f->hwnd(), CM_FILENEW);
     test::SendCommand(f->hwnd(), kCmdPrintChild);
     EXPECT_EQ(test::BeepCount(), 1);

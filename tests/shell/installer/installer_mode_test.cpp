@@ -51,10 +51,8 @@ TEST_F(InstallerModeTest, WithoutAnApplicationTheInstallerIsTheMainWindowAndTheP
 TEST_F(InstallerModeTest, StartModeSetupOpensTheInstallerInsideTheFrame) {
     RegisterInstaller();
     loadText("sovellus {\n running = \"YES\"\n ikkunaluokka = \"Kehys\"\n pääotsikko = \"Kehys\"\n aloitustila = \"setup\"\n}\n", 1);
-    MainFrame* frame = CreateMainFrame();
+    MainFrame* frame = openFrame();
     ASSERT_NE(frame, nullptr);
-    keep(frame->hwnd());
-    test::RunUntilIdle();
     WindowHandle setup = kNoWindow;
     for (WindowHandle child : frame->children())
         if (GetClassName(child) == "InstallWindow") setup = child;

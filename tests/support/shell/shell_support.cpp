@@ -15,8 +15,10 @@
 #include "platform/test_support.h"
 #include "platform/window.h"
 #include "platform/mdi.h"
+#include "platform/profile.h"
 #include "shell/dispo_window.h"
 #include "shell/help/help_window.h"
+#include "shell/main_frame.h"
 #include "shell/settings.h"
 #include "shell/shell_functions.h"
 #include "shell/shell_hooks.h"
@@ -44,6 +46,9 @@ void ShellTest::SetUp() {
     test::StartTestPlatform();
     test::Reset();
     test::ScratchDirTest::SetUp();
+    // A profile of the run's own: the user's is never read or written.
+    ::setenv("TASKORA_PROFILE", path("win.ini").c_str(), 1);
+    ReloadUserProfile();
     ReleaseChain(App().DefinitionRoot);
     ResetAppContext();
     ResetNameTableForTests();
@@ -65,7 +70,17 @@ void ShellTest::TearDown() {
     m_windows.clear();
     test::RunUntilIdle();
     App().CurrentRecord = nullptr;
+    ::unsetenv("TASKORA_PROFILE");
+    ReloadUserProfile();
     test::ScratchDirTest::TearDown();
+}
+
+MainFrame* ShellTest::openFrame() {
+    MainFrame* frame = CreateMainFrame();
+    EXPECT_NE(frame, nullptr);
+    if (frame) keep(frame->hwnd());
+    test::RunUntilIdle();
+    return frame;
 }
 
 void ShellTest::writeFile(const std::string& name, const std::string& utf8Text) {

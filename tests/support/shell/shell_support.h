@@ -1,7 +1,7 @@
-// A fresh run of the program for each test: its own working directory, an empty tree and
-// name table whose head is the installation's base environ (so that the fixed name numbers
-// hold), an error log of its own, no hooks filled in, the shell's own built-in functions
-// registered, and the offscreen platform.
+// A fresh run of the program for each test: its own working directory and profile (win.ini
+// in it), an empty tree and name table whose head is the installation's base environ (so
+// that the fixed name numbers hold), an error log of its own, no hooks filled in, the
+// shell's own built-in functions registered, and the offscreen platform.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 namespace taskora {
 
 struct Node;
+class MainFrame;
 
 class ShellTest : public test::ScratchDirTest {
 protected:
@@ -39,6 +40,9 @@ protected:
     std::string log() const { return logText(); }
     // Closes a window at the end of the test (when it is still there).
     void keep(WindowHandle window) { m_windows.push_back(window); }
+    // The program's frame made from the tree as it stands and shown, closed at the end of
+    // the test (a failure and null when it could not be made).
+    MainFrame* openFrame();
 
     std::vector<WindowHandle> m_windows;
 };
