@@ -91,28 +91,43 @@ char* duplicateToken(const Token& token) {
 }
 
 
-// The list being read. When it is grouped (filer set), each Atom is filed once the next one
-// is made: until then an opening bracket may still give it children.
+bool isBlock(const Node* node) { return static_cast<const Atom*>(node)->children != nullptr; }
+
+// The list being read. When it is grouped, each Atom is filed once the next one is made
+// (until then an opening bracket may still give it children): into the tree's merger at
+// the top level; below it, into a merger of the list's own, made when the first block is
+// to be filed, so that the many lists of items alone cost nothing more.
 struct ListBuilder {
     Node* first = nullptr;
-    Node* last = nullptr;  // the last Atom made
+    Node* last = nullptr;    // the last Atom made
+    Node* before = nullptr;  // the Atom before it, while no merger files them
     TreeMerger* filer = nullptr;
+    std::optional<TreeMerger>* own = nullptr;  // set for a grouped list below the top
 
     void add(Node* atom) {
-        if (filer) {
-            if (last) filer->file(last);
-        } else if (last) {
-            last->next = atom;
+        if (!last) {
+            if (!filer) first = atom;
+        } else if (filer || (own && isBlock(last) && startFiling())) {
+            filer->file(last);
         } else {
-            first = atom;
+            last->next = atom;
+            before = last;
         }
         last = atom;
     }
     Node* finish() {
-        if (!filer) return first;
+        if (!filer && !(own && last && isBlock(last) && startFiling())) return first;
         if (last) filer->file(last);
         last = nullptr;
         return filer->head();
+    }
+
+private:
+    // The items before the last Atom become the merger's list; the last Atom is filed next.
+    bool startFiling() {
+        if (before) before->next = nullptr;
+        filer = &own->emplace(before ? first : nullptr);
+        return true;
     }
 };
 
@@ -272,22 +287,47 @@ Node* readLastList(FileHandle* file, long size, int* status) {
     return result;
 }
 
+// After a name, the usual rest of an item read straight on: the equals sign, blanks, a
+// quoted or plain value and the line end with the blanks and line ends after it. Each step
+// is what the loop does for its character, taken while the characters are the expected
+// ones; at anything else the loop goes on from where this stopped.
+void readRestOfItem(ReaderState& state, PendingItem& pending, ListBuilder& list) {
+    const char* p = state.position;
+    if (p >= state.end || *p != '=') return;
+    pending.value = {};
+    pending.valueMode = true;
+    ++p;
+    while (p < state.end && *p == ' ') ++p;
+    state.position = p;
+    if (p >= state.end) return;
+    if (*p == '"')
+        pending.value = readQuoted(state);
+    else if (isWordCharacter(*p))
+        pending.value = readWord(state);
+    else
+        return;
+    p = state.position;
+    if (p >= state.end || static_cast<unsigned char>(*p) >= 32) return;
+    makePendingItem(state, pending, list);
+    pending.valueMode = false;
+    ++p;
+    while (p < state.end && (static_cast<unsigned char>(*p) < 32 || *p == ' ')) ++p;
+    state.position = p;
+}
+
 }  // namespace
 
 Node* ReadList(ReaderState& state) {
     assert(state.position && state.end && "ReadList needs a text");
     PendingItem pending;
     ListBuilder list;
-    // A grouped block's children are grouped in a merger of their own, as MergeIntoTree
-    // groups them into an empty list.
+    // A grouped block's children are grouped as MergeIntoTree groups them into an empty list.
     std::optional<TreeMerger> children;
     if (state.tree) {
-        if (state.nesting == 0) {
+        if (state.nesting == 0)
             list.filer = state.tree;
-        } else {
-            children.emplace(nullptr);
-            list.filer = &*children;
-        }
+        else
+            list.own = &children;
     }
     for (;;) {
         if (state.position >= state.end) {
@@ -339,7 +379,12 @@ Node* ReadList(ReaderState& state) {
             break;
         }
         default:
-            takeToken(pending, readWord(state));
+            if (pending.valueMode) {
+                pending.value = readWord(state);
+            } else {
+                takeToken(pending, readWord(state));
+                readRestOfItem(state, pending, list);
+            }
             break;
         }
     }

@@ -121,13 +121,5 @@ Node* TreeMerger::merge(Node* newList) {
     return m_head;
 }
 
-void TreeMerger::file(Node* node) {
-    node->next = nullptr;
-    if (m_last)
-        m_last->next = node;
-    else
-        m_head = node;
-    place(node, m_last, false);
-}
 
 }  // namespace taskora

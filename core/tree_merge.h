@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "core/name_table.h"
+#include "core/node.h"
 
 namespace taskora {
 
-struct Node;
-struct Mole;
 
 class TreeMerger {
 public:
@@ -24,7 +23,18 @@ public:
     Node* merge(Node* newList);
     // Appends one node (its next is cleared) whose children are grouped already and files it
     // when it is a block: the reader groups each list as it reads it, while it is at hand.
-    void file(Node* node);
+    void file(Node* node) {
+        node->next = nullptr;
+        if (m_last)
+            m_last->next = node;
+        else
+            m_head = node;
+        // An item stays where it is; a block is filed.
+        if (node->type == kTypeAtom && !static_cast<Atom*>(node)->children)
+            m_last = node;
+        else
+            place(node, m_last, false);
+    }
     Node* head() const { return m_head; }
 
 private:
