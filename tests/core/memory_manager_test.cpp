@@ -373,8 +373,8 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
             uint32_t units;
         };
         std::vector<Live> live;
-        auto allocate = [&](uint32_t bytes, int step) {
-            void* block = Allocate(bytes, 1);
+        auto allocate = [&](uint32_t bytes, int step, bool scratch = false) {
+            void* block = scratch ? ScratchBuffer(bytes) : Allocate(bytes, 1);
             uint32_t ref = reference.allocate(bytes);
             EXPECT_NE(block, nullptr);
             FreeBlockInfo info = BlockInfo(block);
@@ -384,12 +384,21 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
         for (int i = 0; i < profile.prefill; ++i) live.push_back(allocate(1 + random() % profile.smallLimit, -1));
         for (int step = 0; step < profile.steps && !HasFailure(); ++step) {
             if (int(random() % 100) < profile.scratchPercent) {
-                // One to three at once, given back in any order.
+                // One to three at once, given back in any order; now and then a block of
+                // the tree taken or a buffer given back in a batch between them.
                 std::vector<Live> scratch;
-                for (int n = 1 + int(random() % 3); n > 0; --n) scratch.push_back(allocate(kScratchSize, step));
+                for (int n = 1 + int(random() % 3); n > 0; --n) scratch.push_back(allocate(kScratchSize, step, true));
                 std::shuffle(scratch.begin(), scratch.end(), random);
+                uint32_t roll = random() % 20;
+                if (roll == 0) live.push_back(allocate(1 + random() % profile.smallLimit, step));
+                if (roll == 1) scratch.push_back(allocate(kScratchSize, step));  // the same size, not a scratch buffer
                 for (const Live& l : scratch) {
-                    Release(l.block);
+                    if (roll == 2) {
+                        ReleaseBatch batch;
+                        Release(l.block);
+                    } else {
+                        Release(l.block);
+                    }
                     reference.release(l.ref, l.units);
                 }
                 continue;
@@ -453,8 +462,8 @@ TEST_F(MemoryManagerTest, ScratchBuffersFollowChangesAroundTheFirstLargeBlock) {
         uint32_t units;
     };
     std::vector<Live> live;
-    auto allocate = [&](uint32_t bytes) {
-        void* block = Allocate(bytes, 1);
+    auto allocate = [&](uint32_t bytes, bool scratch = false) {
+        void* block = scratch ? ScratchBuffer(bytes) : Allocate(bytes, 1);
         uint32_t ref = reference.allocate(bytes);
         FreeBlockInfo info = BlockInfo(block);
         EXPECT_EQ((info.chunk << 16) | info.offset, ref);
@@ -471,7 +480,7 @@ TEST_F(MemoryManagerTest, ScratchBuffersFollowChangesAroundTheFirstLargeBlock) {
             }
     };
     auto scratchPair = [&] {
-        allocate(kScratchSize);
+        allocate(kScratchSize, true);
         releaseWhere([&](const Live& l) { return l.block == live.back().block; });
     };
     // Several chunks of small blocks with holes, so that the first free block large enough
