@@ -556,6 +556,41 @@ TEST_F(MemoryManagerTest, AKeptAnswerWhoseBlockBeforeWasTakenIsNotUsed) {
     EXPECT_EQ(FreeBlocks(), reference.blocks());
 }
 
+TEST_F(MemoryManagerTest, AScratchBufferGivenBackAfterARefusedRequestLeavesItsBlockFindable) {
+    // One chunk: the free block F at its start, then two small free blocks. A scratch
+    // buffer is cut from F's end; a request larger than what is left of F is refused (no
+    // second chunk), and its search notes that nothing in F's part of the chunk is that
+    // large. Once the buffer is back, F is large enough again, and a request that only F
+    // can serve must find it, as the step-by-step allocator does.
+    SetChunkLimitForTests(1);
+    ReferenceAllocator reference;
+    auto take = [&](uint32_t bytes, bool scratch = false) {
+        void* block = scratch ? ScratchBuffer(bytes) : Allocate(bytes, 1);
+        uint32_t ref = reference.allocate(bytes);
+        FreeBlockInfo info = BlockInfo(block);
+        EXPECT_EQ((info.chunk << 16) | info.offset, ref) << bytes;
+        return std::pair{block, ref};
+    };
+    auto give = [&](std::pair<void*, uint32_t> block) {
+        reference.release(block.second, BlockUnits(block.first));
+        Release(block.first);
+    };
+    auto bytesFor = [](uint32_t units) { return (units - 2) * 16; };
+    take(bytesFor(kChunkUnits - 2100));  // F is the first 2,100 units
+    auto s2 = take(16);
+    take(16);
+    auto s1 = take(16);
+    take(16);
+    give(s2);
+    give(s1);
+    auto buffer = take(kScratchSize, true);
+    const uint32_t left = 2088 - (kScratchSize + 15) / 16 - 2;
+    EXPECT_EQ(Allocate(bytesFor(left + 6), 1), nullptr);
+    give(buffer);
+    take(bytesFor(left + 16));
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+}
+
 TEST_F(MemoryManagerTest, ABatchSeesAllocationsAndInspectionsInTheirPlace) {
     // An allocation inside a batch comes after the releases asked for before it, so it
     // takes their memory exactly as without a batch; and a block released in the batch no
