@@ -123,6 +123,7 @@ struct Manager {
     } last;
     enum : uint8_t { kChanged, kCut, kUndone } lastState;  // what the last change was
     BlockRef batchLast;     // the last release asked for in the batch
+    bool batchLastJoined;   // it was gathered with the block that ends where it begins
     int batchDepth;
     bool batchPending;      // a release waits in the batch
     int countdown;
@@ -547,20 +548,26 @@ void poisonPayload(BlockRef h) {
     poison(reinterpret_cast<char*>(hdr(h)) + kUnitSize, size_t(hdr(h)->size - 1) * kUnitSize);
 }
 
-// A release asked for inside a batch: marked, done by flushReleases. Its header no longer
-// says it is given out, so a second release of it is refused like any other.
-void gather(BlockRef h) {
+// Marks the given-out blocks from h up to unit end of h's chunk as waiting in the batch:
+// a run starts at h and ends at end (one ending at the chunk's end has no bit). Their
+// headers no longer say they are given out, so a second release is refused like any other.
+[[gnu::always_inline]] inline void gatherRun(BlockRef h, uint32_t end) {
     ChunkIndex& ci = g.index[chunkOf(h) - 1];
-    BlockHeader* hb = hdr(h);
     uint32_t u = offsetOf(h) / kUnitSize;
-    hb->link = kSentinel;
     ci.pending[u >> 6] |= uint64_t(1) << (u & 63);
-    uint32_t end = u + hb->size;
     if (end < kChunkUnits) ci.pendingEnd[end >> 6] |= uint64_t(1) << (end & 63);
     g.pendingChunks[chunkOf(h) >> 6] |= uint64_t(1) << (chunkOf(h) & 63);
-    g.batchLast = h;
     g.batchPending = true;
     g.ready = false;
+}
+
+// A release asked for inside a batch: marked, done by flushReleases.
+void gather(BlockRef h) {
+    BlockHeader* hb = hdr(h);
+    hb->link = kSentinel;
+    gatherRun(h, offsetOf(h) / kUnitSize + hb->size);
+    g.batchLast = h;
+    g.batchLastJoined = false;
 }
 
 // The waiting releases of one chunk in address order, neighbours put back as one run. A
@@ -609,6 +616,9 @@ void flushReleases() {
     // Nor does its end end a run: a waiting block right after it begins one.
     uint32_t lastEnd = lastUnit + hdr(last)->size;
     if (lastEnd < kChunkUnits) lastIndex.pendingEnd[lastEnd >> 6] &= ~(uint64_t(1) << (lastEnd & 63));
+    // Gathered with the block before it, that block's run was marked through it: it ends here.
+    if (g.batchLastJoined) lastIndex.pendingEnd[lastUnit >> 6] |= uint64_t(1) << (lastUnit & 63);
+    g.batchLastJoined = false;
     for (uint32_t cw = 0; cw <= (g.chunkCount >> 6); ++cw) {
         for (uint64_t bits = g.pendingChunks[cw]; bits; bits &= bits - 1) {
             uint32_t c = cw * 64 + uint32_t(std::countr_zero(bits));
@@ -763,6 +773,23 @@ char* ScratchBuffer(uint32_t size) {
     return static_cast<char*>(Allocate(size, kTagScratch));
 }
 
+void ReleaseBlockPair(const void* first, const void* second) {
+    BlockRef a, b;
+    if (g.batchDepth && validBlock(first, &a) && validBlock(second, &b) && sameChunk(a, b) &&
+        a + hdr(a)->size * kUnitSize == b) {
+        // Side by side, the two make one run of the batch: what the two gathers would mark,
+        // but for the end of the first and the start of the second, which meet.
+        hdr(a)->link = kSentinel;
+        hdr(b)->link = kSentinel;
+        gatherRun(a, offsetOf(b) / kUnitSize + hdr(b)->size);
+        g.batchLast = b;
+        g.batchLastJoined = true;
+        return;
+    }
+    ReleaseBlock(first);
+    ReleaseBlock(second);
+}
+
 void BeginReleaseBatch() { ++g.batchDepth; }
 
 void EndReleaseBatch() {
@@ -863,6 +890,7 @@ void ResetMemoryManagerForTests() {
     std::memset(g.bigChunks, 0, sizeof g.bigChunks);
     std::memset(g.pendingChunks, 0, sizeof g.pendingChunks);
     g.batchPending = false;
+    g.batchLastJoined = false;
     g.batchDepth = 0;
     g.wrapNeed = 0;
     if (g.region) *hdr(kSentinel) = BlockHeader{};

@@ -54,6 +54,9 @@ inline void* Release(std::nullptr_t) { return nullptr; }
 // nest; only the outermost end does the work.
 void BeginReleaseBatch();
 void EndReleaseBatch();
+// Release(first) and then Release(second), with the same result; inside a batch, two
+// blocks side by side (a node and the text cut just before it) are gathered in one step.
+void ReleaseBlockPair(const void* first, const void* second);
 struct ReleaseBatch {
     ReleaseBatch() { BeginReleaseBatch(); }
     ~ReleaseBatch() { EndReleaseBatch(); }

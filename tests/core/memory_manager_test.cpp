@@ -556,6 +556,87 @@ TEST_F(MemoryManagerTest, AKeptAnswerWhoseBlockBeforeWasTakenIsNotUsed) {
     EXPECT_EQ(FreeBlocks(), reference.blocks());
 }
 
+TEST_F(MemoryManagerTest, PairsReleasedInABatchDoWhatTheReleasesOneByOneDo) {
+    // Nodes and their texts as the reader makes them (the text cut just before its node),
+    // given back in batches as pairs in any order: side by side, the wrong way round, with
+    // a block not beside it, one already given back, a null; mixed with single releases and
+    // with the last release of a batch a pair or not. Every later request and the free list
+    // must agree with the step-by-step allocator given the releases one by one.
+    ReferenceAllocator reference;
+    std::mt19937 random(20261224);
+    struct Live {
+        void* block;
+        uint32_t ref;
+        uint32_t units;
+    };
+    auto take = [&](uint32_t bytes) {
+        void* block = Allocate(bytes, 1);
+        uint32_t ref = reference.allocate(bytes);
+        FreeBlockInfo info = BlockInfo(block);
+        EXPECT_EQ((info.chunk << 16) | info.offset, ref) << bytes;
+        return Live{block, ref, info.units};
+    };
+    auto give = [&](const Live& l) {
+        if (l.block) reference.release(l.ref, l.units);
+    };
+    std::vector<Live> others;
+    for (int round = 0; round < 400 && !HasFailure(); ++round) {
+        std::vector<std::pair<Live, Live>> pairs;  // (text, node)
+        for (int n = 1 + int(random() % 60); n > 0; --n) {
+            Live node = take(64);
+            Live text = random() % 5 ? take(1 + random() % 40) : Live{nullptr, 0, 0};
+            pairs.push_back({text, node});
+            if (random() % 4 == 0) others.push_back(take(1 + random() % 300));
+        }
+        std::shuffle(pairs.begin(), pairs.end(), random);
+        {
+            ReleaseBatch batch;
+            for (const auto& [text, node] : pairs) {
+                uint32_t roll = random() % 10;
+                if (roll == 0) {
+                    ReleaseBlockPair(node.block, text.block);  // the wrong way round
+                    give(node);
+                    give(text);
+                } else if (roll == 1 && !others.empty()) {
+                    ReleaseBlockPair(others.back().block, node.block);  // not side by side
+                    give(others.back());
+                    give(node);
+                    others.pop_back();
+                    Release(text.block);
+                    give(text);
+                } else if (roll == 2) {
+                    Release(text.block);
+                    ReleaseBlockPair(text.block, node.block);  // the text already given back
+                    give(text);
+                    give(node);
+                } else {
+                    ReleaseBlockPair(text.block, node.block);
+                    give(text);
+                    give(node);
+                }
+                if (random() % 8 == 0 && !others.empty()) {
+                    Release(others.back().block);
+                    give(others.back());
+                    others.pop_back();
+                }
+            }
+        }
+        ASSERT_EQ(FreeBlocks(), reference.blocks()) << "round " << round;
+    }
+    for (const Live& l : others) {
+        Release(l.block);
+        give(l);
+    }
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+    // Outside a batch it is the two releases.
+    Live text = take(20), node = take(64);
+    ReleaseBlockPair(text.block, node.block);
+    give(text);
+    give(node);
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+    take(100);  // where the rover was left
+}
+
 TEST_F(MemoryManagerTest, AScratchBufferGivenBackAfterARefusedRequestLeavesItsBlockFindable) {
     // One chunk: the free block F at its start, then two small free blocks. A scratch
     // buffer is cut from F's end; a request larger than what is left of F is refused (no
