@@ -90,7 +90,6 @@ char* duplicateToken(const Token& token) {
     return copy;
 }
 
-
 bool isBlock(const Node* node) { return static_cast<const Atom*>(node)->children != nullptr; }
 
 // The list being read. When it is grouped, each Atom is filed once the next one is made

@@ -121,5 +121,4 @@ Node* TreeMerger::merge(Node* newList) {
     return m_head;
 }
 
-
 }  // namespace taskora

@@ -13,7 +13,6 @@
 
 namespace taskora {
 
-
 class TreeMerger {
 public:
     // Takes the list merged into (null for an empty one) and walks it once.
