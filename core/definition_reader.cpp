@@ -82,13 +82,6 @@ Token readWord(ReaderState& state) {
     return token;
 }
 
-char* duplicateToken(const Token& token) {
-    char* copy = static_cast<char*>(Allocate(uint32_t(token.length + 1), kTagReaderValue));
-    if (!copy) return nullptr;
-    std::memcpy(copy, token.text, token.length);
-    copy[token.length] = 0;
-    return copy;
-}
 
 bool isBlock(const Node* node) { return static_cast<const Atom*>(node)->children != nullptr; }
 
@@ -152,14 +145,24 @@ void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list
     cutAtZero(state, pending.value);
     NameId name = Intern(pending.name.text, pending.name.length);
     pending.name = {};
-    Atom* atom = NewNode<Atom>(kTagReaderAtom);
+    // The Atom, then the copy of its value.
+    const Token& value = pending.value;
+    char* copy = nullptr;
+    Atom* atom = value.length > 0
+                     ? NewNodeWithText<Atom>(kTagReaderAtom, uint32_t(value.length + 1), kTagReaderValue, &copy)
+                     : NewNode<Atom>(kTagReaderAtom);
     if (!atom || name == 0) state.lost = 1;
     if (!atom) return;
     atom->name = name;
     atom->origin = state.origin;
-    if (pending.value.length > 0) {
-        atom->value = duplicateToken(pending.value);
-        if (!atom->value) state.lost = 1;
+    if (value.length > 0) {
+        if (copy) {
+            std::memcpy(copy, value.text, value.length);
+            copy[value.length] = 0;
+        } else {
+            state.lost = 1;
+        }
+        atom->value = copy;
         pending.value = {};
     }
     list.add(atom);

@@ -726,6 +726,25 @@ void* Allocate(uint32_t size, MemTag tag) {
     return allocateReady(size, tag);
 }
 
+void* AllocateTwo(uint32_t firstSize, MemTag firstTag, uint32_t secondSize, MemTag secondTag, void** second) {
+    const uint32_t needFirst = (firstSize + 15) / 16 + 2, needSecond = (secondSize + 15) / 16 + 2;
+    BlockRef prev = g.rover;
+    BlockRef cur = g.ready ? hdr(prev)->link : kSentinel;
+    // The second search starts where the first left the rover, at the same block, and
+    // finds it still larger than asked when it was larger than both: cut the two at once.
+    if (g.ready && firstSize - 1 < kMaxAllocation && secondSize - 1 < kMaxAllocation && firstTag != kTagScratch &&
+        secondTag != kTagScratch && hdr(cur)->size > needFirst + needSecond) {
+        BlockHeader* c = hdr(cur);
+        c->size -= needFirst + needSecond;
+        void* first = giveOut(cur + (c->size + needSecond) * kUnitSize, needFirst, firstSize, firstTag, prev, cur);
+        *second = giveOut(cur + c->size * kUnitSize, needSecond, secondSize, secondTag, prev, cur);
+        return first;
+    }
+    void* first = Allocate(firstSize, firstTag);
+    *second = first ? Allocate(secondSize, secondTag) : nullptr;
+    return first;
+}
+
 void* ReleaseBlock(const void* block) {
     // Only a block that is given out goes back: a second release of the same block, or of
     // a stale header left inside merged memory, would tie the free list in a knot.

@@ -409,7 +409,20 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
                 uint32_t bytes = 1 + random() % profile.smallLimit;
                 if (profile.smallLimit > 100 && roll >= 900)
                     bytes = roll < 995 ? 1 + random() % 4000 : 1 + random() % kMaxAllocation;
-                live.push_back(allocate(bytes, step));
+                if (roll % 4 == 0) {
+                    // Two at once, as the reader takes a node and its text.
+                    uint32_t other = 1 + random() % (roll % 8 ? 60 : kMaxAllocation);
+                    void* second = nullptr;
+                    void* first = AllocateTwo(bytes, 1, other, 2, &second);
+                    for (auto [block, size] : {std::pair{first, bytes}, std::pair{second, other}}) {
+                        uint32_t ref = reference.allocate(size);
+                        FreeBlockInfo info = BlockInfo(block);
+                        EXPECT_EQ((info.chunk << 16) | info.offset, ref) << "step " << step;
+                        live.push_back({block, ref, info.units});
+                    }
+                } else {
+                    live.push_back(allocate(bytes, step));
+                }
             } else if (int(random() % 100) < profile.batchPercent) {
                 // Released in a batch in any order, with a block asked twice, a null and a
                 // pointer into a block: the batch must do what the releases one by one do.
@@ -628,6 +641,19 @@ TEST_F(MemoryManagerTest, PairsReleasedInABatchDoWhatTheReleasesOneByOneDo) {
         give(l);
     }
     EXPECT_EQ(FreeBlocks(), reference.blocks());
+    // Two taken at once count as two calls for the failure hook, and the second is not
+    // asked for when the first fails.
+    void* second = nullptr;
+    SetAllocationFailureCountdown(2);
+    void* first = AllocateTwo(64, 1, 20, 2, &second);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    SetAllocationFailureCountdown(1);
+    EXPECT_EQ(AllocateTwo(64, 1, 20, 2, &second), nullptr);
+    EXPECT_EQ(second, nullptr);
+    SetAllocationFailureCountdown(0);
+    reference.release(reference.allocate(64), BlockUnits(first));
+    Release(first);
     // Outside a batch it is the two releases.
     Live text = take(20), node = take(64);
     ReleaseBlockPair(text.block, node.block);
