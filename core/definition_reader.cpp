@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
@@ -81,18 +82,45 @@ Token readWord(ReaderState& state) {
     return token;
 }
 
-char* duplicateToken(const Token& token) {
-    char* copy = static_cast<char*>(Allocate(uint32_t(token.length + 1), kTagReaderValue));
-    if (!copy) return nullptr;
-    std::memcpy(copy, token.text, token.length);
-    copy[token.length] = 0;
-    return copy;
-}
 
+bool isBlock(const Node* node) { return static_cast<const Atom*>(node)->children != nullptr; }
 
+// The list being read. When it is grouped, each Atom is filed once the next one is made
+// (until then an opening bracket may still give it children): into the tree's merger at
+// the top level; below it, into a merger of the list's own, made when the first block is
+// to be filed, so that the many lists of items alone cost nothing more.
 struct ListBuilder {
     Node* first = nullptr;
-    Node* last = nullptr;
+    Node* last = nullptr;    // the last Atom made
+    Node* before = nullptr;  // the Atom before it, while no merger files them
+    TreeMerger* filer = nullptr;
+    std::optional<TreeMerger>* own = nullptr;  // set for a grouped list below the top
+
+    void add(Node* atom) {
+        if (!last) {
+            if (!filer) first = atom;
+        } else if (filer || (own && isBlock(last) && startFiling())) {
+            filer->file(last);
+        } else {
+            last->next = atom;
+            before = last;
+        }
+        last = atom;
+    }
+    Node* finish() {
+        if (!filer && !(own && last && isBlock(last) && startFiling())) return first;
+        if (last) filer->file(last);
+        last = nullptr;
+        return filer->head();
+    }
+
+private:
+    // The items before the last Atom become the merger's list; the last Atom is filed next.
+    bool startFiling() {
+        if (before) before->next = nullptr;
+        filer = &own->emplace(before ? first : nullptr);
+        return true;
+    }
 };
 
 // In value mode a token is the value; otherwise it is a new name, which drops any value.
@@ -117,21 +145,27 @@ void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list
     cutAtZero(state, pending.value);
     NameId name = Intern(pending.name.text, pending.name.length);
     pending.name = {};
-    Atom* atom = NewNode<Atom>(kTagReaderAtom);
+    // The Atom, then the copy of its value.
+    const Token& value = pending.value;
+    char* copy = nullptr;
+    Atom* atom = value.length > 0
+                     ? NewNodeWithText<Atom>(kTagReaderAtom, uint32_t(value.length + 1), kTagReaderValue, &copy)
+                     : NewNode<Atom>(kTagReaderAtom);
     if (!atom || name == 0) state.lost = 1;
     if (!atom) return;
     atom->name = name;
     atom->origin = state.origin;
-    if (pending.value.length > 0) {
-        atom->value = duplicateToken(pending.value);
-        if (!atom->value) state.lost = 1;
+    if (value.length > 0) {
+        if (copy) {
+            std::memcpy(copy, value.text, value.length);
+            copy[value.length] = 0;
+        } else {
+            state.lost = 1;
+        }
+        atom->value = copy;
         pending.value = {};
     }
-    if (list.last)
-        list.last->next = atom;
-    else
-        list.first = atom;
-    list.last = atom;
+    list.add(atom);
 }
 
 void openBlock(ReaderState& state, ListBuilder& list) {
@@ -153,32 +187,42 @@ void openBlock(ReaderState& state, ListBuilder& list) {
     owner->children = children;
 }
 
-// Runs passes over the text until its end; each pass's list goes to take(). Yields 1 for a
-// clean text, 0 when something was malformed or cut, -1 when memory ran out and items
-// were lost.
+// Runs passes over the text until its end; each pass's list goes to take(), or with a tree,
+// is filed into it as it is read (what merging each pass's list into it gives, without a
+// second walk over lists that are out of the cache by then). Yields 1 for a clean text, 0
+// when something was malformed or cut, -1 when memory ran out and items were lost.
 template <class Take>
-int runPasses(const char* text, size_t length, int16_t origin, Take take) {
+int runPasses(const char* text, size_t length, int16_t origin, TreeMerger* tree, Take take) {
     ReaderState state;
     state.position = text;
     state.end = text + length;
     state.origin = origin;
     // One look for a zero byte spares every name and value its own.
     state.holdsZero = std::memchr(text, 0, length) != nullptr;
-    while (!state.endOfText) take(ReadList(state));
+    state.tree = tree;
+    while (!state.endOfText) {
+        Node* list = ReadList(state);
+        if (!tree) take(list);
+    }
     return state.lost ? -1 : state.error ? 0 : 1;
 }
 
-// Reads a file of size bytes from an open handle and hands each pass's list to take().
-// Yields 1 when the whole file was read.
+// Passes whose lists are filed into tree.
+int runPasses(const char* text, size_t length, int16_t origin, TreeMerger& tree) {
+    return runPasses(text, length, origin, &tree, [](Node*) {});
+}
+
+// Reads a file of size bytes from an open handle and runs the passes over it as runPasses
+// does. Yields 1 when the whole file was read.
 template <class Take>
-int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
+int readOpenFile(FileHandle* file, long size, int16_t origin, TreeMerger* tree, Take take) {
     if (size < long(kPieceSize)) {
         char* block = static_cast<char*>(Allocate(uint32_t(size + 1), kTagReaderBuffer));
         if (!block) return 0;
         int whole = ReadFile(file, block, uint32_t(size)) == uint32_t(size);
         if (whole) {
             block[size] = 0;
-            if (runPasses(block, size_t(size), origin, take) < 0) whole = 0;
+            if (runPasses(block, size_t(size), origin, tree, take) < 0) whole = 0;
         }
         Release(block);
         return whole;
@@ -195,14 +239,14 @@ int readOpenFile(FileHandle* file, long size, int16_t origin, Take take) {
         uint32_t count = ReadFile(file, block, uint32_t(kPieceSize));
         block[count] = 0;
         if (count < kPieceSize) {
-            int passes = runPasses(block, count, origin, take);
+            int passes = runPasses(block, count, origin, tree, take);
             whole = !lost && passes >= 0 && long(start) + long(count) == size;
             break;
         }
         size_t cut = TopLevelCut(block, count);
         if (cut == 0) break;  // one block longer than a piece: the rest cannot be read
         block[cut] = 0;
-        if (runPasses(block, cut, origin, take) < 0) lost = true;
+        if (runPasses(block, cut, origin, tree, take) < 0) lost = true;
         start += uint32_t(cut);
     }
     Release(block);
@@ -220,9 +264,8 @@ int loadIntoTree(FileHandle* file, long size, int16_t origin) {
     int whole = 0;
     if (size >= 0) {
         TreeMerger merger(App().DefinitionRoot);
-        whole = readOpenFile(file, size, origin, [&merger](Node* list) {
-            App().DefinitionRoot = merger.merge(list);
-        });
+        whole = readOpenFile(file, size, origin, &merger, [](Node*) {});
+        App().DefinitionRoot = merger.head();
     }
     CloseFile(file);
     return whole;
@@ -236,7 +279,7 @@ Node* readLastList(FileHandle* file, long size, int* status) {
     if (size >= long(kPieceSize)) {
         if (status) *status = -1;
     } else if (size >= 0) {
-        int whole = readOpenFile(file, size, 0, [&result](Node* list) {
+        int whole = readOpenFile(file, size, 0, nullptr, [&result](Node* list) {
             ReleaseChain(result);
             result = list;
         });
@@ -246,12 +289,48 @@ Node* readLastList(FileHandle* file, long size, int* status) {
     return result;
 }
 
+// After a name, the usual rest of an item read straight on: the equals sign, blanks, a
+// quoted or plain value and the line end with the blanks and line ends after it. Each step
+// is what the loop does for its character, taken while the characters are the expected
+// ones; at anything else the loop goes on from where this stopped.
+void readRestOfItem(ReaderState& state, PendingItem& pending, ListBuilder& list) {
+    const char* p = state.position;
+    if (p >= state.end || *p != '=') return;
+    pending.value = {};
+    pending.valueMode = true;
+    ++p;
+    while (p < state.end && *p == ' ') ++p;
+    state.position = p;
+    if (p >= state.end) return;
+    if (*p == '"')
+        pending.value = readQuoted(state);
+    else if (isWordCharacter(*p))
+        pending.value = readWord(state);
+    else
+        return;
+    p = state.position;
+    if (p >= state.end || static_cast<unsigned char>(*p) >= 32) return;
+    makePendingItem(state, pending, list);
+    pending.valueMode = false;
+    ++p;
+    while (p < state.end && (static_cast<unsigned char>(*p) < 32 || *p == ' ')) ++p;
+    state.position = p;
+}
+
 }  // namespace
 
 Node* ReadList(ReaderState& state) {
     assert(state.position && state.end && "ReadList needs a text");
     PendingItem pending;
     ListBuilder list;
+    // A grouped block's children are grouped as MergeIntoTree groups them into an empty list.
+    std::optional<TreeMerger> children;
+    if (state.tree) {
+        if (state.nesting == 0)
+            list.filer = state.tree;
+        else
+            list.own = &children;
+    }
     for (;;) {
         if (state.position >= state.end) {
             state.endOfText = 1;
@@ -284,7 +363,7 @@ Node* ReadList(ReaderState& state) {
             state.bracketSeen = 1;
             --state.level;
             ++state.position;
-            return list.first;
+            return list.finish();
         case ',':
             makePendingItem(state, pending, list);
             pending.valueMode = false;
@@ -302,11 +381,16 @@ Node* ReadList(ReaderState& state) {
             break;
         }
         default:
-            takeToken(pending, readWord(state));
+            if (pending.valueMode) {
+                pending.value = readWord(state);
+            } else {
+                takeToken(pending, readWord(state));
+                readRestOfItem(state, pending, list);
+            }
             break;
         }
     }
-    return list.first;
+    return list.finish();
 }
 
 size_t TopLevelCut(const char* piece, size_t length) {
@@ -345,29 +429,29 @@ size_t TopLevelCut(const char* piece, size_t length) {
 int ReadDefinitionText(const char* text, size_t length, int16_t origin) {
     if (!text) return 0;
     TreeMerger merger(App().DefinitionRoot);
-    return runPasses(text, length, origin, [&merger](Node* list) {
-        App().DefinitionRoot = merger.merge(list);
-    }) == 1;
+    int clean = runPasses(text, length, origin, merger);
+    App().DefinitionRoot = merger.head();
+    return clean == 1;
 }
 
 Node* ReadGroupedList(const std::string& text, int16_t origin) {
-    Node* tree = nullptr;
-    ForEachDefinitionPass(text.data(), text.size(), origin, [&tree](Node* list) { tree = MergeIntoTree(list, tree); });
-    return tree;
+    TreeMerger tree(nullptr);
+    runPasses(text.data(), text.size(), origin, tree);
+    return tree.head();
 }
 
 int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
                           const std::function<void(Node*)>& take) {
     assert(take && "ForEachDefinitionPass needs someone to take the lists");
     if (!text) return 0;
-    return runPasses(text, length, origin, [&take](Node* list) {
+    return runPasses(text, length, origin, nullptr, [&take](Node* list) {
         if (list) take(list);
     }) == 1;
 }
 
 Node* ReadDefinitionTextList(const char* text, size_t length, int16_t origin, int* errorFlag) {
     Node* result = nullptr;
-    int clean = text ? runPasses(text, length, origin, [&result](Node* list) {
+    int clean = text ? runPasses(text, length, origin, nullptr, [&result](Node* list) {
         ReleaseChain(result);
         result = list;
     }) : 0;

@@ -19,6 +19,7 @@
 namespace taskora {
 
 struct Node;
+class TreeMerger;
 
 // Allocation tags of the reader.
 enum ReaderTag : uint16_t {
@@ -47,6 +48,9 @@ struct ReaderState {
     int16_t nesting = 0;         // lists open below the top level
     int16_t lost = 0;            // an item, name or value could not be stored (memory)
     bool holdsZero = true;       // the text may hold a zero byte (which ends a quoted text)
+    // When set, every list is grouped as MergeIntoTree groups a block's children while it is
+    // read, and the top-level list is filed into this merger rather than handed back.
+    TreeMerger* tree = nullptr;
 };
 
 // Reads the file (a Latin-1 path as definition files write it) and merges every pass's list
@@ -94,7 +98,7 @@ int ForEachDefinitionPass(const char* text, size_t length, int16_t origin,
 [[nodiscard]] Node* ReadGroupedList(const std::string& text, int16_t origin);
 
 // One pass: reads one list from state.position (recursing into blocks) and yields its
-// first Atom.
+// first Atom; with state.tree set, files it there and yields that tree's head.
 [[nodiscard]] Node* ReadList(ReaderState& state);
 
 // Where a full piece is cut: the first character after its last closed top-level block

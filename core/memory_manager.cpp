@@ -68,9 +68,14 @@ struct ChunkIndex {
     uint64_t words[64];       // bit u % 64 of word u / 64: unit u starts a free block
     uint16_t groupBound[64];  // no free block starting in group w is larger
     uint64_t bigGroups;       // bit w: groupBound[w] is kBigUnits or more
-    uint64_t pendingSummary;  // bit w: pending[w] is not zero
     uint64_t pending[64];     // bit u: the block at unit u waits in the release batch
+    // Bit u: a block waiting in the batch ends at unit u (one ending at the chunk's end has
+    // no bit). Set while its header is at hand, so the batch finds where its blocks end
+    // without reading their headers again.
+    uint64_t pendingEnd[64];
+    uint64_t pad[46];  // to 2 KB: finding a chunk's index is a shift
 };
+static_assert(sizeof(ChunkIndex) == 2048);
 
 // The whole state is zero at program start, which is exactly the set-up state: rover at the
 // sentinel, nothing obtained. The sentinel (link to itself, size 0) is the first unit of the
@@ -99,7 +104,26 @@ struct Manager {
     uint32_t wrapNeed;      // 0: no answer kept
     BlockRef wrapFit;
     BlockRef wrapPrev;
+    // The last block given out, cut from the end of the free block `from` (kSentinel: a
+    // whole free block, of fromSize units before the cut) by a search that began at the
+    // rover `roverBefore` and left the rover at `prev`. While that cut is the last change of
+    // the free list and the rover, a release of the block only gives its units back to
+    // `from`. When the search had begun at `from` itself, as a buffer taken and given back
+    // over and over does, the state after that release is the one the search began from,
+    // so the next search for as many units must end as it did: it is done again without
+    // walking. The values before the cut are kept so that neither step reads what the
+    // other has just written.
+    struct LastCut {
+        BlockRef taken;
+        BlockRef from;
+        BlockRef prev;
+        BlockRef roverBefore;
+        uint32_t need;
+        uint32_t fromSize;
+    } last;
+    enum : uint8_t { kChanged, kCut, kUndone } lastState;  // what the last change was
     BlockRef batchLast;     // the last release asked for in the batch
+    bool batchLastJoined;   // it was gathered with the block that ends where it begins
     int batchDepth;
     bool batchPending;      // a release waits in the batch
     int countdown;
@@ -388,7 +412,17 @@ bool failureHookFires() {
     return true;
 }
 
-[[gnu::always_inline]] inline void* giveOut(BlockRef taken, uint32_t need, uint32_t size, MemTag tag, BlockRef prev) {
+// Gives out need units at taken, cut from the end of the free block `from` (kSentinel when
+// taken was a whole free block), with the rover left at prev. A scratch buffer's cut is
+// remembered, so that its release and the next buffer's search can be short.
+[[gnu::always_inline]] inline void* giveOut(BlockRef taken, uint32_t need, uint32_t size, MemTag tag, BlockRef prev,
+                                           BlockRef from) {
+    if (tag == kTagScratch && from != kSentinel) {
+        g.last = {taken, from, prev, g.rover, need, hdr(from)->size + need};
+        g.lastState = Manager::kCut;
+    } else {
+        g.lastState = Manager::kChanged;
+    }
     char* at = reinterpret_cast<char*>(hdr(taken));
     unpoison(at, size_t(need) * kUnitSize);
     writeBlock(taken, need, tag);
@@ -439,7 +473,10 @@ void* allocateWalking(BlockRef prev, BlockRef cur, uint32_t need, uint32_t size,
                 }
             }
             if (fit == kSentinel) {
-                if (!obtainChunk()) return nullptr;
+                if (!obtainChunk()) {
+                    g.lastState = Manager::kChanged;  // the search may have lowered bounds
+                    return nullptr;
+                }
                 prev = g.rover;
                 cur = hdr(prev)->link;
                 continue;
@@ -456,7 +493,7 @@ void* allocateWalking(BlockRef prev, BlockRef cur, uint32_t need, uint32_t size,
             c->size -= need;
             taken = cur + c->size * kUnitSize;
         }
-        return giveOut(taken, need, size, tag, prev);
+        return giveOut(taken, need, size, tag, prev, taken == cur ? kSentinel : cur);
     }
 }
 
@@ -465,6 +502,7 @@ void* allocateWalking(BlockRef prev, BlockRef cur, uint32_t need, uint32_t size,
 // caller). They merge with the free block that ends where they begin and the one that
 // begins where they end, or enter the list after the last free block before them.
 void releaseRun(BlockRef h, uint32_t units) {
+    g.lastState = Manager::kChanged;
     BlockHeader* hb = hdr(h);
     // The walk from the rover, a few steps as they are, then the index.
     BlockRef q = h < g.rover ? kSentinel : g.rover;
@@ -510,44 +548,57 @@ void poisonPayload(BlockRef h) {
     poison(reinterpret_cast<char*>(hdr(h)) + kUnitSize, size_t(hdr(h)->size - 1) * kUnitSize);
 }
 
-// A release asked for inside a batch: marked, done by flushReleases.
-void gather(BlockRef h) {
+// Marks the given-out blocks from h up to unit end of h's chunk as waiting in the batch:
+// a run starts at h and ends at end (one ending at the chunk's end has no bit). Their
+// headers no longer say they are given out, so a second release is refused like any other.
+[[gnu::always_inline]] inline void gatherRun(BlockRef h, uint32_t end) {
     ChunkIndex& ci = g.index[chunkOf(h) - 1];
     uint32_t u = offsetOf(h) / kUnitSize;
-    uint64_t bit = uint64_t(1) << (u & 63);
-    if (ci.pending[u >> 6] & bit) return;  // asked twice: the second would find it free
-    ci.pending[u >> 6] |= bit;
-    ci.pendingSummary |= uint64_t(1) << (u >> 6);
+    ci.pending[u >> 6] |= uint64_t(1) << (u & 63);
+    if (end < kChunkUnits) ci.pendingEnd[end >> 6] |= uint64_t(1) << (end & 63);
     g.pendingChunks[chunkOf(h) >> 6] |= uint64_t(1) << (chunkOf(h) & 63);
-    g.batchLast = h;
     g.batchPending = true;
     g.ready = false;
 }
 
-// The waiting releases of one chunk in address order, neighbours put back as one run.
+// A release asked for inside a batch: marked, done by flushReleases.
+void gather(BlockRef h) {
+    BlockHeader* hb = hdr(h);
+    hb->link = kSentinel;
+    gatherRun(h, offsetOf(h) / kUnitSize + hb->size);
+    g.batchLast = h;
+    g.batchLastJoined = false;
+}
+
+// The waiting releases of one chunk in address order, neighbours put back as one run. A
+// run begins at a waiting block that no waiting block ends at, and ends at a waiting end
+// where no waiting block begins (or at the chunk's end); so the runs come from the bits
+// alone, a word at a time.
 void flushChunk(uint32_t c) {
     ChunkIndex& ci = g.index[c - 1];
-    BlockRef runStart = kSentinel;
-    uint32_t runUnits = 0;
-    for (uint64_t words = ci.pendingSummary; words; words &= words - 1) {
-        uint32_t w = uint32_t(std::countr_zero(words));
-        for (uint64_t bits = ci.pending[w]; bits; bits &= bits - 1) {
-            BlockRef h = makeRef(c, (w * 64 + uint32_t(std::countr_zero(bits))) * kUnitSize);
-            uint32_t units = hdr(h)->size;
-            poisonPayload(h);
-            hdr(h)->link = kSentinel;
-            if (runUnits && runStart + runUnits * kUnitSize == h) {
-                runUnits += units;
+    uint32_t runStart = kChunkUnits;  // none open
+    for (uint32_t w = 0; w < kChunkUnits / 64; ++w) {
+        uint64_t starts = ci.pending[w] & ~ci.pendingEnd[w];
+        uint64_t ends = ci.pendingEnd[w] & ~ci.pending[w];
+        ci.pending[w] = 0;
+        ci.pendingEnd[w] = 0;
+        for (uint64_t events = starts | ends; events; events &= events - 1) {
+            uint32_t unit = w * 64 + uint32_t(std::countr_zero(events));
+            if (starts & (events & -events)) {
+                runStart = unit;
                 continue;
             }
-            if (runUnits) releaseRun(runStart, runUnits);
-            runStart = h;
-            runUnits = units;
+            BlockRef h = makeRef(c, runStart * kUnitSize);
+            poison(reinterpret_cast<char*>(hdr(h)) + kUnitSize, size_t(unit - runStart - 1) * kUnitSize);
+            releaseRun(h, unit - runStart);
+            runStart = kChunkUnits;
         }
-        ci.pending[w] = 0;
     }
-    ci.pendingSummary = 0;
-    if (runUnits) releaseRun(runStart, runUnits);
+    if (runStart < kChunkUnits) {
+        BlockRef h = makeRef(c, runStart * kUnitSize);
+        poison(reinterpret_cast<char*>(hdr(h)) + kUnitSize, size_t(kChunkUnits - runStart - 1) * kUnitSize);
+        releaseRun(h, kChunkUnits - runStart);
+    }
 }
 
 // Does the batch's releases. The free list after a set of releases does not depend on their
@@ -562,11 +613,16 @@ void flushReleases() {
     ChunkIndex& lastIndex = g.index[chunkOf(last) - 1];
     uint32_t lastUnit = offsetOf(last) / kUnitSize;
     lastIndex.pending[lastUnit >> 6] &= ~(uint64_t(1) << (lastUnit & 63));
-    if (!lastIndex.pending[lastUnit >> 6]) lastIndex.pendingSummary &= ~(uint64_t(1) << (lastUnit >> 6));
+    // Nor does its end end a run: a waiting block right after it begins one.
+    uint32_t lastEnd = lastUnit + hdr(last)->size;
+    if (lastEnd < kChunkUnits) lastIndex.pendingEnd[lastEnd >> 6] &= ~(uint64_t(1) << (lastEnd & 63));
+    // Gathered with the block before it, that block's run was marked through it: it ends here.
+    if (g.batchLastJoined) lastIndex.pendingEnd[lastUnit >> 6] |= uint64_t(1) << (lastUnit & 63);
+    g.batchLastJoined = false;
     for (uint32_t cw = 0; cw <= (g.chunkCount >> 6); ++cw) {
         for (uint64_t bits = g.pendingChunks[cw]; bits; bits &= bits - 1) {
             uint32_t c = cw * 64 + uint32_t(std::countr_zero(bits));
-            if (g.index[c - 1].pendingSummary) flushChunk(c);
+            flushChunk(c);  // also when only `last` waited there: its end's bit goes
         }
         g.pendingChunks[cw] = 0;
     }
@@ -574,59 +630,12 @@ void flushReleases() {
     releaseRun(last, hdr(last)->size);
 }
 
-}  // namespace
-
-void* Allocate(uint32_t size, MemTag tag) {
-    // Checked before any arithmetic, so a huge request cannot wrap round to a small block.
-    if (size == 0 || size > kMaxAllocation) return nullptr;
-    if (!g.ready) {
-        flushReleases();
-        if (failureHookFires()) return nullptr;
-        if (!g.region && !reserveRegion()) return nullptr;
-        updateReady();
-    }
-    const uint32_t need = (size + 15) / 16 + 2;
-    BlockRef prev = g.rover;
-    BlockRef cur = hdr(prev)->link;
-    BlockHeader* c = hdr(cur);
-    // Nearly always the block after the rover, or the one after that, is larger than asked:
-    // its last units go.
-    if (c->size > need) [[likely]] {
-        c->size -= need;
-        return giveOut(cur + c->size * kUnitSize, need, size, tag, prev);
-    }
-    if (c->size < need && cur != g.rover) {
-        // Past the last free block the walk goes on from the start of the list.
-        if (cur == kSentinel && keptAnswerHolds(need)) {
-            BlockHeader* f = hdr(g.wrapFit);
-            if (f->size > need) {
-                f->size -= need;
-                return giveOut(g.wrapFit + f->size * kUnitSize, need, size, tag, g.wrapPrev);
-            }
-        }
-        BlockRef next = c->link;
-        BlockHeader* n = hdr(next);
-        if (n->size > need) {
-            n->size -= need;
-            return giveOut(next + n->size * kUnitSize, need, size, tag, cur);
-        }
-    }
-    return allocateWalking(prev, cur, need, size, tag);
-}
-
-void* ReleaseBlock(const void* block) {
-    // Only a block that is given out goes back: a second release of the same block, or of
-    // a stale header left inside merged memory, would tie the free list in a knot.
-    BlockRef h;
-    if (!validBlock(block, &h)) return nullptr;
-    if (g.batchDepth) {
-        gather(h);
-        return nullptr;
-    }
+// Puts back a given-out block at once.
+[[gnu::noinline]] void releaseNow(BlockRef h) {
     poisonPayload(h);
+    BlockHeader* hb = hdr(h);
     // The common case in short: the last free block before h is the rover or the one after
     // it, and h joins onto its end with no free block right after h.
-    BlockHeader* hb = hdr(h);
     BlockRef q = h < g.rover ? kSentinel : g.rover;
     BlockRef n = hdr(q)->link;
     if (n != kSentinel && n < h) {
@@ -642,7 +651,8 @@ void* ReleaseBlock(const void* block) {
             qb->size += hb->size;
             raiseBound(q, qb->size);
             g.rover = q;
-            return nullptr;
+            g.lastState = Manager::kChanged;
+            return;
         }
         if (joinsAfter && !joinsBefore) {
             // h takes the place of the free block after it, as blocks released in the order
@@ -652,11 +662,151 @@ void* ReleaseBlock(const void* block) {
             qb->link = h;
             moveFree(n, h, hb->size);
             g.rover = q;
-            return nullptr;
+            g.lastState = Manager::kChanged;
+            return;
         }
     }
     releaseRun(h, hb->size);
+}
+
+// Allocate beyond the block after the rover: the wrap round the list, the walk, a new chunk.
+[[gnu::noinline]] void* allocateFurther(BlockRef prev, BlockRef cur, uint32_t need, uint32_t size, MemTag tag) {
+    BlockHeader* c = hdr(cur);
+    if (c->size < need && cur != g.rover) {
+        // Past the last free block the walk goes on from the start of the list.
+        if (cur == kSentinel && keptAnswerHolds(need)) {
+            BlockHeader* f = hdr(g.wrapFit);
+            if (f->size > need) {
+                f->size -= need;
+                return giveOut(g.wrapFit + f->size * kUnitSize, need, size, tag, g.wrapPrev, g.wrapFit);
+            }
+        }
+        BlockRef next = c->link;
+        BlockHeader* n = hdr(next);
+        if (n->size > need) {
+            n->size -= need;
+            return giveOut(next + n->size * kUnitSize, need, size, tag, cur, next);
+        }
+    }
+    return allocateWalking(prev, cur, need, size, tag);
+}
+
+// Allocate once it may take its short way (no release batch to do, the failure hook off).
+[[gnu::always_inline]] inline void* allocateReady(uint32_t size, MemTag tag) {
+    const uint32_t need = (size + 15) / 16 + 2;
+    BlockRef prev = g.rover;
+    BlockRef cur = hdr(prev)->link;
+    BlockHeader* c = hdr(cur);
+    // Nearly always the block after the rover, or the one after that, is larger than asked:
+    // its last units go.
+    if (c->size > need) [[likely]] {
+        c->size -= need;
+        return giveOut(cur + c->size * kUnitSize, need, size, tag, prev, cur);
+    }
+    return allocateFurther(prev, cur, need, size, tag);
+}
+
+// Allocate when it may not take its short way: the first call, a release batch to do, the
+// failure hook armed.
+[[gnu::noinline]] void* allocateUnready(uint32_t size, MemTag tag) {
+    flushReleases();
+    if (failureHookFires()) return nullptr;
+    if (!g.region && !reserveRegion()) return nullptr;
+    updateReady();
+    return allocateReady(size, tag);
+}
+
+}  // namespace
+
+void* Allocate(uint32_t size, MemTag tag) {
+    // Checked before any arithmetic, so a huge request cannot wrap round to a small block.
+    if (size - 1 >= kMaxAllocation) return nullptr;
+    if (!g.ready) [[unlikely]]
+        return allocateUnready(size, tag);
+    return allocateReady(size, tag);
+}
+
+void* AllocateTwo(uint32_t firstSize, MemTag firstTag, uint32_t secondSize, MemTag secondTag, void** second) {
+    const uint32_t needFirst = (firstSize + 15) / 16 + 2, needSecond = (secondSize + 15) / 16 + 2;
+    BlockRef prev = g.rover;
+    BlockRef cur = g.ready ? hdr(prev)->link : kSentinel;
+    // The second search starts where the first left the rover, at the same block, and
+    // finds it still larger than asked when it was larger than both: cut the two at once.
+    if (g.ready && firstSize - 1 < kMaxAllocation && secondSize - 1 < kMaxAllocation && firstTag != kTagScratch &&
+        secondTag != kTagScratch && hdr(cur)->size > needFirst + needSecond) {
+        BlockHeader* c = hdr(cur);
+        c->size -= needFirst + needSecond;
+        void* first = giveOut(cur + (c->size + needSecond) * kUnitSize, needFirst, firstSize, firstTag, prev, cur);
+        *second = giveOut(cur + c->size * kUnitSize, needSecond, secondSize, secondTag, prev, cur);
+        return first;
+    }
+    void* first = Allocate(firstSize, firstTag);
+    *second = first ? Allocate(secondSize, secondTag) : nullptr;
+    return first;
+}
+
+void* ReleaseBlock(const void* block) {
+    // Only a block that is given out goes back: a second release of the same block, or of
+    // a stale header left inside merged memory, would tie the free list in a knot.
+    BlockRef h;
+    if (!validBlock(block, &h)) return nullptr;
+    if (g.batchDepth) {
+        gather(h);
+        return nullptr;
+    }
+    if (h == g.last.taken && g.lastState == Manager::kCut) {
+        // The block just cut from the end of `from`, nothing changed since: the walk from
+        // the rover stops at `from`, which h joins onto (no free block can begin where h
+        // ends, or it would have been merged with `from` before the cut). Its size comes
+        // back to what it was before the cut; a search that found nothing since may have
+        // lowered the bounds above it to the size after the cut.
+        BlockRef q = g.last.from;
+        poisonPayload(h);
+        hdr(h)->link = kSentinel;
+        hdr(q)->size = g.last.fromSize;
+        raiseBound(q, g.last.fromSize);
+        g.rover = q;
+        g.lastState = q == g.last.roverBefore ? Manager::kUndone : Manager::kChanged;
+        return nullptr;
+    }
+    releaseNow(h);
     return nullptr;
+}
+
+char* ScratchBuffer(uint32_t size) {
+    const uint32_t need = (size + 15) / 16 + 2;
+    if (g.lastState == Manager::kUndone && g.last.need == need && g.ready && size - 1 < kMaxAllocation) {
+        // The last buffer was given back at once and nothing has changed since but the
+        // rover, which stands where the search for that buffer began: the search ends as
+        // it did, and the same block is cut again with the same rover after it.
+        hdr(g.last.from)->size = g.last.fromSize - need;
+        BlockRef taken = g.last.taken;
+        char* at = reinterpret_cast<char*>(hdr(taken));
+        unpoison(at, size_t(need) * kUnitSize);
+        writeBlock(taken, need, kTagScratch);
+        poison(at + kUnitSize + size, size_t(need - 1) * kUnitSize - size);
+        g.rover = g.last.prev;
+        g.lastState = Manager::kCut;
+        return at + kUnitSize;
+    }
+    return static_cast<char*>(Allocate(size, kTagScratch));
+}
+
+void ReleaseBlockPair(const void* first, const void* second) {
+    BlockRef a, b;
+    if (g.batchDepth && validBlock(first, &a) && validBlock(second, &b) && sameChunk(a, b) &&
+        a + hdr(a)->size * kUnitSize == b) {
+        // Side by side, the two make one run of the batch: what the two gathers would mark,
+        // but for the end of the first and the start of the second, which meet.
+        hdr(a)->link = kSentinel;
+        hdr(b)->link = kSentinel;
+        gatherRun(a, offsetOf(b) / kUnitSize + hdr(b)->size);
+        g.batchLast = b;
+        g.batchLastJoined = true;
+        return;
+    }
+    ReleaseBlock(first);
+    ReleaseBlock(second);
 }
 
 void BeginReleaseBatch() { ++g.batchDepth; }
@@ -664,8 +814,6 @@ void BeginReleaseBatch() { ++g.batchDepth; }
 void EndReleaseBatch() {
     if (g.batchDepth > 0 && --g.batchDepth == 0) flushReleases();
 }
-
-char* ScratchBuffer(uint32_t size) { return static_cast<char*>(Allocate(size, kTagScratch)); }
 
 char* DuplicateString(const char* text, MemTag tag) {
     if (!text) return nullptr;
@@ -761,10 +909,13 @@ void ResetMemoryManagerForTests() {
     std::memset(g.bigChunks, 0, sizeof g.bigChunks);
     std::memset(g.pendingChunks, 0, sizeof g.pendingChunks);
     g.batchPending = false;
+    g.batchLastJoined = false;
     g.batchDepth = 0;
     g.wrapNeed = 0;
     if (g.region) *hdr(kSentinel) = BlockHeader{};
     g.rover = kSentinel;
+    g.last = {};
+    g.lastState = Manager::kChanged;
     g.total = 0;
     g.chunkCount = 0;
     g.chunkLimit = 0;

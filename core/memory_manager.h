@@ -35,6 +35,12 @@ inline constexpr uint32_t kScratchSize = 512;  // what nearly every operation as
 // no chunk can be had, or when the failure countdown says so.
 [[nodiscard]] void* Allocate(uint32_t size, MemTag tag);
 
+// Allocate(firstSize, firstTag), then, when that gave a block, Allocate(secondSize,
+// secondTag) into *second (null otherwise), with exactly their result: when the block
+// after the rover holds both, both are cut from it in one step (a node and its text).
+[[nodiscard]] void* AllocateTwo(uint32_t firstSize, MemTag firstTag, uint32_t secondSize, MemTag secondTag,
+                                void** second);
+
 // Puts a block back and yields null; null does nothing. A pointer that did not come from
 // Allocate, whose header guard is damaged, or that is already free is ignored.
 void* ReleaseBlock(const void* block);
@@ -54,6 +60,9 @@ inline void* Release(std::nullptr_t) { return nullptr; }
 // nest; only the outermost end does the work.
 void BeginReleaseBatch();
 void EndReleaseBatch();
+// Release(first) and then Release(second), with the same result; inside a batch, two
+// blocks side by side (a node and the text cut just before it) are gathered in one step.
+void ReleaseBlockPair(const void* first, const void* second);
 struct ReleaseBatch {
     ReleaseBatch() { BeginReleaseBatch(); }
     ~ReleaseBatch() { EndReleaseBatch(); }

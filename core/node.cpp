@@ -139,8 +139,9 @@ void releaseAll(ReleaseWork& work) {
                 atom->type = 0;
                 atom->children = nullptr;
                 if (atom->owned == 1) {
-                    atom->value = Release(atom->value);
-                    Release(atom);
+                    // The value first, then the record: the reader cuts them side by side.
+                    ReleaseBlockPair(atom->value, atom);
+                    atom->value = nullptr;
                 }
                 if (!children) {
                     node = next;

@@ -254,6 +254,19 @@ template <typename T>
     node->type = T::kType;
     return node;
 }
+// NewNode<T>(tag), then, when that gave a node, Allocate(textSize, textTag) into *text
+// (null otherwise): a node and its text, usually cut side by side in one step.
+template <typename T>
+[[nodiscard]] T* NewNodeWithText(MemTag tag, uint32_t textSize, MemTag textTag, char** text) {
+    void* block = nullptr;
+    auto* node = static_cast<T*>(AllocateTwo(sizeof(T), tag, textSize, textTag, &block));
+    *text = static_cast<char*>(block);
+    if (!node) return nullptr;
+    std::memset(static_cast<void*>(node), 0, sizeof(T));
+    node->owned = 1;
+    node->type = T::kType;
+    return node;
+}
 // A PacketBuffer with both texts allocated at their full capacity, empty; null on failure.
 [[nodiscard]] PacketBuffer* CreatePacketBuffer(MemTag tag);
 

@@ -70,6 +70,41 @@ void TreeMerger::append(Entry& entry, Node* block) {
     entry.tail = block;
 }
 
+void TreeMerger::place(Node* node, Node*& previous, bool groupChildren) {
+    Node* next = node->next;
+    if (node->type == kTypeMole) {
+        Mole* mole = static_cast<Mole*>(node);
+        if (!find(mole->name)) remember(mole, nullptr);
+        previous = node;
+        return;
+    }
+    if (!isBlock(node)) {
+        previous = node;
+        return;
+    }
+    Atom* block = static_cast<Atom*>(node);
+    if (groupChildren) block->children = mergeChildren(block->children);
+    if (Entry* entry = find(block->name)) {
+        // A Mole of this name stands before the block, so previous is not null.
+        previous->next = next;
+        append(*entry, block);
+    } else if (Mole* mole = static_cast<Mole*>(CreateNode(kTypeMole, kTagReaderMole))) {
+        mole->madeTime = int32_t(std::time(nullptr));
+        mole->name = block->name;
+        mole->atoms = block;
+        mole->next = next;
+        block->next = nullptr;
+        if (previous)
+            previous->next = mole;
+        else
+            m_head = mole;
+        remember(mole, block);
+        previous = mole;
+    } else {
+        previous = node;
+    }
+}
+
 Node* TreeMerger::merge(Node* newList) {
     if (!newList) return m_head;
     Node* previous = m_last;
@@ -77,38 +112,9 @@ Node* TreeMerger::merge(Node* newList) {
         previous->next = newList;
     else
         m_head = newList;
-    Node* node = newList;
-    while (node) {
+    for (Node* node = newList; node;) {
         Node* next = node->next;
-        if (node->type == kTypeMole) {
-            Mole* mole = static_cast<Mole*>(node);
-            if (!find(mole->name)) remember(mole, nullptr);
-            previous = node;
-        } else if (isBlock(node)) {
-            Atom* block = static_cast<Atom*>(node);
-            block->children = mergeChildren(block->children);
-            if (Entry* entry = find(block->name)) {
-                // A Mole of this name stands before the block, so previous is not null.
-                previous->next = next;
-                append(*entry, block);
-            } else if (Mole* mole = static_cast<Mole*>(CreateNode(kTypeMole, kTagReaderMole))) {
-                mole->madeTime = int32_t(std::time(nullptr));
-                mole->name = block->name;
-                mole->atoms = block;
-                mole->next = next;
-                block->next = nullptr;
-                if (previous)
-                    previous->next = mole;
-                else
-                    m_head = mole;
-                remember(mole, block);
-                previous = mole;
-            } else {
-                previous = node;
-            }
-        } else {
-            previous = node;
-        }
+        place(node, previous, true);
         node = next;
     }
     m_last = previous;

@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "core/name_table.h"
+#include "core/node.h"
 
 namespace taskora {
-
-struct Node;
-struct Mole;
 
 class TreeMerger {
 public:
@@ -22,6 +20,20 @@ public:
 
     // Appends newList after the list's last node and files its blocks; yields the head.
     Node* merge(Node* newList);
+    // Appends one node (its next is cleared) whose children are grouped already and files it
+    // when it is a block: the reader groups each list as it reads it, while it is at hand.
+    void file(Node* node) {
+        node->next = nullptr;
+        if (m_last)
+            m_last->next = node;
+        else
+            m_head = node;
+        // An item stays where it is; a block is filed.
+        if (node->type == kTypeAtom && !static_cast<Atom*>(node)->children)
+            m_last = node;
+        else
+            place(node, m_last, false);
+    }
     Node* head() const { return m_head; }
 
 private:
@@ -34,6 +46,9 @@ private:
     // so that filing the children of every block read costs no allocation.
     static constexpr size_t kScanLimit = 8;
 
+    // Files node, which follows previous (null: it heads the list), and moves previous on
+    // to the node that now stands before node's old next.
+    void place(Node* node, Node*& previous, bool groupChildren);
     Entry* find(NameId name);
     void remember(Mole* mole, Node* tail);
     void append(Entry& entry, Node* block);

@@ -373,8 +373,8 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
             uint32_t units;
         };
         std::vector<Live> live;
-        auto allocate = [&](uint32_t bytes, int step) {
-            void* block = Allocate(bytes, 1);
+        auto allocate = [&](uint32_t bytes, int step, bool scratch = false) {
+            void* block = scratch ? ScratchBuffer(bytes) : Allocate(bytes, 1);
             uint32_t ref = reference.allocate(bytes);
             EXPECT_NE(block, nullptr);
             FreeBlockInfo info = BlockInfo(block);
@@ -384,12 +384,21 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
         for (int i = 0; i < profile.prefill; ++i) live.push_back(allocate(1 + random() % profile.smallLimit, -1));
         for (int step = 0; step < profile.steps && !HasFailure(); ++step) {
             if (int(random() % 100) < profile.scratchPercent) {
-                // One to three at once, given back in any order.
+                // One to three at once, given back in any order; now and then a block of
+                // the tree taken or a buffer given back in a batch between them.
                 std::vector<Live> scratch;
-                for (int n = 1 + int(random() % 3); n > 0; --n) scratch.push_back(allocate(kScratchSize, step));
+                for (int n = 1 + int(random() % 3); n > 0; --n) scratch.push_back(allocate(kScratchSize, step, true));
                 std::shuffle(scratch.begin(), scratch.end(), random);
+                uint32_t roll = random() % 20;
+                if (roll == 0) live.push_back(allocate(1 + random() % profile.smallLimit, step));
+                if (roll == 1) scratch.push_back(allocate(kScratchSize, step));  // the same size, not a scratch buffer
                 for (const Live& l : scratch) {
-                    Release(l.block);
+                    if (roll == 2) {
+                        ReleaseBatch batch;
+                        Release(l.block);
+                    } else {
+                        Release(l.block);
+                    }
                     reference.release(l.ref, l.units);
                 }
                 continue;
@@ -400,7 +409,20 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
                 uint32_t bytes = 1 + random() % profile.smallLimit;
                 if (profile.smallLimit > 100 && roll >= 900)
                     bytes = roll < 995 ? 1 + random() % 4000 : 1 + random() % kMaxAllocation;
-                live.push_back(allocate(bytes, step));
+                if (roll % 4 == 0) {
+                    // Two at once, as the reader takes a node and its text.
+                    uint32_t other = 1 + random() % (roll % 8 ? 60 : kMaxAllocation);
+                    void* second = nullptr;
+                    void* first = AllocateTwo(bytes, 1, other, 2, &second);
+                    for (auto [block, size] : {std::pair{first, bytes}, std::pair{second, other}}) {
+                        uint32_t ref = reference.allocate(size);
+                        FreeBlockInfo info = BlockInfo(block);
+                        EXPECT_EQ((info.chunk << 16) | info.offset, ref) << "step " << step;
+                        live.push_back({block, ref, info.units});
+                    }
+                } else {
+                    live.push_back(allocate(bytes, step));
+                }
             } else if (int(random() % 100) < profile.batchPercent) {
                 // Released in a batch in any order, with a block asked twice, a null and a
                 // pointer into a block: the batch must do what the releases one by one do.
@@ -453,8 +475,8 @@ TEST_F(MemoryManagerTest, ScratchBuffersFollowChangesAroundTheFirstLargeBlock) {
         uint32_t units;
     };
     std::vector<Live> live;
-    auto allocate = [&](uint32_t bytes) {
-        void* block = Allocate(bytes, 1);
+    auto allocate = [&](uint32_t bytes, bool scratch = false) {
+        void* block = scratch ? ScratchBuffer(bytes) : Allocate(bytes, 1);
         uint32_t ref = reference.allocate(bytes);
         FreeBlockInfo info = BlockInfo(block);
         EXPECT_EQ((info.chunk << 16) | info.offset, ref);
@@ -471,7 +493,7 @@ TEST_F(MemoryManagerTest, ScratchBuffersFollowChangesAroundTheFirstLargeBlock) {
             }
     };
     auto scratchPair = [&] {
-        allocate(kScratchSize);
+        allocate(kScratchSize, true);
         releaseWhere([&](const Live& l) { return l.block == live.back().block; });
     };
     // Several chunks of small blocks with holes, so that the first free block large enough
@@ -544,6 +566,135 @@ TEST_F(MemoryManagerTest, AKeptAnswerWhoseBlockBeforeWasTakenIsNotUsed) {
     size_t held = take(kScratchSize);
     take(32);
     give(held);
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+}
+
+TEST_F(MemoryManagerTest, PairsReleasedInABatchDoWhatTheReleasesOneByOneDo) {
+    // Nodes and their texts as the reader makes them (the text cut just before its node),
+    // given back in batches as pairs in any order: side by side, the wrong way round, with
+    // a block not beside it, one already given back, a null; mixed with single releases and
+    // with the last release of a batch a pair or not. Every later request and the free list
+    // must agree with the step-by-step allocator given the releases one by one.
+    ReferenceAllocator reference;
+    std::mt19937 random(20261224);
+    struct Live {
+        void* block;
+        uint32_t ref;
+        uint32_t units;
+    };
+    auto take = [&](uint32_t bytes) {
+        void* block = Allocate(bytes, 1);
+        uint32_t ref = reference.allocate(bytes);
+        FreeBlockInfo info = BlockInfo(block);
+        EXPECT_EQ((info.chunk << 16) | info.offset, ref) << bytes;
+        return Live{block, ref, info.units};
+    };
+    auto give = [&](const Live& l) {
+        if (l.block) reference.release(l.ref, l.units);
+    };
+    std::vector<Live> others;
+    for (int round = 0; round < 400 && !HasFailure(); ++round) {
+        std::vector<std::pair<Live, Live>> pairs;  // (text, node)
+        for (int n = 1 + int(random() % 60); n > 0; --n) {
+            Live node = take(64);
+            Live text = random() % 5 ? take(1 + random() % 40) : Live{nullptr, 0, 0};
+            pairs.push_back({text, node});
+            if (random() % 4 == 0) others.push_back(take(1 + random() % 300));
+        }
+        std::shuffle(pairs.begin(), pairs.end(), random);
+        {
+            ReleaseBatch batch;
+            for (const auto& [text, node] : pairs) {
+                uint32_t roll = random() % 10;
+                if (roll == 0) {
+                    ReleaseBlockPair(node.block, text.block);  // the wrong way round
+                    give(node);
+                    give(text);
+                } else if (roll == 1 && !others.empty()) {
+                    ReleaseBlockPair(others.back().block, node.block);  // not side by side
+                    give(others.back());
+                    give(node);
+                    others.pop_back();
+                    Release(text.block);
+                    give(text);
+                } else if (roll == 2) {
+                    Release(text.block);
+                    ReleaseBlockPair(text.block, node.block);  // the text already given back
+                    give(text);
+                    give(node);
+                } else {
+                    ReleaseBlockPair(text.block, node.block);
+                    give(text);
+                    give(node);
+                }
+                if (random() % 8 == 0 && !others.empty()) {
+                    Release(others.back().block);
+                    give(others.back());
+                    others.pop_back();
+                }
+            }
+        }
+        ASSERT_EQ(FreeBlocks(), reference.blocks()) << "round " << round;
+    }
+    for (const Live& l : others) {
+        Release(l.block);
+        give(l);
+    }
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+    // Two taken at once count as two calls for the failure hook, and the second is not
+    // asked for when the first fails.
+    void* second = nullptr;
+    SetAllocationFailureCountdown(2);
+    void* first = AllocateTwo(64, 1, 20, 2, &second);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    SetAllocationFailureCountdown(1);
+    EXPECT_EQ(AllocateTwo(64, 1, 20, 2, &second), nullptr);
+    EXPECT_EQ(second, nullptr);
+    SetAllocationFailureCountdown(0);
+    reference.release(reference.allocate(64), BlockUnits(first));
+    Release(first);
+    // Outside a batch it is the two releases.
+    Live text = take(20), node = take(64);
+    ReleaseBlockPair(text.block, node.block);
+    give(text);
+    give(node);
+    EXPECT_EQ(FreeBlocks(), reference.blocks());
+    take(100);  // where the rover was left
+}
+
+TEST_F(MemoryManagerTest, AScratchBufferGivenBackAfterARefusedRequestLeavesItsBlockFindable) {
+    // One chunk: the free block F at its start, then two small free blocks. A scratch
+    // buffer is cut from F's end; a request larger than what is left of F is refused (no
+    // second chunk), and its search notes that nothing in F's part of the chunk is that
+    // large. Once the buffer is back, F is large enough again, and a request that only F
+    // can serve must find it, as the step-by-step allocator does.
+    SetChunkLimitForTests(1);
+    ReferenceAllocator reference;
+    auto take = [&](uint32_t bytes, bool scratch = false) {
+        void* block = scratch ? ScratchBuffer(bytes) : Allocate(bytes, 1);
+        uint32_t ref = reference.allocate(bytes);
+        FreeBlockInfo info = BlockInfo(block);
+        EXPECT_EQ((info.chunk << 16) | info.offset, ref) << bytes;
+        return std::pair{block, ref};
+    };
+    auto give = [&](std::pair<void*, uint32_t> block) {
+        reference.release(block.second, BlockUnits(block.first));
+        Release(block.first);
+    };
+    auto bytesFor = [](uint32_t units) { return (units - 2) * 16; };
+    take(bytesFor(kChunkUnits - 2100));  // F is the first 2,100 units
+    auto s2 = take(16);
+    take(16);
+    auto s1 = take(16);
+    take(16);
+    give(s2);
+    give(s1);
+    auto buffer = take(kScratchSize, true);
+    const uint32_t left = 2088 - (kScratchSize + 15) / 16 - 2;
+    EXPECT_EQ(Allocate(bytesFor(left + 6), 1), nullptr);
+    give(buffer);
+    take(bytesFor(left + 16));
     EXPECT_EQ(FreeBlocks(), reference.blocks());
 }
 

@@ -182,6 +182,42 @@ TEST_F(MergeTest, SameTreesAsTheFilingRuleWrittenPlainly) {
     }
 }
 
+// Texts that steer the grouping: names over a few letters, values, brackets of both
+// kinds balanced or not (a stray closing one ends a pass), blocks without a name and
+// second bracketed lists after the same Atom, which replace its children.
+std::string unevenText(std::mt19937& random) {
+    static const char* const pieces[] = {"a", "b", "c", "d", " = \"1\"", " = 2", "{", "{", "(", "}", "}", ")", ",", "\n", " "};
+    std::string text;
+    for (int n = int(random() % 60); n > 0; --n) text += pieces[random() % std::size(pieces)];
+    return text;
+}
+
+TEST_F(MergeTest, ReadingGroupedGivesTheTreesOfMergingEveryPass) {
+    std::mt19937 random(20261224);
+    for (int round = 0; round < 2000; ++round) {
+        std::string before = round % 3 ? randomText(random, 2) : std::string();
+        std::string text = round % 2 ? unevenText(random) : randomText(random, 3);
+        // Into the main tree after what an earlier file put there, pass by pass.
+        ResetAppContext();
+        (void)ReadDefinitionText(before.data(), before.size(), 0);
+        int fastClean = ReadDefinitionText(text.data(), text.size(), 0);
+        Node* plain = nullptr;
+        ForEachDefinitionPass(before.data(), before.size(), 0, [&](Node* list) { plain = referenceMerge(list, plain); });
+        int plainClean = ForEachDefinitionPass(text.data(), text.size(), 0, [&](Node* list) { plain = referenceMerge(list, plain); });
+        ASSERT_EQ(describe(App().DefinitionRoot), describe(plain)) << round << ": " << text;
+        ASSERT_EQ(fastClean, plainClean) << round << ": " << text;
+        // Into a list of its own.
+        Node* own = ReadGroupedList(text, 0);
+        Node* ownPlain = nullptr;
+        ForEachDefinitionPass(text.data(), text.size(), 0, [&](Node* list) { ownPlain = referenceMerge(list, ownPlain); });
+        ASSERT_EQ(describe(own), describe(ownPlain)) << round << ": " << text;
+        ReleaseChain(own);
+        ReleaseChain(ownPlain);
+        ReleaseChain(plain);
+        App().DefinitionRoot = ReleaseChain(App().DefinitionRoot);
+    }
+}
+
 TEST_F(MergeTest, BlocksJoinTheStoredAtomsOfAMoleInsteadOfHidingThem) {
     test::ScratchDir dir("merge");
     std::filesystem::create_directories(dir / "data");
