@@ -183,7 +183,9 @@ TEST_F(PenEditionTest, TheEditionStartsInPenModeAndSendsToTheClinicStation) {
         Atom* screen = NodeAs<Atom>(block);
         for (const char* key : {"seuraava", "varmistus"}) {
             const char* id = ValueIn(screen, key);
-            if (id) EXPECT_NE(FindScreen(id), nullptr) << ValueIn(screen, "tunniste") << " names " << id;
+            if (id) {
+                EXPECT_NE(FindScreen(id), nullptr) << ValueIn(screen, "tunniste") << " names " << id;
+            }
         }
     }
     EXPECT_GT(count, 20);

@@ -113,7 +113,6 @@ TEST_F(NodeTest, AtomImageIsLaidOutToTheByte) {
     Atom* a = atom(5, "abc");
     a->origin = 1;
     Bytes bytes = image(a);
-    Bytes expected(kBanner, 'B');
     const uint8_t record[] = {
         1, 0, 17, 0,      // owned, type
         24, 0, 0, 0,      // image offset
@@ -126,7 +125,8 @@ TEST_F(NodeTest, AtomImageIsLaidOutToTheByte) {
         0, 0, 0, 0, 0, 0, 0, 0,   // children pair
         'a', 'b', 'c', 0,
     };
-    expected.insert(expected.end(), std::begin(record), std::end(record));
+    Bytes expected(kBanner + sizeof record, 'B');
+    std::copy(std::begin(record), std::end(record), expected.begin() + kBanner);
     EXPECT_EQ(bytes, expected);
     ReleaseChain(a);
 }
