@@ -8,8 +8,10 @@ class DeviceContext;
 struct Node;
 struct PageLayout;
 
-// The height of a mark's text in page units.
-inline constexpr double kMarkTextHeight = 4;
+// The height of a mark's text in page units: as high as the pen questionnaire draws it on a
+// figure of the same size, so that the mark reads on a window's page too (at 4 units it was a
+// blur of a few pixels).
+inline constexpr double kMarkTextHeight = 8;
 
 // The record of first and second (tried in that order) whose "bitmap" names the figure, or
 // null.

@@ -4,8 +4,10 @@
 # the patient; the pen edition starts in pen mode and the patient taps through it (identity
 # code, every Oswestry section but one, the back and neck scales, a mark on each body
 # figure); its flush writes the message into the "viesti" both stations share; the clinic's
-# server tick takes it, "yhdistele" folds it into the registered patient, and the patient
-# summary gives the Oswestry percentage of the published formula for the answers given.
+# server tick takes it, "yhdistele" folds it into the registered patient, the patient's page
+# shows the patient and the Oswestry bar, the patient's pain-pictures page shows the marks on
+# both figures, and the patient summary gives the Oswestry percentage of the published formula
+# for the answers given.
 source "$(dirname "$0")/lib/desktop.sh"
 source "$(dirname "$0")/lib/pen.sh"
 e2e_need xdotool
@@ -66,6 +68,7 @@ e2e_shot "$frame" "$E2E_WORK/patients.ppm"
 e2e_expect_ink "$E2E_WORK/patients.ppm" 8 152 500 13 100 "the patient in the list"
 e2e_expect_ink "$E2E_WORK/patients.ppm" 8 169 500 13 0 "a second record of the patient"
 clinic_summary "$frame"
+clinic_pain_page "$frame"
 clinic_quit "$frame"
 
 clinic_detail "$clinic" 131052-308T

@@ -9,6 +9,7 @@
 #                                  # drawing, up to the screen before the flush
 #   clinic_log_in "$frame" anna "$code"; clinic_menu "$frame" 7; clinic_summary "$frame"
 #   clinic_page "$frame" "$shot"; page_x 45; page_y 24   # the open page and its units' pixels
+#   clinic_pain_page "$frame"             # the patient's drawing, its marks on both figures
 #   clinic_detail "$clinic" 131052-308T   # the patient's stored details in CLINIC_DETAIL
 #
 # PEN_SCORES holds the Oswestry section scores the patient gives (0-5; "-" skips one).
@@ -42,6 +43,12 @@ pen_key() {
     pen_tap "$1" $(( 32 + col * 33 + 15 )) $(( 68 + row * 36 + 16 ))
 }
 
+# The pain marks' places on the figures (68 x 170 mm, at (8, 26) and (84, 26) on the pen's
+# screen), in millimetres from a figure's corner: inside the body, clear of the figure's lines,
+# beside the back's spine.
+PEN_FRONT_MARK=(34 60)
+PEN_BACK_MARK=(27 77)
+
 # pen_answer WINDOW CODE: the questionnaire from its start screen to "valmis", before the
 # flush: the code's nine digits and their confirmation, every Oswestry section, the first
 # back and neck scales (a quarter and a half along), a mark of aching on each figure.
@@ -64,8 +71,8 @@ pen_answer() {
     pen_tap "$w" 118 220
     pen_tap "$w" 118 220
     pen_tap "$w" 31 214                        # the kind of pain: aching (X)
-    pen_tap "$w" 42 77                         # the front figure's chest
-    pen_tap "$w" 118 128                       # the back figure's lower back
+    pen_tap "$w" $(( 8 + PEN_FRONT_MARK[0] )) $(( 26 + PEN_FRONT_MARK[1] ))   # the front figure's belly
+    pen_tap "$w" $(( 84 + PEN_BACK_MARK[0] )) $(( 26 + PEN_BACK_MARK[1] ))    # the back figure's lower back
     pen_tap "$w" 42 242                        # JATKA
 }
 
@@ -153,6 +160,48 @@ clinic_page_shows() {
         sleep 0.5
     done
     e2e_fail "the patient's page (${PAGE_WIDTH}x$PAGE_HEIGHT) does not show the patient: identity code's ink ${ink:-none}, first Oswestry bar ${bar:-none}"
+}
+
+# clinic_pain_page WINDOW: from the start menu, the patients' list and the patient's
+# disposition (with its form), the entry "Kipupiirrokset" (the list of the patient's drawings)
+# and its first row: the page "Kipukuvat" of that drawing with its companion of the same day,
+# the front and the back figures as large as on the pen (68 x 170 units at (20, 42) and
+# (100, 42)). Both figures must show their marks where the patient put them
+# (clinic_page_mark; a figure without a mark is blank there); Escape then closes the page and
+# the list, and the form's Escape the form and the disposition.
+clinic_pain_page() {
+    local shot=$E2E_WORK/pain-page.ppm i
+    clinic_menu "$1" 0
+    e2e_keys "$1" Return
+    sleep 0.5
+    clinic_menu "$1" 6
+    sleep 0.5
+    e2e_keys "$1" Return
+    for ((i = 0; i < 20; i++)); do
+        sleep 0.5
+        clinic_page "$1" "$shot"
+        [ "$PAGE_WIDTH" -gt 400 ] && [ "$PAGE_HEIGHT" -gt 300 ] \
+            && [ "$(clinic_page_ink "$shot" $(( 20 + PEN_FRONT_MARK[0] )) $(( 42 + PEN_FRONT_MARK[1] )))" -ge 20 ] && break
+    done
+    clinic_page_mark "$shot" $(( 20 + PEN_FRONT_MARK[0] )) $(( 42 + PEN_FRONT_MARK[1] )) "the front figure's mark"
+    clinic_page_mark "$shot" $(( 100 + PEN_BACK_MARK[0] )) $(( 42 + PEN_BACK_MARK[1] )) "the back figure's mark"
+    e2e_keys "$1" Escape Escape
+    e2e_click "$1" 800 520
+    e2e_keys "$1" Escape
+}
+
+# clinic_page_ink FILE X Y: the ink (per mille) of the 4 x 6 units around the page's point (X, Y).
+clinic_page_ink() {
+    local x y
+    x=$(page_x $(( $2 - 2 ))) y=$(page_y $(( $3 - 3 )))
+    e2e_ink "$1" "$x" "$y" $(( $(page_x $(( $2 + 2 ))) - x )) $(( $(page_y $(( $3 + 3 ))) - y ))
+}
+
+# clinic_page_mark FILE X Y WHAT: fails unless a mark's black shows around (X, Y) units.
+clinic_page_mark() {
+    local ink
+    ink=$(clinic_page_ink "$1" "$2" "$3")
+    [ "${ink:-0}" -ge 20 ] || e2e_fail "$4: no mark at ($2, $3) on the page \"Kipukuvat\" (ink ${ink:-none})"
 }
 
 # clinic_quit WINDOW: the menu's last entry and its question; the clinic must end with 0.

@@ -10,6 +10,8 @@
 #include "core/app_context.h"
 #include "core/text_helpers.h"
 #include "forms/forms_functions.h"
+#include "forms/lists/lista_window.h"
+#include "output/pictures/bitmap_picture.h"
 #include "forms/scoring/scoring.h"
 #include "output/print/page_render.h"
 #include "output/print/print_page_hooks.h"
@@ -20,6 +22,7 @@
 #include "shell/dispo_window.h"
 #include "shell/entry_tree.h"
 #include "shell/shell_hooks.h"
+#include "tests/output/pictures/dib_file_fixture.h"
 #include "tests/output/print/print_page_fixture.h"
 
 namespace taskora {
@@ -143,6 +146,11 @@ protected:
         loadText(installationFile("clinic/talle/klinikka"));
         loadText(installationFile("clinic/talle/listat"));
     }
+    void TearDown() override {
+        App().FrontFigure = ReleasePicture(App().FrontFigure);
+        App().BackFigure = ReleasePicture(App().BackFigure);
+        ClinicPagesTest::TearDown();
+    }
     // Runs the entry of the disposition window whose text is utf8Text; false when none has it.
     bool run(DispoWindow& w, const char* utf8Text) {
         for (int64_t i = 0; Node* entry = EntryAt(w.disposition(), i); ++i) {
@@ -193,6 +201,59 @@ TEST_F(ClinicEditionTest, ThePatientsDispositionSummarisesAndShowsThePatientsPag
     ASSERT_NE(line, nullptr);
     test::Click(page->hwnd(), {GetClientRect(page->hwnd()).width() - 3, line->rect.top + 1});
     EXPECT_EQ(opened, std::vector<std::string>{"Oswestry-kyselyt"});
+}
+
+// The pain drawing as the pen questionnaire leaves it in a patient: one block per figure, a
+// block per mark, the mark's place in millimetres of the pen's 68 x 170 picture area.
+std::string drawing(const char* figure, const char* day, int x, int y) {
+    return " kuva-alue {\n  bitmap = \"" + std::string(figure) + "\"\n  mittauskerta = \"M1\"\n  kyselypäivä = \"" +
+           day + "\"\n  paikkatieto {\n   merkki = \"X\"\n   x = \"" + std::to_string(x) + "\"\n   y = \"" +
+           std::to_string(y) + "\"\n  }\n }\n";
+}
+
+TEST_F(ClinicEditionTest, ThePatientsPainDrawingsOpenFromTheirListWithTheMarksOnBothFigures) {
+    const std::string figure = path("kuva.bmp");
+    test::WriteBytes(figure, test::DibBytes(test::DibFile{20, 50, 8, 40, 0, {kBlack}, {}}));
+    App().FrontFigure = LoadPicture(figure.c_str());
+    App().BackFigure = LoadPicture(figure.c_str());
+    loadText("asiakas {\n henkilötunnus = \"131052-308T\"\n sukunimi = \"Virtanen\"\n" +
+             drawing("etukuva", "2.3.1995", 34, 51) + drawing("takakuva", "2.3.1995", 34, 102) +
+             drawing("etukuva", "9.3.1995", 10, 20) + "}\n");
+    DispoWindow* w = OpenDisposition(m_frame, "Potilas", App().DefinitionRoot, top("asiakas"), "potilas", true);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(run(*w, "Kipupiirrokset"));
+    ListaWindow* list = nullptr;
+    for (WindowHandle child : m_frame->children())
+        if (auto* found = dynamic_cast<ListaWindow*>(WindowFromHandle(child))) list = found;
+    ASSERT_NE(list, nullptr) << "the entry opens the list of the patient's drawings";
+    EXPECT_EQ(GetWindowText(list->hwnd()), L1("Kipupiirrokset"));
+    test::SendKey(list->hwnd(), VK_RETURN);
+    test::RunUntilIdle();
+
+    TulosteWindow* page = pageWindow();
+    ASSERT_NE(page, nullptr) << "the drawing opens its page";
+    EXPECT_EQ(GetWindowText(page->hwnd()), "Kipukuvat");
+    EXPECT_EQ(page->pageName(), "kipukuvat");
+    EXPECT_STREQ(ValueIn(page->firstRecord(), "bitmap"), "etukuva");
+    EXPECT_STREQ(ValueIn(page->secondRecord(), "bitmap"), "takakuva") << "the back figure of the same day";
+    const DrawRecording& drawn = repaint(page);
+    std::vector<DrawRecord> marks;
+    for (const DrawRecord& text : drawn.ofKind(DrawRecord::Text))
+        if (text.text == "X") marks.push_back(text);
+    ASSERT_EQ(marks.size(), 2u) << "one mark on each figure; the later day's stays out";
+    // Each figure is as large on the page as on the pen, so a mark keeps its place on the body.
+    const auto figures = drawn.ofKind(DrawRecord::BitmapBlt);
+    ASSERT_EQ(figures.size(), 2u);
+    const Rect client = GetClientRect(page->hwnd());
+    const struct { double x, y; } tapped[] = {{34, 51}, {34, 102}};
+    for (size_t i = 0; i < 2; ++i) {
+        const Rect& figure = figures[i].rect;
+        EXPECT_NEAR(figure.width(), 68 * client.width() / 190.0, 1);
+        EXPECT_NEAR(figure.height(), 170 * client.height() / 280.0, 1);
+        const Rect& mark = marks[i].rect;
+        EXPECT_NEAR((mark.left + mark.right) / 2.0, figure.left + tapped[i].x / 68 * figure.width(), 1.5) << i;
+        EXPECT_NEAR((mark.top + mark.bottom) / 2.0, figure.top + tapped[i].y / 170 * figure.height(), 1.5) << i;
+    }
 }
 
 TEST_F(ClinicEditionTest, TheGroupChosenInTheMenuIsTheGroupPagesGroup) {

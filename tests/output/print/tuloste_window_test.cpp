@@ -324,7 +324,7 @@ TEST_F(TulosteWindowTest, FiguresShowTheMarksOfTheRecordThatDrewOnThem) {
     EXPECT_NEAR((x->rect.left + x->rect.right) / 2.0, 100 + 40, 1) << "centred on the mark";
     EXPECT_NEAR((x->rect.top + x->rect.bottom) / 2.0, 40 + 80, 1);
     EXPECT_NEAR((o->rect.left + o->rect.right) / 2.0, 100 + 2, 1) << "x and y 1 by default";
-    EXPECT_EQ(x->font.height, static_cast<int>(4 * 2)) << "marks are 4 units high";
+    EXPECT_EQ(x->font.height, static_cast<int>(8 * 2)) << "marks are 8 units high";
     EXPECT_EQ(drawn.texts().size(), 2u) << "the back figure's record drew nothing";
 
     // The same record as the first one marks the figure too; none marks it without "bitmap".
