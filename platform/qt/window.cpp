@@ -308,7 +308,8 @@ int Window::create(Window* parent, const std::string& title, int x, int y, int w
     fitBorderedClient(impl.get());
     m_impl = std::move(impl);
     if (!isChild) WatchOuterWidget(outer, m_handle);
-    EnsureBacking(m_impl.get());
+    // No backing image yet: a child's client has no size of its own until it is laid out
+    // at its show, and whatever draws first (a paint, GetDC, a move or the show) makes it.
     InvalidateRect(m_handle, nullptr, true);
     Dispatch(m_handle, WM_CREATE, 0, 0);
     if (!ImplOf(m_handle)) return 0;
