@@ -265,7 +265,7 @@ bool DispoWindow::onKeyDown(uint32_t key) {
     case VK_ESCAPE: onEscape(); return true;
     case VK_F1: onHelp(); return true;
     case VK_F7:
-        if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
+        PrintScreenFrom(hwnd());
         return true;
     case VK_INSERT:
     case VK_DELETE: return true;

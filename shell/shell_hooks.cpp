@@ -7,4 +7,8 @@ ShellHookTable& ShellHooks() {
     return table;
 }
 
+void PrintScreenFrom(WindowHandle window) {
+    if (ShellHooks().printScreen) ShellHooks().printScreen(window);
+}
+
 }  // namespace taskora

@@ -123,4 +123,7 @@ struct ShellHookTable {
 
 ShellHookTable& ShellHooks();
 
+// F7 in any window: the screen print, when a part that prints has filled the hook.
+void PrintScreenFrom(WindowHandle window);
+
 }  // namespace taskora

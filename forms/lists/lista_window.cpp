@@ -246,7 +246,7 @@ bool ListaWindow::onKeyDown(uint32_t key) {
     case VK_F5: search(); return true;
     case VK_F6: showSortMenu(); return true;
     case VK_F7:
-        if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
+        PrintScreenFrom(hwnd());
         return true;
     default: break;
     }

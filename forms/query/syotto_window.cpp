@@ -265,15 +265,11 @@ void SyottoWindow::help() {
     OpenHelpDocument(top ? top->hwnd() : kNoWindow, m_docCaption.c_str(), m_docFile.c_str());
 }
 
-void SyottoWindow::printScreen() {
-    if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
-}
-
 void SyottoWindow::onKeyCode(uintptr_t code) {
     switch (code) {
     case kFormSave: finish(kFormSaved); break;
     case kFormCancel: finish(kFormCancelled); break;
-    case kFormPrint: printScreen(); break;
+    case kFormPrint: PrintScreenFrom(hwnd()); break;
     case kFormHelp: help(); break;
     case kFieldCodeUp: openLongText(fieldWithFocus()); break;
     case kFieldCodeDown: openPickMenu(fieldWithFocus()); break;
@@ -286,7 +282,7 @@ bool SyottoWindow::onKeyDown(uint32_t key) {
     case VK_ESCAPE: onKeyCode(kFormCancel); return true;
     case VK_F12: onKeyCode(kFormSave); return true;
     case VK_F1: onKeyCode(kFormHelp); return true;
-    case VK_F7: printScreen(); return true;
+    case VK_F7: PrintScreenFrom(hwnd()); return true;
     case VK_TAB:
     case VK_RETURN: focusField(m_focus >= 0 ? m_focus : NextFocusField(m_fields, -1)); return true;
     default: return false;

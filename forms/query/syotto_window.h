@@ -99,7 +99,6 @@ private:
     void openSubList(int index);
     void showPopupMenu(Point at);
     void help();
-    void printScreen();
     // Recomputes what follows from every field whose text changed since the last look (typing,
     // a pick, the long-text editor).
     void catchUp();

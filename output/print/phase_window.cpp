@@ -128,7 +128,7 @@ bool PhaseWindow::onKeyDown(uint32_t key) {
         MessageBox(hwnd(), L1("Haluatko tuhota tämän"), "Hetkinen !", MB_YESNO | MB_ICONQUESTION);
         return true;
     case VK_F7:
-        if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
+        PrintScreenFrom(hwnd());
         return true;
     default: break;
     }

@@ -82,7 +82,7 @@ bool TulosteWindow::onKeyDown(uint32_t key) {
     case VK_PRIOR: return onCommand(kCmdPrinterSetup);
     case VK_SNAPSHOT: return onCommand(kCmdPrintPage);
     case VK_F7:
-        if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
+        PrintScreenFrom(hwnd());
         return true;
     default: return false;
     }

@@ -91,7 +91,7 @@ void MyEditWindow::run(const FieldAction& action) {
     case FieldAction::kNotifySelf: notify(action.message, hwnd()); break;
     case FieldAction::kNotifyCode: notify(action.message, action.code); break;
     case FieldAction::kPrintScreen:
-        if (ShellHooks().printScreen) ShellHooks().printScreen(hwnd());
+        PrintScreenFrom(hwnd());
         break;
     case FieldAction::kPaste: pasteText(GetClipboardText()); break;
     case FieldAction::kCopy: SetClipboardText(text()); break;
