@@ -362,6 +362,13 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
                                 {"scratch", 70, 40000, 100, 10, 40},
                                 {"scratch among fragments", 52, 60000, 100, 10, 30},
                                 {"scratch beside a changing tree", 50, 60000, 100, 0, 60, 8000}};
+#ifdef TASKORA_TEST_ASAN
+    // The sanitizer tree runs the traces about fifty times slower: a fifth of each keeps it
+    // well inside the test's time limit, and the plain tree runs them whole.
+    constexpr int kStepDivisor = 5;
+#else
+    constexpr int kStepDivisor = 1;
+#endif
     for (const Profile& profile : profiles) {
         SCOPED_TRACE(profile.what);
         ResetMemoryManagerForTests();
@@ -382,7 +389,7 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
             return Live{block, ref, info.units};
         };
         for (int i = 0; i < profile.prefill; ++i) live.push_back(allocate(1 + random() % profile.smallLimit, -1));
-        for (int step = 0; step < profile.steps && !HasFailure(); ++step) {
+        for (int step = 0; step < profile.steps / kStepDivisor && !HasFailure(); ++step) {
             if (int(random() % 100) < profile.scratchPercent) {
                 // One to three at once, given back in any order; now and then a block of
                 // the tree taken or a buffer given back in a batch between them.
