@@ -19,28 +19,18 @@
 #include "shell/entry_tree.h"
 #include "shell/environ_names.h"
 #include "shell/settings.h"
+#include "tests/app/edition_fixture.h"
 #include "tests/support/shell/shell_support.h"
 
 namespace taskora {
 namespace {
 
-class InstallationTest : public ShellTest {
+class InstallationTest : public EditionTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        RegisterProgramParts();
-        const char* binary = std::getenv("TASKORA_BINARY_DIR");
-        ASSERT_NE(binary, nullptr);
-        m_install = std::string(binary) + "/installation";
-        ASSERT_TRUE(std::filesystem::exists(m_install + "/environ")) << "build the taskora_installation target";
-        // A run in the edition's directory: the tree and the names start empty.
-        ReleaseChain(App().DefinitionRoot);
-        App().DefinitionRoot = nullptr;
-        ResetNameTableForTests();
-        ASSERT_EQ(LoadDefinitionFileNative(m_install + "/environ", 1, 0, "environ"), 1);
-        ASSERT_EQ(LoadDefinitionFileNative(m_install + "/zelva/environ", 1, 1, "environ"), 1);
+        ASSERT_NO_FATAL_FAILURE(loadEdition("zelva"));
     }
-    std::string m_install;
 };
 
 TEST_F(InstallationTest, BaseEnvironFixesEveryNameNumber) {

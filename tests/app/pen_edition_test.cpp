@@ -32,6 +32,7 @@
 #include "shell/environ_names.h"
 #include "shell/settings.h"
 #include "shell/shell_hooks.h"
+#include "tests/app/edition_fixture.h"
 #include "tests/support/shell/shell_support.h"
 #include "tests/support/tree_text.h"
 
@@ -43,26 +44,17 @@ namespace fs = std::filesystem;
 // Section scores (0 to 5) of the Oswestry answers; -1: "EN HALUA VASTATA".
 const int kScores[10] = {1, 2, 3, 0, 4, 5, 2, -1, 1, 3};
 
-class PenEditionTest : public ShellTest {
+class PenEditionTest : public EditionTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        RegisterProgramParts();
-        const char* binary = std::getenv("TASKORA_BINARY_DIR");
-        ASSERT_NE(binary, nullptr);
-        m_install = std::string(binary) + "/installation";
-        ReleaseChain(App().DefinitionRoot);
-        App().DefinitionRoot = nullptr;
-        ResetNameTableForTests();
-        ASSERT_EQ(LoadDefinitionFileNative(m_install + "/environ", 1, 0, "environ"), 1);
-        ASSERT_EQ(LoadDefinitionFileNative(m_install + "/pen/environ", 1, 1, "environ"), 1);
+        ASSERT_NO_FATAL_FAILURE(loadEdition("pen"));
         ASSERT_EQ(LoadDefinitionFileNative(m_install + "/pen/talle/kysely", 0, 0), 1);
         for (const char* dir : {"viesti", "asiakas"}) fs::create_directories(path(dir));
         App().FrontFigure = ShellHooks().loadPicture(ToLatin1(m_install + "/pen/etuukko.bmp").c_str());
         App().BackFigure = ShellHooks().loadPicture(ToLatin1(m_install + "/pen/takaukko.bmp").c_str());
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "Kipukysely", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame("Kipukysely");
+        ASSERT_NE(m_frame, nullptr);
         m_window = OpenQuestionnaire(m_frame->hwnd());
         ASSERT_NE(m_window, kNoWindow);
         test::RunUntilIdle();
@@ -162,7 +154,6 @@ protected:
         return value ? std::atof(value) : -1;
     }
 
-    std::string m_install;
     MdiFrame* m_frame = nullptr;
     WindowHandle m_window = kNoWindow;
 };

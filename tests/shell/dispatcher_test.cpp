@@ -39,9 +39,8 @@ protected:
         ShellTest::SetUp();
         g_opened.clear();
         loadText(kMenu);
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         ShellHooks().listWindow = [](WindowHandle, WindowHandle owner, const char* title, Node*, Node* data,
                                      bool choosing) -> WindowHandle {
             g_opened.push_back(std::string(title) + (choosing ? " choosing" : " browsing") + (owner ? " owned" : ""));

@@ -31,9 +31,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         g_events.clear();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
     }
     DispoWindow* open(const char* name, Node* record = nullptr) {
         DispoWindow* w = OpenDisposition(m_frame, "Valikko", App().DefinitionRoot, record, name, true);

@@ -33,9 +33,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         loadText(kMenu);
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         m_record = AtomsOf(FindMole(Intern("asiakas"), App().DefinitionRoot));
         m_window = OpenDisposition(m_frame, "Valikko", App().DefinitionRoot, m_record, "toiminnot", true);
         ASSERT_NE(m_window, nullptr);

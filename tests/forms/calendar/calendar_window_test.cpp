@@ -26,9 +26,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         RegisterFormsFunctions();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         ASSERT_NE(ShellHooks().calendarWindow, nullptr);
         m_handle = ShellHooks().calendarWindow(m_frame->hwnd(), "Kalenteri", App().DefinitionRoot);
         ASSERT_TRUE(IsWindow(m_handle));

@@ -60,9 +60,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         g_events.clear();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
     }
     Mole* group(const char* name = "asiakas") { return FindMole(Intern(L1(name).c_str()), App().DefinitionRoot); }
     // Opens the list "asiakkaat" (or another) on its top-level group.
@@ -332,9 +331,8 @@ TEST_F(ListaWindowTest, DeletingTakesTwoYesAnswers) {
     };
     for (const Case& c : cases) {
         nextRun();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         loadText(kDefinition);
         loadText(customer("Aalto") + customer("Berg") + customer("Koski"));
         ListaWindow* w = open();

@@ -26,9 +26,8 @@ class QueryFormTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "kehys", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame("kehys");
+        ASSERT_NE(m_frame, nullptr);
     }
     // The definition of list name, read from UTF-8 text first when given.
     Node* definition(const char* name, const std::string& utf8Text = {}) {

@@ -34,9 +34,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         g_moves.clear();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
     }
     void TearDown() override {
         App().AnswerTree = ReleaseChain(App().AnswerTree);

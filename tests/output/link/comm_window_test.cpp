@@ -50,9 +50,8 @@ protected:
         UserProfile().set("ports", "COM1:", "9600,n,8,1");
         m_station = ::open(m_pty.second().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(m_station, 0);
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         RegisterCommWindow();
     }
     void TearDown() override {

@@ -25,9 +25,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         RegisterOutputFunctions();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
     }
     // Runs the one entry of a disposition whose "bitmapfile" is file; yields the window.
     BitmapWindow* runEntry(const char* file) {
@@ -92,9 +91,8 @@ TEST_F(BitmapWindowTest, AMissingFileIsSilentAndADamagedOneLogged) {
 
     nextRun();
     RegisterOutputFunctions();
-    m_frame = new MdiFrame();
-    ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-    keep(m_frame->hwnd());
+    m_frame = openMdiFrame();
+    ASSERT_NE(m_frame, nullptr);
     test::DibFile fiveBits;
     fiveBits.width = fiveBits.height = 4;
     fiveBits.bits = 5;

@@ -50,9 +50,8 @@ protected:
     void SetUp() override {
         test::PrintPageTest::SetUp();
         RegisterPrintPageHooks();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         loadText(installationFile("clinic/talle/tulosteet"));
     }
     const DrawRecording& show(const char* page, Node* first, Node* second = nullptr) {

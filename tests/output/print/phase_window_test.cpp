@@ -99,9 +99,8 @@ protected:
     void SetUp() override {
         PrintTest::SetUp();
         RegisterOutputFunctions();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         ASSERT_NE(ShellHooks().phaseWindow, nullptr);
         m_handle = ShellHooks().phaseWindow(m_frame->hwnd(), "Vaihe", App().DefinitionRoot);
         ASSERT_TRUE(IsWindow(m_handle));

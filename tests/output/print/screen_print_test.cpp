@@ -276,9 +276,8 @@ TEST_F(ScreenPrintTest, PrintDibNeedsAPrinterAndAPicture) {
 TEST_F(ScreenPrintTest, F7InADispositionPrintsTheWholeScreen) {
     RegisterOutputFunctions();
     setDevice(pdfPrinter("f7.pdf"));
-    auto* frame = new MdiFrame();
-    ASSERT_EQ(frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-    keep(frame->hwnd());
+    auto* frame = openMdiFrame();
+    ASSERT_NE(frame, nullptr);
     loadText("dispositio {\n nimi = \"valikko\"\n kappale {\n  teksti = \"Tuloste\"\n }\n}\n");
     DispoWindow* w = OpenDisposition(frame, "Valikko", App().DefinitionRoot, nullptr, "valikko", true);
     ASSERT_NE(w, nullptr);

@@ -49,9 +49,8 @@ protected:
         RegisterPrintPageHooks();
         ShellHooks().listWindow = &listOpened;
         ShellHooks().queryWindow = &queryOpened;
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
     }
     void TearDown() override {
         App().FrontFigure = ReleasePicture(App().FrontFigure);

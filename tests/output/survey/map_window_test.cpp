@@ -47,9 +47,8 @@ protected:
         ShellTest::SetUp();
         RegisterSurveyEntries();
         RegisterMapWindow();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         loadText(kScreen);
         writeFile("data/pisteet.job", kJob);
     }

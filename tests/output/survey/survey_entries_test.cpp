@@ -22,9 +22,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         RegisterSurveyEntries();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
     }
     DispoWindow* open(const char* name) {
         DispoWindow* w = OpenDisposition(m_frame, "Valikko", App().DefinitionRoot, nullptr, name, true);

@@ -24,9 +24,8 @@ class Editor123Test : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "kehys", 0, 0, 1000, 700), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame("kehys", 1000, 700);
+        ASSERT_NE(m_frame, nullptr);
     }
     MyEditWindow* field(const std::string& text) {
         auto* f = new MyEditWindow(7, text);

@@ -43,9 +43,8 @@ class HelpWindowTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        m_frame = new MdiFrame();
-        ASSERT_EQ(m_frame->create(nullptr, "frame", 0, 0, 1024, 768), 1);
-        keep(m_frame->hwnd());
+        m_frame = openMdiFrame();
+        ASSERT_NE(m_frame, nullptr);
         std::filesystem::create_directory(path("doc"));
     }
     HelpWindow* open(const char* file, int width = 400, int height = 300, const char* caption = "Ohje") {

@@ -83,6 +83,17 @@ MainFrame* ShellTest::openFrame() {
     return frame;
 }
 
+MdiFrame* ShellTest::openMdiFrame(const char* title, int width, int height) {
+    auto* frame = new MdiFrame();
+    if (frame->create(nullptr, title, 0, 0, width, height) != 1) {
+        ADD_FAILURE() << "the frame could not be made";
+        delete frame;
+        return nullptr;
+    }
+    keep(frame->hwnd());
+    return frame;
+}
+
 void ShellTest::writeFile(const std::string& name, const std::string& utf8Text) {
     const fs::path target = fs::path(path(name));
     fs::create_directories(target.parent_path());

@@ -16,6 +16,7 @@ namespace taskora {
 
 struct Node;
 class MainFrame;
+class MdiFrame;
 
 class ShellTest : public test::ScratchDirTest {
 protected:
@@ -43,6 +44,9 @@ protected:
     // The program's frame made from the tree as it stands and shown, closed at the end of
     // the test (a failure and null when it could not be made).
     MainFrame* openFrame();
+    // A plain MDI frame for windows to open in, closed at the end of the test (a failure and
+    // null when it could not be made).
+    MdiFrame* openMdiFrame(const char* title = "frame", int width = 1024, int height = 768);
 
     std::vector<WindowHandle> m_windows;
 };
