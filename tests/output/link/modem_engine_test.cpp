@@ -711,18 +711,19 @@ TEST_F(ModemEngineTest, TheTimerWakesThePeerAndPushesTheFirstUnlockedMessage) {
 TEST_F(ModemEngineTest, AMessageFileWhoseNameDoesNotFitIsSkippedAndLogged) {
     std::string longName(80, 'l');  // "viesti\" and 80 characters: far past the buffer
     spit(at("viesti/" + longName), "too long");
-    spit(at("viesti/short."), "fits");  // sent without its trailing point
     connect();
-    EXPECT_EQ(engine->pushNextMessageFile(), 1);
-    EXPECT_EQ(sent(), Lines{"<PUTFILE>viesti\\short"});
+    EXPECT_EQ(engine->pushNextMessageFile(), 0);
+    EXPECT_EQ(sent(), Lines{});
     EXPECT_NE(log().find("skipped"), std::string::npos);
     EXPECT_NE(log().find(longName), std::string::npos);
+    // Beside a file that fits, whichever the listing gives first, the one that fits is sent.
+    spit(at("viesti/short."), "fits");  // sent without its trailing point
+    EXPECT_EQ(engine->pushNextMessageFile(), 1);
+    EXPECT_EQ(sent(), Lines{"<PUTFILE>viesti\\short"});
     engine->command(kModemEscape);
     fs::remove(at("viesti/short."));
     sent();
     connect();
-    EXPECT_EQ(engine->pushNextMessageFile(), 0);
-    EXPECT_EQ(sent(), Lines{});
     EXPECT_EQ(engine->sendFile(at("viesti/" + longName)), 0);
     EXPECT_EQ(engine->state(), LinkState::Connected);
     EXPECT_TRUE(fs::exists(at("viesti/" + longName)));
