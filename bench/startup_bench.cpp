@@ -30,7 +30,8 @@ struct Shown {
 
 // Runs program in directory with the benchmark's environment until it writes its "shown"
 // line; the time runs from just before the fork.
-Shown runUntilShown(const std::string& program, const std::string& directory, const std::string& runtime) {
+Shown runUntilShown(const std::string& program, const std::string& directory, const std::string& runtime,
+                    const std::string& platform) {
     int out[2];
     if (::pipe(out) != 0) return {};
     auto start = bench::Clock::now();
@@ -41,7 +42,7 @@ Shown runUntilShown(const std::string& program, const std::string& directory, co
         ::dup2(null, 2);
         ::close(out[0]);
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("TASKORA_EXIT_WHEN_SHOWN", "1", 1);
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -72,6 +73,20 @@ std::string layOutInstallation(const std::string& scratch) {
     return error ? std::string() : scratch + "/zelva";
 }
 
+// Both programs get the offscreen screen the workbench gives itself (1024 x 768 at 96 dpi):
+// on Qt's default screen of 800 x 800 the bare window would fill a fifth fewer pixels.
+std::string sameScreenAsTheWorkbench(const std::string& scratch) {
+    const std::string config = scratch + "/screen.json";
+    if (std::FILE* file = std::fopen(config.c_str(), "w")) {
+        std::fputs(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+  "screens": [{"name": "bench", "x": 0, "y": 0, "width": 1024, "height": 768,
+  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+                   file);
+        std::fclose(file);
+    }
+    return "offscreen:configfile=" + config;
+}
+
 void BM_StartupToFirstWindow(benchmark::State& state) {
     char pattern[] = "/tmp/taskora-startup-XXXXXX";
     if (!::mkdtemp(pattern)) return state.SkipWithError("no scratch directory");
@@ -81,15 +96,16 @@ void BM_StartupToFirstWindow(benchmark::State& state) {
     fs::permissions(runtime, fs::perms::owner_all);
     const std::string edition = layOutInstallation(scratch);
     const std::string workbench = scratch + "/taskora";
+    const std::string platform = sameScreenAsTheWorkbench(scratch);
     bench::Pair pair;
     std::vector<double> oursMemory, bareMemory;
     auto ours = [&] {
-        Shown shown = runUntilShown(workbench, edition, runtime);
+        Shown shown = runUntilShown(workbench, edition, runtime, platform);
         oursMemory.push_back(double(shown.peakKb));
         return shown.seconds;
     };
     auto bare = [&] {
-        Shown shown = runUntilShown(TASKORA_BARE_WINDOW, scratch, runtime);
+        Shown shown = runUntilShown(TASKORA_BARE_WINDOW, scratch, runtime, platform);
         bareMemory.push_back(double(shown.peakKb));
         return shown.seconds;
     };
