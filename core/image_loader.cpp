@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/binary_store.h"
 #include "core/record_holds.h"
@@ -28,6 +30,7 @@ T readLittle(const uint8_t* p) {
 // The Atom record (42 bytes) field by field, as its layout gives them: header at 0-15,
 // reserved 16, origin 20, name 22, value pair 26/30, children pair 34/38.
 constexpr uint32_t kAtomRecord = 42;
+constexpr uint32_t kAtomValueAt = 30;
 
 // Loaded nodes take somewhat more room than their records (wider pointers): an Atom's 42
 // image bytes become 64, a Mole's 60 become 96. The first block is sized for the whole
@@ -80,7 +83,6 @@ ImageLoader::ImageLoader(ImageBuffer& image, uint32_t firstOffset)
       m_bytes(reinterpret_cast<const uint8_t*>(image.bytes)),
       m_size(image.size),
       m_first(firstOffset) {
-    std::fill_n(m_visited, (m_size + 63) / 64, uint64_t(0));
     if (ArenaBlock* block = image.arena; block && image.arenaUsed <= block->capacity) {
         m_cursor = reinterpret_cast<uint8_t*>(block) + image.arenaUsed;
         m_room = block->capacity - image.arenaUsed;
@@ -102,16 +104,11 @@ Node* ImageLoader::newNodeInNewBlock(uint32_t size) {
     return newNode(size);
 }
 
-// What the table-driven fix-up of code 17 builds, written out: a store file is nearly all
-// Atoms. Null when the record or its value does not fit the image.
-[[gnu::always_inline]] inline Node* ImageLoader::buildAtom(uint32_t offset) {
-    if (!fits(offset, kAtomRecord)) return nullptr;
-    auto* atom = static_cast<Atom*>(newNode(ArenaSize(sizeof(Atom))));
-    if (!atom) return nullptr;
-    const uint8_t* record = m_bytes + offset;
-    char* value = nullptr;
-    const uint32_t valueOffset = readLittle<uint32_t>(record + 30);
-    if (valueOffset && !(value = text(valueOffset))) return nullptr;
+namespace {
+
+// The Atom of the record at offset as the table-driven fix-up of code 17 builds it, written
+// out: a store file is nearly all Atoms. Its value is given, checked by the caller.
+[[gnu::always_inline]] inline void fillAtom(Atom* atom, const uint8_t* record, uint32_t valueOffset, char* value) {
     std::memset(static_cast<void*>(atom), 0, sizeof(Atom));
     atom->type = kTypeAtom;
     atom->imageOffset = readLittle<uint32_t>(record + 4);
@@ -122,7 +119,27 @@ Node* ImageLoader::newNodeInNewBlock(uint32_t size) {
     atom->valueOffset = valueOffset;
     atom->value = value;
     atom->childrenOffset = readLittle<uint32_t>(record + 38);
-    queueList(&atom->children, atom->childrenOffset);
+}
+
+}  // namespace
+
+// The Atom of the record at offset, but for the queueing of its children; null when the
+// record or its value does not fit the image.
+[[gnu::always_inline]] inline Atom* ImageLoader::buildAtomRecord(uint32_t offset) {
+    if (!fits(offset, kAtomRecord)) return nullptr;
+    auto* atom = static_cast<Atom*>(newNode(ArenaSize(sizeof(Atom))));
+    if (!atom) return nullptr;
+    const uint8_t* record = m_bytes + offset;
+    char* value = nullptr;
+    const uint32_t valueOffset = readLittle<uint32_t>(record + kAtomValueAt);
+    if (valueOffset && !(value = text(valueOffset))) return nullptr;
+    fillAtom(atom, record, valueOffset, value);
+    return atom;
+}
+
+[[gnu::always_inline]] inline Node* ImageLoader::buildAtom(uint32_t offset) {
+    Atom* atom = buildAtomRecord(offset);
+    if (atom) queueList(&atom->children, atom->childrenOffset);
     return atom;
 }
 
@@ -146,9 +163,95 @@ bool ImageLoader::buildList(Node** slot, uint32_t offset) {
     return true;
 }
 
+// The saver writes a record, then its texts, then its lists, then its next sibling: a walk
+// that goes into an Atom's children before its next sibling meets every record past the
+// one before it, and an Atom's value ends, padded with zeros, where the next record begins.
+// Built as buildList builds, with the store's rule checked on the way; false at the first
+// record out of that order or that either would refuse.
+bool ImageLoader::buildInOrder(Node** slot, uint32_t offset, bool continuationAllowed) {
+    nodes::WorkStack<Pending, 64> after;  // where each block being walked goes on
+    uint32_t floor = m_first;
+    uint32_t value = 0;  // the value of the Atom met last, its terminator not yet seen
+    // Whether the value ends before end: the saver pads it with zeros up to there, so the
+    // last byte before end, or the last a text may take, is zero; it is then the text the
+    // checked loader finds there.
+    auto valueEndsBefore = [&](uint32_t end) {
+        return !value || (end > value && m_bytes[std::min(end - value, kMaxText + 1) + value - 1] == 0);
+    };
+    for (;;) {
+        while (offset) {
+            if (offset < floor || offset >= m_size || m_size - offset < sizeof(uint32_t)) return false;
+            if (!valueEndsBefore(offset)) return false;
+            floor = offset + 1;
+            value = 0;
+            int16_t code = read16(m_bytes + offset + 2);
+            if (code == kTypeAtom) {
+                if (!fits(offset, kAtomRecord)) return false;
+                auto* atom = static_cast<Atom*>(newNode(ArenaSize(sizeof(Atom))));
+                if (!atom) return false;
+                const uint8_t* record = m_bytes + offset;
+                const uint32_t valueOffset = readLittle<uint32_t>(record + kAtomValueAt);
+                if (valueOffset) {
+                    if (valueOffset < floor) return false;
+                    value = valueOffset;
+                    floor = valueOffset + 1;
+                }
+                fillAtom(atom, record, valueOffset, valueOffset ? reinterpret_cast<char*>(const_cast<uint8_t*>(m_bytes)) + valueOffset : nullptr);
+                *slot = atom;
+                if (atom->childrenOffset) {
+                    after.push({&atom->next, atom->nextImageOffset});
+                    slot = &atom->children;
+                    offset = atom->childrenOffset;
+                } else {
+                    slot = &atom->next;
+                    offset = atom->nextImageOffset;
+                }
+                continue;
+            }
+            // Moles anywhere, a continuation only as the last node of the top list.
+            const bool continuation = code == kTypeContmole;
+            if (code != kTypeMole && !(continuation && continuationAllowed && after.empty())) return false;
+            Node* node = nodes::FixUpRecord(*this, code, offset);
+            if (!node || (continuation && node->nextImageOffset)) return false;
+            *slot = node;
+            slot = &node->next;
+            offset = node->nextImageOffset;
+        }
+        Pending resume;
+        if (!after.pop(resume)) break;
+        slot = resume.slot;
+        offset = resume.offset;
+    }
+    return valueEndsBefore(m_size) && m_work.empty();  // neither record holds stored lists
+}
+
 void ImageLoader::releaseBlocksSince(ArenaBlock* keep) { releaseArenaUntil(m_image, keep); }
 
+Node* ImageLoader::loadInOrder(uint32_t offset, bool continuationAllowed, bool* inOrder) {
+    ArenaBlock* arenaBefore = m_image.arena;
+    const uint32_t usedBefore = m_image.arenaUsed;
+    uint8_t* const cursorBefore = m_cursor;
+    const uint32_t roomBefore = m_room;
+    const bool grownBefore = m_grown;
+    Node* result = nullptr;
+    *inOrder = buildInOrder(&result, offset, continuationAllowed);
+    if (*inOrder) {
+        if (m_image.arena) m_image.arenaUsed = uint32_t(m_cursor - reinterpret_cast<uint8_t*>(m_image.arena));
+        return result;
+    }
+    // As it was before, so that the checked loader can start again on this loader.
+    releaseBlocksSince(arenaBefore);
+    m_image.arenaUsed = usedBefore;
+    m_cursor = cursorBefore;
+    m_room = roomBefore;
+    m_grown = grownBefore;
+    for (Pending dropped; m_work.pop(dropped);) {
+    }
+    return nullptr;
+}
+
 Node* ImageLoader::load(uint32_t offset, bool* ok) {
+    std::fill_n(m_visited, (m_size + 63) / 64, uint64_t(0));
     ArenaBlock* arenaBefore = m_image.arena;
     uint32_t usedBefore = m_image.arenaUsed;
     Node* result = nullptr;
@@ -174,6 +277,48 @@ Node* LoadImageChain(ImageBuffer* image, uint32_t firstOffset, int* status) {
     }
     if (status) *status = ok ? 1 : 0;
     return list;
+}
+
+bool SoundStoreList(Node* list, bool continuationAllowed) {
+    std::vector<std::pair<Node*, bool>> lists{{list, continuationAllowed}};
+    while (!lists.empty()) {
+        auto [node, topLevel] = lists.back();
+        lists.pop_back();
+        for (; node; node = node->next) {
+            if (Atom* atom = NodeAs<Atom>(node)) {
+                if (atom->children) lists.push_back({atom->children, false});
+            } else if (NodeAs<Contmole>(node)) {
+                if (!topLevel || node->next) return false;
+            } else if (!NodeAs<Mole>(node)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Node* LoadStoreImagePlainly(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status) {
+    int loaded = 0;
+    Node* list = LoadImageChain(image, firstOffset, &loaded);
+    if (loaded && !SoundStoreList(list, continuationAllowed)) {
+        list = ReleaseChain(list);
+        loaded = 0;
+    }
+    if (status) *status = loaded;
+    return list;
+}
+
+Node* LoadStoreImage(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status) {
+    if (image && image->bytes && image->size <= kMaxImageSize && firstOffset != 0 && firstOffset < image->size) {
+        ImageLoader loader(*image, firstOffset);
+        bool inOrder = false;
+        Node* list = loader.loadInOrder(firstOffset, continuationAllowed, &inOrder);
+        if (inOrder) {
+            if (status) *status = 1;
+            return list;
+        }
+    }
+    return LoadStoreImagePlainly(image, firstOffset, continuationAllowed, status);
 }
 
 }  // namespace taskora

@@ -33,6 +33,12 @@ public:
     // The list stored at offset; null with ok false when the image is damaged (or memory ran
     // out), and then nothing built by this load is left in the arena.
     Node* load(uint32_t offset, bool* ok);
+    // The same for a store file's list in the order the saver lays it out, with the store's
+    // rule (SoundStoreList) checked on the way: *inOrder false (null, nothing left built)
+    // at the first record that comes before the one met last in a depth-first walk, or that
+    // either check would refuse; the caller then takes the checked loader's answer. Records
+    // met at rising offsets cannot be met twice, so no bitmap of met offsets is kept.
+    Node* loadInOrder(uint32_t offset, bool continuationAllowed, bool* inOrder);
 
     const uint8_t* bytes() const { return m_bytes; }
     // Whether a record of imageSize bytes fits at offset (offset itself is inside the image).
@@ -81,8 +87,10 @@ private:
         return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
     }
     Node* newNodeInNewBlock(uint32_t size);
+    Atom* buildAtomRecord(uint32_t offset);
     Node* buildAtom(uint32_t offset);
     bool buildList(Node** slot, uint32_t offset);
+    bool buildInOrder(Node** slot, uint32_t offset, bool continuationAllowed);
     void releaseBlocksSince(ArenaBlock* keep);
 
     ImageBuffer& m_image;
@@ -96,5 +104,18 @@ private:
     // One bit per image byte: a record offset met twice means a cycle or a shared node.
     uint64_t m_visited[(kMaxImageSize + 63) / 64];
 };
+
+// What a store file's node list may hold: Atoms (with children of their own kind), Moles
+// and, when continuationAllowed, one Contmole ending the top list. Any other record, or a
+// continuation anywhere else, is damage: a tree printed or walked from it would lose the
+// nodes it stands in for without a word.
+bool SoundStoreList(Node* list, bool continuationAllowed);
+
+// The list of a store image laid out from firstOffset: what LoadImageChain builds when
+// SoundStoreList accepts it; null with *status 0 and nothing left in the arena otherwise.
+// Images in the saver's own order are checked and built in one walk.
+Node* LoadStoreImage(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status);
+// The same answer, found by the checked loader and then the walk of SoundStoreList.
+Node* LoadStoreImagePlainly(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status);
 
 }  // namespace taskora
