@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -30,7 +31,20 @@ T readLittle(const uint8_t* p) {
 // The Atom record (42 bytes) field by field, as its layout gives them: header at 0-15,
 // reserved 16, origin 20, name 22, value pair 26/30, children pair 34/38.
 constexpr uint32_t kAtomRecord = 42;
+constexpr uint32_t kAtomNextAt = 8;
 constexpr uint32_t kAtomValueAt = 30;
+constexpr uint32_t kAtomChildrenAt = 38;
+constexpr uint32_t kAtomNode = ArenaSize(sizeof(Atom));
+
+// fillAtomFast's words: where the node's fields lie.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(sizeof(Atom) == 64 && kAtomNode == 64);
+static_assert(offsetof(Atom, type) == 2 && offsetof(Atom, imageOffset) == 4 && offsetof(Atom, nextImageOffset) == 8);
+static_assert(offsetof(Atom, next) == 16 && offsetof(Atom, reserved) == 24 && offsetof(Atom, origin) == 28);
+static_assert(offsetof(Atom, name) == 32 && offsetof(Atom, valueOffset) == 36 && offsetof(Atom, value) == 40);
+static_assert(offsetof(Atom, children) == 48 && offsetof(Atom, childrenOffset) == 56);
+#pragma GCC diagnostic pop
 
 // Loaded nodes take somewhat more room than their records (wider pointers): an Atom's 42
 // image bytes become 64, a Mole's 60 become 96. The first block is sized for the whole
@@ -89,11 +103,11 @@ ImageLoader::ImageLoader(ImageBuffer& image, uint32_t firstOffset)
     }
 }
 
-Node* ImageLoader::newNodeInNewBlock(uint32_t size) {
+bool ImageLoader::newBlockFor(uint32_t size) {
     uint32_t capacity = m_grown ? kArenaGrowth : firstBlockSize(m_size - std::min(m_first, m_size));
     capacity = std::max(capacity, kArenaHeader + size);
     auto* block = static_cast<ArenaBlock*>(Allocate(capacity, m_image.tag));
-    if (!block) return nullptr;
+    if (!block) return false;
     block->next = m_image.arena;
     block->capacity = capacity;
     block->pad = 0;
@@ -101,14 +115,16 @@ Node* ImageLoader::newNodeInNewBlock(uint32_t size) {
     m_grown = true;
     m_cursor = reinterpret_cast<uint8_t*>(block) + kArenaHeader;
     m_room = capacity - kArenaHeader;
-    return newNode(size);
+    return true;
 }
+
+Node* ImageLoader::newNodeInNewBlock(uint32_t size) { return newBlockFor(size) ? newNode(size) : nullptr; }
 
 namespace {
 
-// The Atom of the record at offset as the table-driven fix-up of code 17 builds it, written
-// out: a store file is nearly all Atoms. Its value is given, checked by the caller.
-[[gnu::always_inline]] inline void fillAtom(Atom* atom, const uint8_t* record, uint32_t valueOffset, char* value) {
+// The Atom of a record as the table-driven fix-up of code 17 builds it, field by field (a
+// store file is nearly all Atoms); its value is given, checked by the caller.
+[[gnu::always_inline]] inline void fillAtomByFields(Atom* atom, const uint8_t* record, uint32_t valueOffset, char* value) {
     std::memset(static_cast<void*>(atom), 0, sizeof(Atom));
     atom->type = kTypeAtom;
     atom->imageOffset = readLittle<uint32_t>(record + 4);
@@ -119,6 +135,35 @@ namespace {
     atom->valueOffset = valueOffset;
     atom->value = value;
     atom->childrenOffset = readLittle<uint32_t>(record + 38);
+}
+
+// The same a word at a time: the record's first twelve bytes are the node's but for owned
+// (0 here), the rest moves a little. Padding is cleared, as the memset there clears it.
+[[gnu::always_inline]] inline void fillAtom(Atom* atom, const uint8_t* record, uint32_t valueOffset, char* value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        auto* node = reinterpret_cast<uint8_t*>(atom);
+        auto put = [node](uint32_t at, uint64_t word) { std::memcpy(node + at, &word, 8); };
+        uint64_t head, middle;
+        std::memcpy(&head, record, 8);
+        std::memcpy(&middle, record + 16, 8);
+        put(0, head & ~uint64_t(0xffff));                                         // owned, type, image offset
+        put(8, readLittle<uint32_t>(record + kAtomNextAt));                       // next image offset
+        put(16, 0);                                                               // next
+        put(24, middle & 0xffffffffffffull);                                      // reserved, origin
+        put(32, readLittle<uint32_t>(record + 22) | uint64_t(valueOffset) << 32); // name, value offset
+        put(40, uint64_t(reinterpret_cast<uintptr_t>(value)));                    // value
+        put(48, 0);                                                               // children
+        put(56, readLittle<uint32_t>(record + kAtomChildrenAt));                  // children offset
+    } else {
+        fillAtomByFields(atom, record, valueOffset, value);
+    }
+}
+
+// Whether the text at value ends before end (> value): the saver pads it with zeros up to
+// there, so the byte before end, or the last a text may take, is zero. It is then the text
+// the checked loader finds there.
+[[gnu::always_inline]] inline bool valueEndsBefore(const uint8_t* bytes, uint32_t value, uint32_t end) {
+    return bytes[std::min(end - value, kMaxText + 1) + value - 1] == 0;
 }
 
 }  // namespace
@@ -166,63 +211,113 @@ bool ImageLoader::buildList(Node** slot, uint32_t offset) {
 // The saver writes a record, then its texts, then its lists, then its next sibling: a walk
 // that goes into an Atom's children before its next sibling meets every record past the
 // one before it, and an Atom's value ends, padded with zeros, where the next record begins.
-// Built as buildList builds, with the store's rule checked on the way; false at the first
-// record out of that order or that either would refuse.
-bool ImageLoader::buildInOrder(Node** slot, uint32_t offset, bool continuationAllowed) {
-    nodes::WorkStack<Pending, 64> after;  // where each block being walked goes on
-    uint32_t floor = m_first;
-    uint32_t value = 0;  // the value of the Atom met last, its terminator not yet seen
-    // Whether the value ends before end: the saver pads it with zeros up to there, so the
-    // last byte before end, or the last a text may take, is zero; it is then the text the
-    // checked loader finds there.
-    auto valueEndsBefore = [&](uint32_t end) {
-        return !value || (end > value && m_bytes[std::min(end - value, kMaxText + 1) + value - 1] == 0);
-    };
+// This walks the Atoms that come so, into the arena's room, without a call (so that what it
+// keeps stays in registers), and stops at anything else: kOther with the record at
+// w.offset not yet looked at, kRefused when the checked loader or the store's rule would
+// refuse the image or it is not in that order, kEnd at the end of the top list.
+ImageLoader::Walk ImageLoader::walkAtoms(InOrderWalk& w) const {
+    const uint8_t* const bytes = m_bytes;
+    const uint32_t lastAtom = m_size >= kAtomRecord ? m_size - kAtomRecord : 0;  // floor is above 0
+    Node** slot = w.slot;
+    uint32_t offset = w.offset;
+    uint32_t floor = w.floor;
+    uint32_t value = w.value;
+    uint8_t* cursor = w.cursor;
+    uint32_t room = w.room;
+    uint32_t depth = w.depth;
+    Walk stop = Walk::kEnd;
     for (;;) {
         while (offset) {
-            if (offset < floor || offset >= m_size || m_size - offset < sizeof(uint32_t)) return false;
-            if (!valueEndsBefore(offset)) return false;
-            floor = offset + 1;
-            value = 0;
-            int16_t code = read16(m_bytes + offset + 2);
-            if (code == kTypeAtom) {
-                if (!fits(offset, kAtomRecord)) return false;
-                auto* atom = static_cast<Atom*>(newNode(ArenaSize(sizeof(Atom))));
-                if (!atom) return false;
-                const uint8_t* record = m_bytes + offset;
-                const uint32_t valueOffset = readLittle<uint32_t>(record + kAtomValueAt);
-                if (valueOffset) {
-                    if (valueOffset < floor) return false;
-                    value = valueOffset;
-                    floor = valueOffset + 1;
-                }
-                fillAtom(atom, record, valueOffset, valueOffset ? reinterpret_cast<char*>(const_cast<uint8_t*>(m_bytes)) + valueOffset : nullptr);
-                *slot = atom;
-                if (atom->childrenOffset) {
-                    after.push({&atom->next, atom->nextImageOffset});
-                    slot = &atom->children;
-                    offset = atom->childrenOffset;
-                } else {
-                    slot = &atom->next;
-                    offset = atom->nextImageOffset;
-                }
-                continue;
+            if (offset < floor || offset > lastAtom || read16(bytes + offset + 2) != kTypeAtom || room < kAtomNode) {
+                stop = Walk::kOther;
+                goto stopped;
             }
-            // Moles anywhere, a continuation only as the last node of the top list.
-            const bool continuation = code == kTypeContmole;
-            if (code != kTypeMole && !(continuation && continuationAllowed && after.empty())) return false;
-            Node* node = nodes::FixUpRecord(*this, code, offset);
-            if (!node || (continuation && node->nextImageOffset)) return false;
-            *slot = node;
-            slot = &node->next;
-            offset = node->nextImageOffset;
+            if (value && !valueEndsBefore(bytes, value, offset)) return Walk::kRefused;
+            const uint8_t* record = bytes + offset;
+            const uint32_t valueOffset = readLittle<uint32_t>(record + kAtomValueAt);
+            floor = offset + 1;
+            value = valueOffset;
+            if (valueOffset) {
+                if (valueOffset < floor) return Walk::kRefused;
+                floor = valueOffset + 1;
+            }
+            auto* atom = reinterpret_cast<Atom*>(cursor);
+            cursor += kAtomNode;
+            room -= kAtomNode;
+            char* text = reinterpret_cast<char*>(const_cast<uint8_t*>(bytes)) + valueOffset;
+            fillAtom(atom, record, valueOffset, valueOffset ? text : nullptr);
+            *slot = atom;
+            const uint32_t children = readLittle<uint32_t>(record + kAtomChildrenAt);
+            const uint32_t next = readLittle<uint32_t>(record + kAtomNextAt);
+            if (children) {
+                if (depth == kInOrderDepth) return Walk::kRefused;  // the checked loader's work
+                w.after[depth++] = {&atom->next, next};
+                slot = &atom->children;
+                offset = children;
+            } else {
+                slot = &atom->next;
+                offset = next;
+            }
         }
-        Pending resume;
-        if (!after.pop(resume)) break;
-        slot = resume.slot;
-        offset = resume.offset;
+        if (depth == 0) break;
+        --depth;
+        slot = w.after[depth].slot;
+        offset = w.after[depth].offset;
     }
-    return valueEndsBefore(m_size) && m_work.empty();  // neither record holds stored lists
+stopped:
+    w.slot = slot;
+    w.offset = offset;
+    w.floor = floor;
+    w.value = value;
+    w.cursor = cursor;
+    w.room = room;
+    w.depth = depth;
+    return stop;
+}
+
+// The walk of walkAtoms, with what it stops at: Moles, a continuation, the need of a new
+// arena block; false when the image is not taken.
+bool ImageLoader::buildInOrder(Node** slot, uint32_t offset, bool continuationAllowed) {
+    InOrderWalk w;
+    w.slot = slot;
+    w.offset = offset;
+    w.floor = m_first;
+    w.value = 0;
+    w.cursor = m_cursor;
+    w.room = m_room;
+    w.depth = 0;
+    for (;;) {
+        const Walk stop = walkAtoms(w);
+        m_cursor = w.cursor;
+        m_room = w.room;
+        if (stop == Walk::kRefused) return false;
+        if (stop == Walk::kEnd) break;
+        offset = w.offset;
+        if (offset < w.floor || offset >= m_size || m_size - offset < sizeof(uint32_t)) return false;
+        if (w.value && !valueEndsBefore(m_bytes, w.value, offset)) return false;
+        const int16_t code = read16(m_bytes + offset + 2);
+        if (code == kTypeAtom) {
+            // One that fits the image but not the arena's room.
+            if (!fits(offset, kAtomRecord) || !newBlockFor(kAtomNode)) return false;
+            w.cursor = m_cursor;
+            w.room = m_room;
+            continue;
+        }
+        // Moles anywhere, a continuation only as the last node of the top list.
+        const bool continuation = code == kTypeContmole;
+        if (code != kTypeMole && !(continuation && continuationAllowed && w.depth == 0)) return false;
+        Node* node = nodes::FixUpRecord(*this, code, offset);
+        if (!node || (continuation && node->nextImageOffset)) return false;
+        w.cursor = m_cursor;
+        w.room = m_room;
+        w.floor = offset + 1;
+        w.value = 0;
+        *w.slot = node;
+        w.slot = &node->next;
+        w.offset = node->nextImageOffset;
+    }
+    // The last value ends with the image; neither record but the Atom holds stored lists.
+    return (!w.value || (m_size > w.value && valueEndsBefore(m_bytes, w.value, m_size))) && m_work.empty();
 }
 
 void ImageLoader::releaseBlocksSince(ArenaBlock* keep) { releaseArenaUntil(m_image, keep); }

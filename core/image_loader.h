@@ -82,11 +82,27 @@ private:
         Node** slot;
         uint32_t offset;
     };
+    // Where a walk in the saver's order stands (see buildInOrder).
+    static constexpr uint32_t kInOrderDepth = 64;  // deeper trees go to the checked loader
+    struct InOrderWalk {
+        Node** slot;
+        uint32_t offset;
+        uint32_t floor;  // the next record lies at or past it
+        uint32_t value;  // the value of the Atom met last, its terminator not yet seen
+        uint8_t* cursor;
+        uint32_t room;
+        uint32_t depth;
+        Pending after[kInOrderDepth];  // where each block being walked goes on
+    };
+    enum class Walk { kEnd, kOther, kRefused };
+
 
     static bool hasZeroByte(uint64_t v) {
         return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
     }
+    bool newBlockFor(uint32_t size);
     Node* newNodeInNewBlock(uint32_t size);
+    Walk walkAtoms(InOrderWalk& w) const;
     Atom* buildAtomRecord(uint32_t offset);
     Node* buildAtom(uint32_t offset);
     bool buildList(Node** slot, uint32_t offset);

@@ -378,18 +378,26 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
              std::memcpy(&b[from + 38], &from, 4);
          }},
     };
-    // Values about the text limit, as saved and with characters put in before their
-    // terminator (the value lies at 66, after the one Atom's record).
-    const std::pair<uint32_t, uint32_t> lengths[] = {{0, 0}, {1, 0}, {3, 0}, {4, 0}, {31999, 0}, {31999, 1},
-                                                     {32000, 0}, {32000, 1}, {32000, 3}, {32000, 5}};
-    for (auto [length, added] : lengths) {
-        SCOPED_TRACE("a value of " + std::to_string(length) + " + " + std::to_string(added));
+    // Values about the text limit, of an Atom with a sibling after it, as saved and with
+    // some of the zeros that end them overwritten (the value lies at 66, after the record).
+    struct Length {
+        uint32_t length;
+        uint32_t overwritten;
+        bool taken;  // a value of 32,001 characters or more, or one running on into the next record, is not
+    };
+    const Length lengths[] = {{0, 0, true},      {3, 0, true},      {4, 0, true},
+                              {31996, 3, true},  {31999, 0, true},  {31999, 1, false},
+                              {32000, 0, true},  {32000, 1, false}, {32000, 4, false}};
+    for (const Length& c : lengths) {
+        SCOPED_TRACE("a value of " + std::to_string(c.length) + ", zeros overwritten " +
+                     std::to_string(c.overwritten));
         Atom* atom = static_cast<Atom*>(CreateNode(kTypeAtom, 1));
-        atom->value = DuplicateString(std::string(length, 'v').c_str(), 1);
+        atom->value = DuplicateString(std::string(c.length, 'v').c_str(), 1);
+        atom->next = CreateNode(kTypeAtom, 1);
         Bytes bytes = image(atom);
         ReleaseChain(atom);
-        bytes.insert(bytes.begin() + 66, added, 'v');
-        EXPECT_EQ(expectLoadsAsThePlainLoader(bytes, false), length + added <= kMaxText);
+        std::fill_n(bytes.begin() + 66 + c.length, c.overwritten, 'v');
+        EXPECT_EQ(expectLoadsAsThePlainLoader(bytes, false), c.taken);
     }
     std::mt19937 rng(20261224);
     int taken = 0, damagedTaken = 0;
