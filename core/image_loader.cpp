@@ -217,7 +217,8 @@ bool ImageLoader::buildList(Node** slot, uint32_t offset) {
 // refuse the image or it is not in that order, kEnd at the end of the top list.
 ImageLoader::Walk ImageLoader::walkAtoms(InOrderWalk& w) const {
     const uint8_t* const bytes = m_bytes;
-    const uint32_t lastAtom = m_size >= kAtomRecord ? m_size - kAtomRecord : 0;  // floor is above 0
+    const uint32_t size = m_size;
+    const uint32_t lastAtom = size >= kAtomRecord ? size - kAtomRecord : 0;  // floor is above 0
     Node** slot = w.slot;
     uint32_t offset = w.offset;
     uint32_t floor = w.floor;
@@ -238,7 +239,8 @@ ImageLoader::Walk ImageLoader::walkAtoms(InOrderWalk& w) const {
             floor = offset + 1;
             value = valueOffset;
             if (valueOffset) {
-                if (valueOffset < floor) return Walk::kRefused;
+                // Inside the image, so that nothing here or where it ends wraps round.
+                if (valueOffset < floor || valueOffset >= size) return Walk::kRefused;
                 floor = valueOffset + 1;
             }
             auto* atom = reinterpret_cast<Atom*>(cursor);

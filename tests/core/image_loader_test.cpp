@@ -369,9 +369,11 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
              if (!moles.empty()) b[moles[r() % moles.size()] + 2] = kTypeContmole;
          }},
         {"a value offset moved", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
+             // About the image's end, anywhere in it, or so far that one more wraps round.
+             const uint32_t far[] = {uint32_t(b.size() - r() % 3), uint32_t(r() % (b.size() + 8)),
+                                     0xffffffffu, 0xffffffffu - r() % 80, 0x80000000u};
              uint32_t from = at[r() % at.size()];
-             uint32_t to = r() % 3 == 0 ? uint32_t(b.size() - r() % 3) : uint32_t(r() % (b.size() + 8));
-             std::memcpy(&b[from + 30], &to, 4);
+             std::memcpy(&b[from + 30], &far[r() % 5], 4);
          }},
         {"a children offset at its own record", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
              uint32_t from = at[r() % at.size()];
