@@ -36,11 +36,12 @@ constexpr uint32_t kAtomValueAt = 30;
 constexpr uint32_t kAtomChildrenAt = 38;
 constexpr uint32_t kAtomNode = ArenaSize(sizeof(Atom));
 
-// fillAtomFast's words: where the node's fields lie.
+// fillAtom's words: where the node's fields lie.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(sizeof(Atom) == 64 && kAtomNode == 64);
-static_assert(offsetof(Atom, type) == 2 && offsetof(Atom, imageOffset) == 4 && offsetof(Atom, nextImageOffset) == 8);
+static_assert(offsetof(Atom, type) == 2 && offsetof(Atom, imageOffset) == 4 &&
+              offsetof(Atom, nextImageOffset) == 8);
 static_assert(offsetof(Atom, next) == 16 && offsetof(Atom, reserved) == 24 && offsetof(Atom, origin) == 28);
 static_assert(offsetof(Atom, name) == 32 && offsetof(Atom, valueOffset) == 36 && offsetof(Atom, value) == 40);
 static_assert(offsetof(Atom, children) == 48 && offsetof(Atom, childrenOffset) == 56);
@@ -93,9 +94,7 @@ ImageBuffer* ReleaseImageBuffer(ImageBuffer* image) {
 }
 
 ImageLoader::ImageLoader(ImageBuffer& image, uint32_t firstOffset)
-    : m_image(image),
-      m_bytes(reinterpret_cast<const uint8_t*>(image.bytes)),
-      m_size(image.size),
+    : m_image(image), m_bytes(reinterpret_cast<const uint8_t*>(image.bytes)), m_size(image.size),
       m_first(firstOffset) {
     if (ArenaBlock* block = image.arena; block && image.arenaUsed <= block->capacity) {
         m_cursor = reinterpret_cast<uint8_t*>(block) + image.arenaUsed;
@@ -124,7 +123,8 @@ namespace {
 
 // The Atom of a record as the table-driven fix-up of code 17 builds it, field by field (a
 // store file is nearly all Atoms); its value is given, checked by the caller.
-[[gnu::always_inline]] inline void fillAtomByFields(Atom* atom, const uint8_t* record, uint32_t valueOffset, char* value) {
+[[gnu::always_inline]] inline void fillAtomByFields(Atom* atom, const uint8_t* record, uint32_t valueOffset,
+                                                    char* value) {
     std::memset(static_cast<void*>(atom), 0, sizeof(Atom));
     atom->type = kTypeAtom;
     atom->imageOffset = readLittle<uint32_t>(record + 4);
@@ -139,21 +139,22 @@ namespace {
 
 // The same a word at a time: the record's first twelve bytes are the node's but for owned
 // (0 here), the rest moves a little. Padding is cleared, as the memset there clears it.
-[[gnu::always_inline]] inline void fillAtom(Atom* atom, const uint8_t* record, uint32_t valueOffset, char* value) {
+[[gnu::always_inline]] inline void fillAtom(Atom* atom, const uint8_t* record, uint32_t valueOffset,
+                                            char* value) {
     if constexpr (std::endian::native == std::endian::little) {
         auto* node = reinterpret_cast<uint8_t*>(atom);
         auto put = [node](uint32_t at, uint64_t word) { std::memcpy(node + at, &word, 8); };
         uint64_t head, middle;
         std::memcpy(&head, record, 8);
         std::memcpy(&middle, record + 16, 8);
-        put(0, head & ~uint64_t(0xffff));                                         // owned, type, image offset
-        put(8, readLittle<uint32_t>(record + kAtomNextAt));                       // next image offset
-        put(16, 0);                                                               // next
-        put(24, middle & 0xffffffffffffull);                                      // reserved, origin
-        put(32, readLittle<uint32_t>(record + 22) | uint64_t(valueOffset) << 32); // name, value offset
-        put(40, uint64_t(reinterpret_cast<uintptr_t>(value)));                    // value
-        put(48, 0);                                                               // children
-        put(56, readLittle<uint32_t>(record + kAtomChildrenAt));                  // children offset
+        put(0, head & ~uint64_t(0xffff));                    // owned, type, image offset
+        put(8, readLittle<uint32_t>(record + kAtomNextAt));  // next image offset
+        put(16, 0);                                          // next
+        put(24, middle & 0xffffffffffffull);                 // reserved, origin
+        put(32, readLittle<uint32_t>(record + 22) | uint64_t(valueOffset) << 32);  // name, value offset
+        put(40, uint64_t(reinterpret_cast<uintptr_t>(value)));                     // value
+        put(48, 0);                                                                // children
+        put(56, readLittle<uint32_t>(record + kAtomChildrenAt));                   // children offset
     } else {
         fillAtomByFields(atom, record, valueOffset, value);
     }
@@ -229,7 +230,8 @@ ImageLoader::Walk ImageLoader::walkAtoms(InOrderWalk& w) const {
     Walk stop = Walk::kEnd;
     for (;;) {
         while (offset) {
-            if (offset < floor || offset > lastAtom || read16(bytes + offset + 2) != kTypeAtom || room < kAtomNode) {
+            if (offset < floor || offset > lastAtom || read16(bytes + offset + 2) != kTypeAtom ||
+                room < kAtomNode) {
                 stop = Walk::kOther;
                 goto stopped;
             }
@@ -342,8 +344,7 @@ Node* ImageLoader::loadInOrder(uint32_t offset, bool continuationAllowed, bool* 
     m_cursor = cursorBefore;
     m_room = roomBefore;
     m_grown = grownBefore;
-    for (Pending dropped; m_work.pop(dropped);) {
-    }
+    for (Pending dropped; m_work.pop(dropped);) {}
     return nullptr;
 }
 
@@ -406,7 +407,8 @@ Node* LoadStoreImagePlainly(ImageBuffer* image, uint32_t firstOffset, bool conti
 }
 
 Node* LoadStoreImage(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status) {
-    if (image && image->bytes && image->size <= kMaxImageSize && firstOffset != 0 && firstOffset < image->size) {
+    if (image && image->bytes && image->size <= kMaxImageSize && firstOffset != 0 &&
+        firstOffset < image->size) {
         ImageLoader loader(*image, firstOffset);
         bool inOrder = false;
         Node* list = loader.loadInOrder(firstOffset, continuationAllowed, &inOrder);

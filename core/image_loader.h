@@ -1,6 +1,7 @@
 // The checked loader behind LoadImageChain: one pass over an image's records from the first
 // offset that checks each record and builds its owned = 0 node in the ImageBuffer's arena,
-// refusing the image as a whole at the first thing that does not fit. Internal to the node
+// refusing the image as a whole at the first thing that does not fit; beside it the store's
+// walk for images in the saver's order, which gives the same answer. Internal to the node
 // model; the per-type record builders (type_descriptors.cpp) use the inline helpers below.
 #pragma once
 
@@ -96,7 +97,6 @@ private:
     };
     enum class Walk { kEnd, kOther, kRefused };
 
-
     static bool hasZeroByte(uint64_t v) {
         return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
     }
@@ -128,8 +128,8 @@ private:
 bool SoundStoreList(Node* list, bool continuationAllowed);
 
 // The list of a store image laid out from firstOffset: what LoadImageChain builds when
-// SoundStoreList accepts it; null with *status 0 and nothing left in the arena otherwise.
-// Images in the saver's own order are checked and built in one walk.
+// SoundStoreList accepts it; null with *status 0 otherwise. Images in the saver's own order
+// are checked and built in one walk (ImageLoader::loadInOrder), any other by the two.
 Node* LoadStoreImage(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status);
 // The same answer, found by the checked loader and then the walk of SoundStoreList.
 Node* LoadStoreImagePlainly(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status);

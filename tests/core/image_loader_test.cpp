@@ -335,14 +335,21 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
     // What each damage does to a saved image, given where its records lie.
     using Damage = void (*)(Bytes&, const std::vector<uint32_t>&, std::mt19937&);
     static const std::pair<const char*, Damage> damages[] = {
-        {"a byte changed", [](Bytes& b, const std::vector<uint32_t>&, std::mt19937& r) { b[kBanner + r() % (b.size() - kBanner)] ^= uint8_t(1 + r() % 255); }},
-        {"cut short", [](Bytes& b, const std::vector<uint32_t>&, std::mt19937& r) { b.resize(kBanner + 1 + r() % (b.size() - kBanner - 1)); }},
-        {"a record's code changed", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) { b[at[r() % at.size()] + 2] = uint8_t(r() % 32); }},
-        {"a next offset back to an earlier record", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
+        {"a byte changed",
+         [](Bytes& b, const std::vector<uint32_t>&, std::mt19937& r) {
+             b[kBanner + r() % (b.size() - kBanner)] ^= uint8_t(1 + r() % 255);
+         }},
+        {"cut short", [](Bytes& b, const std::vector<uint32_t>&,
+                         std::mt19937& r) { b.resize(kBanner + 1 + r() % (b.size() - kBanner - 1)); }},
+        {"a record's code changed", [](Bytes& b, const std::vector<uint32_t>& at,
+                                       std::mt19937& r) { b[at[r() % at.size()] + 2] = uint8_t(r() % 32); }},
+        {"a next offset back to an earlier record",
+         [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
              uint32_t from = at[r() % at.size()], to = at[r() % at.size()];
              std::memcpy(&b[from + 8], &to, 4);
          }},
-        {"a value without its terminator", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
+        {"a value without its terminator",
+         [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
              uint32_t from = at[r() % at.size()], value = 0;
              std::memcpy(&value, &b[from + 30], 4);
              if (b[from + 2] != kTypeAtom || !value || value >= b.size()) return;
@@ -352,7 +359,8 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
              for (uint32_t i = value; i < end; ++i)
                  if (!b[i]) b[i] = 'x';
          }},
-        {"the last value cut short of its terminator", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937&) {
+        {"the last value cut short of its terminator",
+         [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937&) {
              uint32_t last = 0;
              for (uint32_t a : at) {
                  uint32_t value = 0;
@@ -362,20 +370,23 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
              if (last) b.resize(last + std::strlen(reinterpret_cast<const char*>(&b[last])));
              if (b.size() <= kBanner) b.resize(kBanner + 1);
          }},
-        {"a Mole made a continuation", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
+        {"a Mole made a continuation",
+         [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
              std::vector<uint32_t> moles;
              for (uint32_t a : at)
                  if (b[a + 2] == kTypeMole) moles.push_back(a);
              if (!moles.empty()) b[moles[r() % moles.size()] + 2] = kTypeContmole;
          }},
-        {"a value offset moved", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
+        {"a value offset moved",
+         [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
              // About the image's end, anywhere in it, or so far that one more wraps round.
              const uint32_t far[] = {uint32_t(b.size() - r() % 3), uint32_t(r() % (b.size() + 8)),
                                      0xffffffffu, 0xffffffffu - r() % 80, 0x80000000u};
              uint32_t from = at[r() % at.size()];
              std::memcpy(&b[from + 30], &far[r() % 5], 4);
          }},
-        {"a children offset at its own record", [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
+        {"a children offset at its own record",
+         [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
              uint32_t from = at[r() % at.size()];
              std::memcpy(&b[from + 38], &from, 4);
          }},
@@ -387,9 +398,9 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
         uint32_t overwritten;
         bool taken;  // a value of 32,001 characters or more, or one running on into the next record, is not
     };
-    const Length lengths[] = {{0, 0, true},      {3, 0, true},      {4, 0, true},
-                              {31996, 3, true},  {31999, 0, true},  {31999, 1, false},
-                              {32000, 0, true},  {32000, 1, false}, {32000, 4, false}};
+    const Length lengths[] = {{0, 0, true},     {3, 0, true},      {4, 0, true},
+                              {31996, 3, true}, {31999, 0, true},  {31999, 1, false},
+                              {32000, 0, true}, {32000, 1, false}, {32000, 4, false}};
     for (const Length& c : lengths) {
         SCOPED_TRACE("a value of " + std::to_string(c.length) + ", zeros overwritten " +
                      std::to_string(c.overwritten));
@@ -462,7 +473,8 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
         ReleaseChain(source);
         if (round % 3 == 0) {
             bytes.resize(kBanner + 1 + rng() % 3000);
-            for (size_t i = kBanner; i < bytes.size(); ++i) bytes[i] = uint8_t(rng() % 4 ? rng() % 48 : rng());
+            for (size_t i = kBanner; i < bytes.size(); ++i)
+                bytes[i] = uint8_t(rng() % 4 ? rng() % 48 : rng());
         }
         if (bytes.size() <= kMaxImageSize) expectLoadsAsThePlainLoader(bytes, round % 2 == 0);
     }

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         taskora::ImageBuffer* plain = imageOf(data, size);
         int storeStatus = -1, plainStatus = -1;
         taskora::Node* loaded = taskora::LoadStoreImage(store, 24, continuationAllowed, &storeStatus);
-        taskora::Node* expected = taskora::LoadStoreImagePlainly(plain, 24, continuationAllowed, &plainStatus);
+        taskora::Node* expected =
+            taskora::LoadStoreImagePlainly(plain, 24, continuationAllowed, &plainStatus);
         if (storeStatus != plainStatus || (loaded == nullptr) != (expected == nullptr)) std::abort();
         if (storeStatus == 1 && written(loaded).bytes != written(expected).bytes) std::abort();
         taskora::ReleaseChain(loaded);
