@@ -381,7 +381,7 @@ TEST_F(ImageLoaderTest, StoreWalkAnswersAsTheCheckedLoader) {
          [](Bytes& b, const std::vector<uint32_t>& at, std::mt19937& r) {
              // About the image's end, anywhere in it, or so far that one more wraps round.
              const uint32_t far[] = {uint32_t(b.size() - r() % 3), uint32_t(r() % (b.size() + 8)),
-                                     0xffffffffu, 0xffffffffu - r() % 80, 0x80000000u};
+                                     0xffffffffu, uint32_t(0xffffffffu - r() % 80), 0x80000000u};
              uint32_t from = at[r() % at.size()];
              std::memcpy(&b[from + 30], &far[r() % 5], 4);
          }},
