@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/error_log.h"
+#include "core/image_loader.h"
 #include "core/memory_manager.h"
 #include "core/native_path.h"
 #include "core/node.h"
@@ -112,28 +113,6 @@ bool readAll(int fd, char* target, uint32_t size) {
     return true;
 }
 
-// A store image holds blocks and items, Moles with their file names, and, as the last node
-// of a Mole's own list, one continuation. Any other record (a code the loader knows from
-// other images) or a continuation anywhere else is damage: a tree printed or walked from it
-// would lose the nodes it stands in for without a word.
-bool soundStoreList(Node* list, bool continuationAllowed) {
-    std::vector<std::pair<Node*, bool>> lists{{list, continuationAllowed}};
-    while (!lists.empty()) {
-        auto [node, topLevel] = lists.back();
-        lists.pop_back();
-        for (; node; node = node->next) {
-            if (Atom* atom = NodeAs<Atom>(node)) {
-                if (atom->children) lists.push_back({atom->children, false});
-            } else if (NodeAs<Contmole>(node)) {
-                if (!topLevel || node->next) return false;
-            } else if (!NodeAs<Mole>(node)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // Whether image is the main tree's: the image of "database" or of a Mole or continuation
 // in the main tree as it stands in memory (nothing is loaded to find out).
 bool imageInMainTree(const ImageBuffer* image) {
@@ -175,11 +154,7 @@ ImageBuffer* loadStoreFile(const char* name, const OpenStore& store, MemTag tag,
     if (!image) return nullptr;
     if (!readAll(store.fd, image->bytes, uint32_t(store.size))) return ReleaseImageBuffer(image);
     int status = 0;
-    Node* loaded = LoadImageChain(image, kStoreBannerSize, &status);
-    if (status && !soundStoreList(loaded, tag != kTagDatabaseImage)) {
-        ReleaseChain(loaded);
-        status = 0;
-    }
+    Node* loaded = LoadStoreImage(image, kStoreBannerSize, tag != kTagDatabaseImage, &status);
     if (!status) {
         AppendToLog(std::string("store file ") + name + " is damaged and was not loaded\r\n");
         return ReleaseImageBuffer(image);

@@ -1,6 +1,7 @@
 // The checked loader behind LoadImageChain: one pass over an image's records from the first
 // offset that checks each record and builds its owned = 0 node in the ImageBuffer's arena,
-// refusing the image as a whole at the first thing that does not fit. Internal to the node
+// refusing the image as a whole at the first thing that does not fit; beside it the store's
+// walk for images in the saver's order, which gives the same answer. Internal to the node
 // model; the per-type record builders (type_descriptors.cpp) use the inline helpers below.
 #pragma once
 
@@ -33,6 +34,12 @@ public:
     // The list stored at offset; null with ok false when the image is damaged (or memory ran
     // out), and then nothing built by this load is left in the arena.
     Node* load(uint32_t offset, bool* ok);
+    // The same for a store file's list in the order the saver lays it out, with the store's
+    // rule (SoundStoreList) checked on the way: *inOrder false (null, nothing left built)
+    // at the first record that comes before the one met last in a depth-first walk, or that
+    // either check would refuse; the caller then takes the checked loader's answer. Records
+    // met at rising offsets cannot be met twice, so no bitmap of met offsets is kept.
+    Node* loadInOrder(uint32_t offset, bool continuationAllowed, bool* inOrder);
 
     const uint8_t* bytes() const { return m_bytes; }
     // Whether a record of imageSize bytes fits at offset (offset itself is inside the image).
@@ -76,13 +83,30 @@ private:
         Node** slot;
         uint32_t offset;
     };
+    // Where a walk in the saver's order stands (see buildInOrder).
+    static constexpr uint32_t kInOrderDepth = 64;  // deeper trees go to the checked loader
+    struct InOrderWalk {
+        Node** slot;
+        uint32_t offset;
+        uint32_t floor;  // the next record lies at or past it
+        uint32_t value;  // the value of the Atom met last, its terminator not yet seen
+        uint8_t* cursor;
+        uint32_t room;
+        uint32_t depth;
+        Pending after[kInOrderDepth];  // where each block being walked goes on
+    };
+    enum class Walk { kEnd, kOther, kRefused };
 
     static bool hasZeroByte(uint64_t v) {
         return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
     }
+    bool newBlockFor(uint32_t size);
     Node* newNodeInNewBlock(uint32_t size);
+    Walk walkAtoms(InOrderWalk& w) const;
+    Atom* buildAtomRecord(uint32_t offset);
     Node* buildAtom(uint32_t offset);
     bool buildList(Node** slot, uint32_t offset);
+    bool buildInOrder(Node** slot, uint32_t offset, bool continuationAllowed);
     void releaseBlocksSince(ArenaBlock* keep);
 
     ImageBuffer& m_image;
@@ -96,5 +120,18 @@ private:
     // One bit per image byte: a record offset met twice means a cycle or a shared node.
     uint64_t m_visited[(kMaxImageSize + 63) / 64];
 };
+
+// What a store file's node list may hold: Atoms (with children of their own kind), Moles
+// and, when continuationAllowed, one Contmole ending the top list. Any other record, or a
+// continuation anywhere else, is damage: a tree printed or walked from it would lose the
+// nodes it stands in for without a word.
+bool SoundStoreList(Node* list, bool continuationAllowed);
+
+// The list of a store image laid out from firstOffset: what LoadImageChain builds when
+// SoundStoreList accepts it; null with *status 0 otherwise. Images in the saver's own order
+// are checked and built in one walk (ImageLoader::loadInOrder), any other by the two.
+Node* LoadStoreImage(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status);
+// The same answer, found by the checked loader and then the walk of SoundStoreList.
+Node* LoadStoreImagePlainly(ImageBuffer* image, uint32_t firstOffset, bool continuationAllowed, int* status);
 
 }  // namespace taskora

@@ -73,6 +73,7 @@ public:
         else m_spill.push_back(item);
         ++m_size;
     }
+    bool empty() const { return m_size == 0; }
     bool pop(T& item) {
         if (m_size == 0) return false;
         --m_size;

@@ -1,11 +1,13 @@
 // Any bytes as a store file image: the loader must refuse what is damaged without reading
 // outside the image, and what it accepts must write out and load back to the same image.
+// The store's load must answer as the checked loader followed by the store's rule.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/app_context.h"
+#include "core/image_loader.h"
 #include "core/node.h"
 
 namespace {
@@ -49,5 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     taskora::ReleaseChain(list);
     taskora::ReleaseImageBuffer(image);
+    for (bool continuationAllowed : {false, true}) {
+        taskora::ImageBuffer* store = imageOf(data, size);
+        taskora::ImageBuffer* plain = imageOf(data, size);
+        int storeStatus = -1, plainStatus = -1;
+        taskora::Node* loaded = taskora::LoadStoreImage(store, 24, continuationAllowed, &storeStatus);
+        taskora::Node* expected =
+            taskora::LoadStoreImagePlainly(plain, 24, continuationAllowed, &plainStatus);
+        if (storeStatus != plainStatus || (loaded == nullptr) != (expected == nullptr)) std::abort();
+        if (storeStatus == 1 && written(loaded).bytes != written(expected).bytes) std::abort();
+        taskora::ReleaseChain(loaded);
+        taskora::ReleaseChain(expected);
+        taskora::ReleaseImageBuffer(store);
+        taskora::ReleaseImageBuffer(plain);
+    }
     return 0;
 }
