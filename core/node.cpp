@@ -122,6 +122,29 @@ Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork
     return nullptr;
 }
 
+// What releaseAlone does for a Mole, written out: a tree the reader made holds one for
+// every name of block at every level.
+Node* releaseMole(Mole* mole, Node* next, ReleaseWork& work) {
+    if (holds::MayBeHeld(mole)) holds::NoticeGoing(mole);
+    mole->type = 0;
+    ImageBuffer* image = mole->imageBuffer;
+    Node* atoms = mole->atoms;
+    Node* spent = mole->spentContmoles;
+    mole->imageBuffer = nullptr;
+    mole->atoms = nullptr;
+    mole->spentContmoles = nullptr;
+    if (mole->owned == 1) {
+        mole->fileName = Release(mole->fileName);
+        Release(mole);
+    }
+    if (!atoms && !spent && !image) return next;
+    if (next) work.push({next, nullptr});
+    if (image) work.push({nullptr, image});
+    if (spent) work.push({spent, nullptr});
+    if (atoms) work.push({atoms, nullptr});
+    return nullptr;
+}
+
 void releaseAll(ReleaseWork& work) {
     for (ReleaseItem item; work.pop(item);) {
         if (item.image) {
@@ -151,9 +174,14 @@ void releaseAll(ReleaseWork& work) {
                 node = children;
                 continue;
             }
+            Node* next = node->next;
+            if (node->type == kTypeMole) {
+                node->next = nullptr;
+                node = releaseMole(static_cast<Mole*>(node), next, work);
+                continue;
+            }
             const TypeLayout* layout = LayoutOf(node->type);
             if (!layout) break;  // a node without descriptor ends its list, left alone
-            Node* next = node->next;
             node->next = nullptr;
             node = releaseAlone(node, *layout, next, work);
         }

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/definition_reader.h"
 #include "core/memory_manager.h"
 #include "core/text_helpers.h"
 #include "core/type_descriptors.h"
@@ -489,6 +491,109 @@ TEST_F(NodeTest, LongListsCopyAndReleaseWithoutDeepRecursion) {
     ReleaseChain(copy);
     ReleaseChain(list);
     expectAllReleased();
+}
+
+// Releases one block at a time, outside any batch, in the order of the generic walk: a
+// node's texts and its block, then its lists in field order, then its next.
+void releasePlainly(Node* list) {
+    for (Node* n = list; n;) {
+        Node* next = n->next;
+        if (auto* a = NodeAs<Atom>(n)) {
+            Node* children = a->children;
+            Release(a->value);
+            Release(a);
+            releasePlainly(children);
+        } else if (auto* m = NodeAs<Mole>(n)) {
+            Node* atoms = m->atoms;
+            Node* spent = m->spentContmoles;
+            Release(m->fileName);
+            Release(m);
+            releasePlainly(atoms);
+            releasePlainly(spent);
+        } else if (auto* c = NodeAs<Contmole>(n)) {
+            Node* atoms = c->atoms;
+            Release(c->fileName);
+            Release(c);
+            releasePlainly(atoms);
+        }
+        n = next;
+    }
+}
+
+// A tree as the reader builds it, and then as it ends up once edited: files read one after
+// another with blocks taken and given back between them, some Moles with a store file name
+// and spent continuations, some values and whole items given back and made again elsewhere.
+// Released with ReleaseChain, it must leave the free list and the rover (seen in where the
+// next blocks come from) exactly as the releases one by one do.
+TEST_F(NodeTest, ReleasingATreeLeavesWhatReleasesOneByOneLeave) {
+    auto text = [](std::mt19937& random) {
+        std::string out;
+        for (int r = 1 + int(random() % 60); r > 0; --r) {
+            out += random() % 3 ? "asiakas {\r\n" : "toimitus {\r\n";
+            for (int f = 2 + int(random() % 10); f > 0; --f) {
+                out += " kentta" + std::to_string(random() % 12);
+                if (random() % 8) out += " = \"" + std::string(1 + random() % 70, char('a' + random() % 26)) + "\"";
+                out += "\r\n";
+            }
+            for (int v = int(random() % 4); v > 0; --v) out += " kaynti { pvm = \"1.2.2024\"\r\n teksti = x }\r\n";
+            out += "}\r\n";
+        }
+        return out;
+    };
+    auto build = [&](uint32_t seed) {
+        ResetMemoryManagerForTests();
+        ResetAppContext();
+        std::mt19937 random(seed);
+        std::vector<void*> kept;
+        for (int pass = 0; pass < 4; ++pass) {
+            std::string definitions = text(random);
+            ASSERT_EQ(ReadDefinitionText(definitions.data(), definitions.size(), 0), 1);
+            for (int n = int(random() % 30); n > 0; --n) kept.push_back(Allocate(1 + random() % 900, 7));
+            for (int n = int(random() % 20); n > 0 && !kept.empty(); --n) {
+                size_t at = random() % kept.size();
+                Release(kept[at]);
+                kept[at] = kept.back();
+                kept.pop_back();
+            }
+        }
+        for (Node* n = App().DefinitionRoot; n; n = n->next) {
+            auto* mole = NodeAs<Mole>(n);
+            if (!mole) continue;
+            if (random() % 3 == 0) mole->fileName = DuplicateString("ASIAKAS.TKS", 1020);
+            if (random() % 3 == 0) {
+                auto* spent = static_cast<Contmole*>(CreateNode(kTypeContmole, 1021));
+                spent->atoms = CopyChain(mole->atoms);
+                mole->spentContmoles = spent;
+            }
+            for (Node* block = mole->atoms; block; block = block->next) {
+                for (Node* item = static_cast<Atom*>(block)->children; item; item = item->next) {
+                    auto* a = NodeAs<Atom>(item);
+                    if (!a || random() % 10) continue;
+                    // Given back and made again elsewhere, as an edit of the value does.
+                    a->value = Release(a->value);
+                    if (random() % 2) a->value = DuplicateString("muutettu arvo", 1011);
+                }
+            }
+        }
+    };
+    auto after = [](std::mt19937& random) {
+        std::vector<FreeBlockInfo> seen = FreeBlocks();
+        for (int n = 0; n < 12; ++n) seen.push_back(BlockInfo(Allocate(1 + random() % 2000, 9)));
+        return seen;
+    };
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        build(seed);
+        ReleaseChain(App().DefinitionRoot);
+        App().DefinitionRoot = nullptr;
+        std::mt19937 fast(seed);
+        std::vector<FreeBlockInfo> batched = after(fast);
+        build(seed);
+        releasePlainly(App().DefinitionRoot);
+        App().DefinitionRoot = nullptr;
+        std::mt19937 plain(seed);
+        EXPECT_EQ(batched, after(plain));
+    }
 }
 
 // Damaged images: each mutation of a sound image must be refused whole.
