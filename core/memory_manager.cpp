@@ -758,18 +758,27 @@ void* Allocate(uint32_t size, MemTag tag) {
 }
 
 void* AllocateTwo(uint32_t firstSize, MemTag firstTag, uint32_t secondSize, MemTag secondTag, void** second) {
-    const uint32_t needFirst = (firstSize + 15) / 16 + 2, needSecond = (secondSize + 15) / 16 + 2;
-    BlockRef prev = g.rover;
-    BlockRef cur = g.ready ? hdr(prev)->link : kSentinel;
     // The second search starts where the first left the rover, at the same block, and
     // finds it still larger than asked when it was larger than both: cut the two at once.
+    // (Neither is a scratch buffer, whose cut would be remembered; the rover stays.)
     if (g.ready && firstSize - 1 < kMaxAllocation && secondSize - 1 < kMaxAllocation && firstTag != kTagScratch &&
-        secondTag != kTagScratch && hdr(cur)->size > needFirst + needSecond) {
+        secondTag != kTagScratch) {
+        const uint32_t needFirst = (firstSize + 15) / 16 + 2, needSecond = (secondSize + 15) / 16 + 2;
+        const BlockRef cur = hdr(g.rover)->link;
         BlockHeader* c = hdr(cur);
-        c->size -= needFirst + needSecond;
-        void* first = giveOut(cur + (c->size + needSecond) * kUnitSize, needFirst, firstSize, firstTag, prev, cur);
-        *second = giveOut(cur + c->size * kUnitSize, needSecond, secondSize, secondTag, prev, cur);
-        return first;
+        if (c->size > needFirst + needSecond) [[likely]] {
+            c->size -= needFirst + needSecond;
+            g.lastState = Manager::kChanged;
+            const BlockRef low = cur + c->size * kUnitSize, high = low + needSecond * kUnitSize;
+            char* at = g.region + low;
+            unpoison(at, size_t(needFirst + needSecond) * kUnitSize);
+            writeBlock(low, needSecond, secondTag);
+            writeBlock(high, needFirst, firstTag);
+            poison(at + kUnitSize + secondSize, size_t(needSecond - 1) * kUnitSize - secondSize);
+            poison(at + (needSecond + 1) * kUnitSize + firstSize, size_t(needFirst - 1) * kUnitSize - firstSize);
+            *second = at + kUnitSize;
+            return at + (needSecond + 1) * kUnitSize;
+        }
     }
     void* first = Allocate(firstSize, firstTag);
     *second = first ? Allocate(secondSize, secondTag) : nullptr;
