@@ -839,7 +839,12 @@ void ReleaseBlockPair(const void* first, const void* second) {
             gather(b);
             return;
         }
-        if (validBlock(first, &a) && sameChunk(a, b) && a + hdr(a)->size * kUnitSize == b) {
+        // first's header lies below second's in its chunk, the block given out and ending
+        // where second's begins: what validBlock would find, from second's place alone.
+        uintptr_t gap = reinterpret_cast<uintptr_t>(second) - reinterpret_cast<uintptr_t>(first);
+        a = b - BlockRef(gap);
+        if (gap >= 3 * kUnitSize && gap <= offsetOf(b) && gap % kUnitSize == 0 && !poisoned(hdr(a), kUnitSize) &&
+            hdr(a)->guard == kBlockGuard && hdr(a)->link == a && hdr(a)->size * kUnitSize == gap) {
             // Side by side, the two make one run of the batch.
             hdr(a)->link = kSentinel;
             hdr(b)->link = kSentinel;

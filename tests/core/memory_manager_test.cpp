@@ -662,6 +662,12 @@ TEST_F(MemoryManagerTest, PairsReleasedInABatchDoWhatTheReleasesOneByOneDo) {
                     ReleaseBlockPair(text.block, node.block);  // the text already given back
                     give(text);
                     give(node);
+                } else if (roll == 3 && text.block) {
+                    // A pointer into the text, not its start: ignored, the node goes.
+                    ReleaseBlockPair(static_cast<char*>(text.block) + 16, node.block);
+                    give(node);
+                    Release(text.block);
+                    give(text);
                 } else {
                     ReleaseBlockPair(text.block, node.block);
                     give(text);
