@@ -61,11 +61,14 @@ void putNumber(uint8_t* to, T value) {
 // every walk is the depth-first order of the image while the stack never grows with a chain
 // like NcWord's nextWord.
 
-// Work of a release: a list to release, or an image to release once the lists pushed above
-// it (whose nodes may lie in it) are gone.
+// Work of a release: a list to release; an image to release once the lists pushed above
+// it (whose nodes may lie in it) are gone; or the texts and block of an owned node (of the
+// layout given) once its lists and image are gone.
 struct ReleaseItem {
     Node* list;
-    ImageBuffer* image;
+    ImageBuffer* image = nullptr;
+    Node* owner = nullptr;
+    const TypeLayout* layout = nullptr;
 };
 using ReleaseWork = nodes::WorkStack<ReleaseItem>;
 
@@ -85,10 +88,42 @@ using CopyWork = nodes::WorkStack<CopyItem>;
 
 using WriteWork = nodes::WorkStack<const Node*>;
 
-// The node's type becomes 0 and an owned node gives back its texts and its block. When it
-// holds lists or an image, next is pushed first and they go on top of it (the image under
-// its lists, whose nodes may lie in it), and null is the node to go on with; a node that
-// holds neither goes on with next at once.
+// An owned node's texts in field order, then its block.
+void releaseOwned(Node* node, const TypeLayout& layout) {
+    if (layout.code == kTypeAtom) {
+        // The value first, then the record: the reader cuts them side by side.
+        auto* atom = static_cast<Atom*>(node);
+        ReleaseBlockPair(atom->value, atom);
+        atom->value = nullptr;
+        return;
+    }
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
+    }
+    Release(node);
+}
+
+// The work of a node once its type is 0 and its lists and image are taken out: next, then
+// (above it) its own texts and block, then its image, then its lists, first on top. So its
+// lists go first, then the image whose nodes they may be, then what the node owns itself,
+// and its next after all of it: every block goes back in the order the releases one by one
+// give. Yields the node to go on with: next at once when the node holds neither lists nor
+// an image, else null.
+Node* queueRest(Node* node, const TypeLayout& layout, Node* next, Node* const* lists, int listCount,
+                ImageBuffer* image, ReleaseWork& work) {
+    if (listCount == 0 && !image) {
+        if (node->owned == 1) releaseOwned(node, layout);
+        return next;
+    }
+    if (next) work.push({next});
+    if (node->owned == 1) work.push({nullptr, nullptr, node, &layout});
+    if (image) work.push({nullptr, image});
+    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i]});
+    return nullptr;
+}
+
+// The node's type becomes 0, its lists and image are taken out and queued (queueRest).
 Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
     // Whoever holds the node hears of it while the node is still whole.
     if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
@@ -108,18 +143,7 @@ Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork
         }
     }
     // A node with owned = 0 lies in an image buffer, which its owner releases whole.
-    if (node->owned == 1) {
-        for (int i = 0; i < layout.pairCount; ++i) {
-            const PairField& f = layout.pairs[i];
-            if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
-        }
-        Release(node);
-    }
-    if (listCount == 0 && !image) return next;
-    if (next) work.push({next, nullptr});
-    if (image) work.push({nullptr, image});
-    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i], nullptr});
-    return nullptr;
+    return queueRest(node, layout, next, lists, listCount, image, work);
 }
 
 // What releaseAlone does for a Mole, written out: a tree the reader made holds one for
@@ -128,53 +152,52 @@ Node* releaseMole(Mole* mole, Node* next, ReleaseWork& work) {
     if (holds::MayBeHeld(mole)) holds::NoticeGoing(mole);
     mole->type = 0;
     ImageBuffer* image = mole->imageBuffer;
-    Node* atoms = mole->atoms;
-    Node* spent = mole->spentContmoles;
+    Node* lists[2];
+    int listCount = 0;
+    if (mole->atoms) lists[listCount++] = mole->atoms;
+    if (mole->spentContmoles) lists[listCount++] = mole->spentContmoles;
     mole->imageBuffer = nullptr;
     mole->atoms = nullptr;
     mole->spentContmoles = nullptr;
-    if (mole->owned == 1) {
-        mole->fileName = Release(mole->fileName);
-        Release(mole);
-    }
-    if (!atoms && !spent && !image) return next;
-    if (next) work.push({next, nullptr});
-    if (image) work.push({nullptr, image});
-    if (spent) work.push({spent, nullptr});
-    if (atoms) work.push({atoms, nullptr});
-    return nullptr;
+    static const TypeLayout& moleLayout = *LayoutOf(kTypeMole);
+    return queueRest(mole, moleLayout, next, lists, listCount, image, work);
 }
 
 void releaseAll(ReleaseWork& work) {
+    static const TypeLayout& atomLayout = *LayoutOf(kTypeAtom);
     for (ReleaseItem item; work.pop(item);) {
         if (item.image) {
             ReleaseImageBuffer(item.image);
             continue;
         }
+        if (item.owner) {
+            releaseOwned(item.owner, *item.layout);
+            continue;
+        }
         for (Node* node = item.list; node;) {
+            Node* next = node->next;
             if (node->type == kTypeAtom) {
                 // What releaseAlone does for an Atom, written out: trees are nearly all Atoms.
                 if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
                 auto* atom = static_cast<Atom*>(node);
-                Node* next = atom->next;
                 Node* children = atom->children;
                 atom->next = nullptr;
                 atom->type = 0;
                 atom->children = nullptr;
-                if (atom->owned == 1) {
-                    // The value first, then the record: the reader cuts them side by side.
-                    ReleaseBlockPair(atom->value, atom);
-                    atom->value = nullptr;
-                }
                 if (!children) {
+                    if (atom->owned == 1) {
+                        ReleaseBlockPair(atom->value, atom);
+                        atom->value = nullptr;
+                    }
                     node = next;
                     continue;
                 }
-                if (next) work.push({next, nullptr});
+                // A block: its value and record go once its children have gone.
+                if (next) work.push({next});
+                if (atom->owned == 1) work.push({nullptr, nullptr, atom, &atomLayout});
                 node = children;
                 continue;
             }
-            Node* next = node->next;
             if (node->type == kTypeMole) {
                 node->next = nullptr;
                 node = releaseMole(static_cast<Mole*>(node), next, work);

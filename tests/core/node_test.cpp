@@ -493,28 +493,25 @@ TEST_F(NodeTest, LongListsCopyAndReleaseWithoutDeepRecursion) {
     expectAllReleased();
 }
 
-// Releases one block at a time, outside any batch, in the order of the generic walk: a
-// node's texts and its block, then its lists in field order, then its next.
+// Releases one block at a time, outside any batch, in the order of the node model: each
+// node of the list in turn, and of each node its lists in field order, then its texts and
+// its own block.
 void releasePlainly(Node* list) {
     for (Node* n = list; n;) {
         Node* next = n->next;
         if (auto* a = NodeAs<Atom>(n)) {
-            Node* children = a->children;
+            releasePlainly(a->children);
             Release(a->value);
             Release(a);
-            releasePlainly(children);
         } else if (auto* m = NodeAs<Mole>(n)) {
-            Node* atoms = m->atoms;
-            Node* spent = m->spentContmoles;
+            releasePlainly(m->atoms);
+            releasePlainly(m->spentContmoles);
             Release(m->fileName);
             Release(m);
-            releasePlainly(atoms);
-            releasePlainly(spent);
         } else if (auto* c = NodeAs<Contmole>(n)) {
-            Node* atoms = c->atoms;
+            releasePlainly(c->atoms);
             Release(c->fileName);
             Release(c);
-            releasePlainly(atoms);
         }
         n = next;
     }
