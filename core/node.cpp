@@ -63,12 +63,14 @@ void putNumber(uint8_t* to, T value) {
 
 // Work of a release: a list to release; an image to release once the lists pushed above
 // it (whose nodes may lie in it) are gone; or the texts and block of an owned node (of the
-// layout given) once its lists and image are gone.
+// layout given) once its lists and image are gone. A list marked last may hold the last
+// release of all (see releaseAll).
 struct ReleaseItem {
     Node* list;
     ImageBuffer* image = nullptr;
     Node* owner = nullptr;
     const TypeLayout* layout = nullptr;
+    bool last = false;
 };
 using ReleaseWork = nodes::WorkStack<ReleaseItem>;
 
@@ -104,33 +106,14 @@ void releaseOwned(Node* node, const TypeLayout& layout) {
     Release(node);
 }
 
-// The work of a node once its type is 0 and its lists and image are taken out: next, then
-// (above it) its own texts and block, then its image, then its lists, first on top. So its
-// lists go first, then the image whose nodes they may be, then what the node owns itself,
-// and its next after all of it: every block goes back in the order the releases one by one
-// give. Yields the node to go on with: next at once when the node holds neither lists nor
-// an image, else null.
-Node* queueRest(Node* node, const TypeLayout& layout, Node* next, Node* const* lists, int listCount,
-                ImageBuffer* image, ReleaseWork& work) {
-    if (listCount == 0 && !image) {
-        if (node->owned == 1) releaseOwned(node, layout);
-        return next;
-    }
-    if (next) work.push({next});
-    if (node->owned == 1) work.push({nullptr, nullptr, node, &layout});
-    if (image) work.push({nullptr, image});
-    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i]});
-    return nullptr;
-}
-
-// The node's type becomes 0, its lists and image are taken out and queued (queueRest).
-Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
+// The node's type becomes 0 and its lists and image are taken out of it, into lists (up to
+// six, in field order) and *image; yields how many lists.
+int takeApart(Node* node, const TypeLayout& layout, Node** lists, ImageBuffer** image) {
     // Whoever holds the node hears of it while the node is still whole.
     if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
     node->type = 0;
-    Node* lists[6];
     int listCount = 0;
-    ImageBuffer* image = nullptr;
+    *image = nullptr;
     for (int i = 0; i < layout.pairCount; ++i) {
         const PairField& f = layout.pairs[i];
         void*& slot = PointerOf(node, f);
@@ -138,12 +121,44 @@ Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork
             if (slot) lists[listCount++] = static_cast<Node*>(slot);
             slot = nullptr;
         } else if (f.kind == PairKind::kRunTimeImage) {
-            image = static_cast<ImageBuffer*>(slot);
+            *image = static_cast<ImageBuffer*>(slot);
             slot = nullptr;
         }
     }
+    return listCount;
+}
+
+// The node released in the order of the node model, for a list that may hold the last
+// release of all: its lists, then its image, then (owned) its texts and block, then next.
+// Its lists may hold the last release only when the node itself gives back nothing.
+void queueInOrder(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
+    Node* lists[6];
+    ImageBuffer* image;
+    int listCount = takeApart(node, layout, lists, &image);
+    if (next) work.push({next, nullptr, nullptr, nullptr, true});
+    const bool owned = node->owned == 1;
+    if (owned) work.push({nullptr, nullptr, node, &layout});
+    if (image) work.push({nullptr, image});
+    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i], nullptr, nullptr, nullptr, !owned && !image});
+}
+
+// The node's type becomes 0 and an owned node gives back its texts and its block at once:
+// inside a list that cannot hold the last release, the order of the others changes nothing
+// (the release batch does them in address order with the same result). When it holds
+// lists or an image, next is pushed first and they go on top of it (the image under its
+// lists, whose nodes may lie in it), and null is the node to go on with; a node that holds
+// neither goes on with next at once.
+Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
+    Node* lists[6];
+    ImageBuffer* image;
+    int listCount = takeApart(node, layout, lists, &image);
     // A node with owned = 0 lies in an image buffer, which its owner releases whole.
-    return queueRest(node, layout, next, lists, listCount, image, work);
+    if (node->owned == 1) releaseOwned(node, layout);
+    if (listCount == 0 && !image) return next;
+    if (next) work.push({next});
+    if (image) work.push({nullptr, image});
+    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i]});
+    return nullptr;
 }
 
 // What releaseAlone does for a Mole, written out: a tree the reader made holds one for
@@ -152,19 +167,30 @@ Node* releaseMole(Mole* mole, Node* next, ReleaseWork& work) {
     if (holds::MayBeHeld(mole)) holds::NoticeGoing(mole);
     mole->type = 0;
     ImageBuffer* image = mole->imageBuffer;
-    Node* lists[2];
-    int listCount = 0;
-    if (mole->atoms) lists[listCount++] = mole->atoms;
-    if (mole->spentContmoles) lists[listCount++] = mole->spentContmoles;
+    Node* atoms = mole->atoms;
+    Node* spent = mole->spentContmoles;
     mole->imageBuffer = nullptr;
     mole->atoms = nullptr;
     mole->spentContmoles = nullptr;
-    static const TypeLayout& moleLayout = *LayoutOf(kTypeMole);
-    return queueRest(mole, moleLayout, next, lists, listCount, image, work);
+    if (mole->owned == 1) {
+        mole->fileName = Release(mole->fileName);
+        Release(mole);
+    }
+    if (!atoms && !spent && !image) return next;
+    if (next) work.push({next});
+    if (image) work.push({nullptr, image});
+    if (spent) work.push({spent});
+    if (atoms) work.push({atoms});
+    return nullptr;
 }
 
+// The release batch does every release in address order and then the last one asked for,
+// which alone sets the rover: so only where the last release of the node model's order
+// (a node's lists, its image, its texts, its block, then its next) can lie is that order
+// kept. That is in the first list, and in the lists of a node of such a list that gives
+// back nothing itself (owned = 0, no image); everywhere else a node's own blocks go as it
+// is met and its lists after them, which needs no work entry per node.
 void releaseAll(ReleaseWork& work) {
-    static const TypeLayout& atomLayout = *LayoutOf(kTypeAtom);
     for (ReleaseItem item; work.pop(item);) {
         if (item.image) {
             ReleaseImageBuffer(item.image);
@@ -172,6 +198,14 @@ void releaseAll(ReleaseWork& work) {
         }
         if (item.owner) {
             releaseOwned(item.owner, *item.layout);
+            continue;
+        }
+        if (item.last) {
+            const TypeLayout* layout = LayoutOf(item.list->type);
+            if (!layout) continue;  // a node without descriptor ends its list, left alone
+            Node* next = item.list->next;
+            item.list->next = nullptr;
+            queueInOrder(item.list, *layout, next, work);
             continue;
         }
         for (Node* node = item.list; node;) {
@@ -184,17 +218,16 @@ void releaseAll(ReleaseWork& work) {
                 atom->next = nullptr;
                 atom->type = 0;
                 atom->children = nullptr;
+                if (atom->owned == 1) {
+                    // The value first, then the record: the reader cuts them side by side.
+                    ReleaseBlockPair(atom->value, atom);
+                    atom->value = nullptr;
+                }
                 if (!children) {
-                    if (atom->owned == 1) {
-                        ReleaseBlockPair(atom->value, atom);
-                        atom->value = nullptr;
-                    }
                     node = next;
                     continue;
                 }
-                // A block: its value and record go once its children have gone.
                 if (next) work.push({next});
-                if (atom->owned == 1) work.push({nullptr, nullptr, atom, &atomLayout});
                 node = children;
                 continue;
             }
@@ -356,7 +389,7 @@ Node* ReleaseByLayout(Node* node) {
     if (!layout) return nullptr;
     ReleaseBatch batch;
     ReleaseWork work;
-    releaseAlone(node, *layout, nullptr, work);
+    queueInOrder(node, *layout, nullptr, work);
     releaseAll(work);
     return nullptr;
 }
@@ -417,7 +450,7 @@ Node* ReleaseChain(Node* list) {
     if (!list) return nullptr;
     ReleaseBatch batch;  // a tree's blocks go back chunk by chunk, in address order
     ReleaseWork work;
-    work.push({list, nullptr});
+    work.push({list, nullptr, nullptr, nullptr, true});
     releaseAll(work);
     return nullptr;
 }

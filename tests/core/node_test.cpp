@@ -494,32 +494,37 @@ TEST_F(NodeTest, LongListsCopyAndReleaseWithoutDeepRecursion) {
 }
 
 // Releases one block at a time, outside any batch, in the order of the node model: each
-// node of the list in turn, and of each node its lists in field order, then its texts and
-// its own block.
+// node of the list in turn, and of each node its lists in field order, its image, then
+// (when it is owned) its texts and its own block.
 void releasePlainly(Node* list) {
     for (Node* n = list; n;) {
         Node* next = n->next;
+        const bool owned = n->owned == 1;
         if (auto* a = NodeAs<Atom>(n)) {
             releasePlainly(a->children);
-            Release(a->value);
-            Release(a);
+            if (owned) Release(a->value);
         } else if (auto* m = NodeAs<Mole>(n)) {
+            ImageBuffer* image = m->imageBuffer;
             releasePlainly(m->atoms);
             releasePlainly(m->spentContmoles);
-            Release(m->fileName);
-            Release(m);
+            ReleaseImageBuffer(image);
+            if (owned) Release(m->fileName);
         } else if (auto* c = NodeAs<Contmole>(n)) {
+            ImageBuffer* image = c->imageBuffer;
             releasePlainly(c->atoms);
-            Release(c->fileName);
-            Release(c);
+            ReleaseImageBuffer(image);
+            if (owned) Release(c->fileName);
         }
+        if (owned) Release(n);
         n = next;
     }
 }
 
 // A tree as the reader builds it, and then as it ends up once edited: files read one after
 // another with blocks taken and given back between them, some Moles with a store file name
-// and spent continuations, some values and whole items given back and made again elsewhere.
+// and spent continuations, some values and whole items given back and made again elsewhere;
+// and at its end now and then nodes loaded from an image (owned = 0) with an owned item hung
+// under them, alone or in a Mole, owned or not, that holds their image.
 // Released with ReleaseChain, it must leave the free list and the rover (seen in where the
 // next blocks come from) exactly as the releases one by one do.
 TEST_F(NodeTest, ReleasingATreeLeavesWhatReleasesOneByOneLeave) {
@@ -536,6 +541,32 @@ TEST_F(NodeTest, ReleasingATreeLeavesWhatReleasesOneByOneLeave) {
             out += "}\r\n";
         }
         return out;
+    };
+    auto addLoaded = [&](uint32_t seed) {
+        uint32_t shape = seed % 4;
+        if (shape == 0) return;
+        Atom* source = atom(1, "abc", atom(2, "de"), atom(3, "fgh", atom(4, "ij")));
+        ImageBuffer* loadedFrom = buffer(image(source));
+        ReleaseChain(source);
+        Node* loaded = LoadImageChain(loadedFrom, kBanner);
+        auto* last = static_cast<Atom*>(loaded->next);
+        // The item and its child with live blocks below each, so that which of the two
+        // goes last shows in the rover (left at the free block before the last release).
+        Atom* under = atom(10, "under it");
+        ASSERT_NE(Allocate(200, 7), nullptr);
+        static_cast<Atom*>(last->children)->next = atom(9, "hung on", under);
+        ASSERT_NE(Allocate(200, 7), nullptr);
+        Node* tail = App().DefinitionRoot;
+        while (tail->next) tail = tail->next;
+        if (shape == 1) {
+            tail->next = loaded;  // its image outlives the tree
+            return;
+        }
+        auto* mole = static_cast<Mole*>(CreateNode(kTypeMole, 1013));
+        mole->imageBuffer = loadedFrom;
+        mole->atoms = loaded;
+        if (shape == 3) mole->owned = 0;  // as if it lay in an image itself: its block stays
+        tail->next = mole;
     };
     auto build = [&](uint32_t seed) {
         ResetMemoryManagerForTests();
@@ -572,13 +603,14 @@ TEST_F(NodeTest, ReleasingATreeLeavesWhatReleasesOneByOneLeave) {
                 }
             }
         }
+        addLoaded(seed);
     };
     auto after = [](std::mt19937& random) {
         std::vector<FreeBlockInfo> seen = FreeBlocks();
         for (int n = 0; n < 12; ++n) seen.push_back(BlockInfo(Allocate(1 + random() % 2000, 9)));
         return seen;
     };
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         build(seed);
         ReleaseChain(App().DefinitionRoot);
