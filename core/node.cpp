@@ -191,6 +191,7 @@ Node* releaseMole(Mole* mole, Node* next, ReleaseWork& work) {
 // back nothing itself (owned = 0, no image); everywhere else a node's own blocks go as it
 // is met and its lists after them, which needs no work entry per node.
 void releaseAll(ReleaseWork& work) {
+    static const TypeLayout& atomLayout = *LayoutOf(kTypeAtom);
     for (ReleaseItem item; work.pop(item);) {
         if (item.image) {
             ReleaseImageBuffer(item.image);
@@ -200,25 +201,20 @@ void releaseAll(ReleaseWork& work) {
             releaseOwned(item.owner, *item.layout);
             continue;
         }
-        if (item.last) {
-            const TypeLayout* layout = LayoutOf(item.list->type);
-            if (!layout) continue;  // a node without descriptor ends its list, left alone
-            Node* next = item.list->next;
-            item.list->next = nullptr;
-            queueInOrder(item.list, *layout, next, work);
-            continue;
-        }
+        const bool last = item.last;
         for (Node* node = item.list; node;) {
             Node* next = node->next;
             if (node->type == kTypeAtom) {
-                // What releaseAlone does for an Atom, written out: trees are nearly all Atoms.
+                // What releaseAlone and queueInOrder do for an Atom, written out: trees are
+                // nearly all Atoms.
                 if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
                 auto* atom = static_cast<Atom*>(node);
                 Node* children = atom->children;
                 atom->next = nullptr;
                 atom->type = 0;
                 atom->children = nullptr;
-                if (atom->owned == 1) {
+                const bool owned = atom->owned == 1;
+                if (owned && (!last || !children)) {
                     // The value first, then the record: the reader cuts them side by side.
                     ReleaseBlockPair(atom->value, atom);
                     atom->value = nullptr;
@@ -227,19 +223,24 @@ void releaseAll(ReleaseWork& work) {
                     node = next;
                     continue;
                 }
-                if (next) work.push({next});
-                node = children;
-                continue;
-            }
-            if (node->type == kTypeMole) {
-                node->next = nullptr;
-                node = releaseMole(static_cast<Mole*>(node), next, work);
+                if (next) work.push({next, nullptr, nullptr, nullptr, last});
+                if (last && owned) {
+                    work.push({nullptr, nullptr, atom, &atomLayout});
+                    work.push({children});
+                    break;
+                }
+                node = children;  // below a loaded Atom the last release may still lie
                 continue;
             }
             const TypeLayout* layout = LayoutOf(node->type);
             if (!layout) break;  // a node without descriptor ends its list, left alone
             node->next = nullptr;
-            node = releaseAlone(node, *layout, next, work);
+            if (last) {
+                queueInOrder(node, *layout, next, work);
+                break;
+            }
+            node = node->type == kTypeMole ? releaseMole(static_cast<Mole*>(node), next, work)
+                                           : releaseAlone(node, *layout, next, work);
         }
     }
 }
