@@ -143,7 +143,7 @@ void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list
     cutAtZero(state, pending.name);
     if (pending.name.length == 0) return;
     cutAtZero(state, pending.value);
-    NameId name = Intern(pending.name.text, pending.name.length);
+    NameId name = state.names.intern(pending.name.text, pending.name.length);
     pending.name = {};
     // The Atom, then the copy of its value.
     const Token& value = pending.value;

@@ -25,6 +25,23 @@ NameId Intern(const char* name);
 // in a text being read); they hold no zero byte.
 NameId Intern(const char* text, size_t length);
 
+// Intern for one read of a text, with the names it met last kept in front: the same
+// numbers and use counts as Intern, without the lookup in the whole table for a name met
+// again (a file names the same few fields over and over). Entries are never removed, and
+// a cache lives no longer than the read it serves.
+class InternCache {
+public:
+    NameId intern(const char* text, size_t length);
+
+private:
+    struct Slot {
+        uint64_t head = 0;    // the first bytes (all of a name shorter than 8)
+        size_t length = 0;
+        NameEntry* entry = nullptr;
+    };
+    Slot m_slots[64];
+};
+
 // The entry's own text (not a copy), or null for 0 and numbers never given.
 const char* NameOf(NameId id);
 
