@@ -177,17 +177,9 @@ NameId Intern(const char* text, size_t length) {
     return e->number;
 }
 
-NameId InternCache::intern(const char* text, size_t length) {
-    if (!text) return 0;
-    const uint64_t head = length < 8 ? loadShort(text, length) : load8(text);
-    Slot& slot = m_slots[((head ^ length) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (slot.entry && slot.length == length && slot.head == head &&
-        (length <= 8 || std::memcmp(slot.entry->text + 8, text + 8, length - 8) == 0)) {
-        ++slot.entry->useCount;
-        return slot.entry->number;
-    }
+NameId InternCache::miss(Slot& slot, const char* text, size_t length, uint64_t head, uint64_t tail) {
     NameId id = Intern(text, length);
-    if (id) slot = {head, length, NameEntryOf(id)};
+    if (NameEntry* e = id ? NameEntryOf(id) : nullptr) slot = {head, tail, length, id, &e->useCount, e->text};
     return id;
 }
 
