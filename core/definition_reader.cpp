@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
@@ -68,13 +73,27 @@ Token readQuoted(ReaderState& state) {
     return token;
 }
 
+// The first character from p on that is not a word character, or end. Sixteen at a time
+// where the text holds them: the characters that end a word are those below 32 and
+// " ( ) , = { }.
+const char* skipWord(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i controls = _mm_set1_epi8(31);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);
+        for (char c : {'"', '(', ')', ',', '=', '{', '}'}) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        if (unsigned mask = unsigned(_mm_movemask_epi8(stop))) return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && isWordCharacter(*p)) ++p;
+    return p;
+}
+
 Token readWord(ReaderState& state) {
     const char* start = state.position;
-    const char* p = start;
-    while (state.end - p >= 4 && isWordCharacter(p[0]) && isWordCharacter(p[1]) && isWordCharacter(p[2]) &&
-           isWordCharacter(p[3]))
-        p += 4;
-    while (p < state.end && isWordCharacter(*p)) ++p;
+    const char* p = skipWord(start, state.end);
     state.position = p > start ? p : start + 1;
     while (p > start && p[-1] == ' ') --p;
     Token token{start, size_t(p - start)};
