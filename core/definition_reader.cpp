@@ -78,11 +78,20 @@ Token readQuoted(ReaderState& state) {
 // " ( ) , = { }.
 const char* skipWord(const char* p, const char* end) {
 #ifdef __SSE2__
-    const __m128i controls = _mm_set1_epi8(31);
+    const __m128i controls = _mm_set1_epi8(31), quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','),
+                  equals = _mm_set1_epi8('=');
+    // ( and ) differ in their lowest bit alone.
+    const __m128i low = _mm_set1_epi8(1), paren = _mm_set1_epi8('('), open = _mm_set1_epi8('{'),
+                  close = _mm_set1_epi8('}');
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);
-        for (char c : {'"', '(', ')', ',', '=', '{', '}'}) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, quote));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, comma));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, equals));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_andnot_si128(low, v), paren));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, open));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, close));
         if (unsigned mask = unsigned(_mm_movemask_epi8(stop))) return p + std::countr_zero(mask);
         p += 16;
     }
