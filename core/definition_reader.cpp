@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/app_context.h"
 #include "core/file_layer.h"
@@ -68,13 +73,36 @@ Token readQuoted(ReaderState& state) {
     return token;
 }
 
+// The first character from p on that is not a word character, or end. Sixteen at a time
+// where the text holds them: the characters that end a word are those below 32 and
+// " ( ) , = { }.
+const char* skipWord(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i controls = _mm_set1_epi8(31), quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','),
+                  equals = _mm_set1_epi8('=');
+    // ( and ) differ in their lowest bit alone.
+    const __m128i low = _mm_set1_epi8(1), paren = _mm_set1_epi8('('), open = _mm_set1_epi8('{'),
+                  close = _mm_set1_epi8('}');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, quote));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, comma));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, equals));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_andnot_si128(low, v), paren));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, open));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, close));
+        if (unsigned mask = unsigned(_mm_movemask_epi8(stop))) return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && isWordCharacter(*p)) ++p;
+    return p;
+}
+
 Token readWord(ReaderState& state) {
     const char* start = state.position;
-    const char* p = start;
-    while (state.end - p >= 4 && isWordCharacter(p[0]) && isWordCharacter(p[1]) && isWordCharacter(p[2]) &&
-           isWordCharacter(p[3]))
-        p += 4;
-    while (p < state.end && isWordCharacter(*p)) ++p;
+    const char* p = skipWord(start, state.end);
     state.position = p > start ? p : start + 1;
     while (p > start && p[-1] == ' ') --p;
     Token token{start, size_t(p - start)};
@@ -143,7 +171,7 @@ void makePendingItem(ReaderState& state, PendingItem& pending, ListBuilder& list
     cutAtZero(state, pending.name);
     if (pending.name.length == 0) return;
     cutAtZero(state, pending.value);
-    NameId name = Intern(pending.name.text, pending.name.length);
+    NameId name = state.names.intern(pending.name.text, pending.name.length);
     pending.name = {};
     // The Atom, then the copy of its value.
     const Token& value = pending.value;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "core/name_table.h"
 #include "core/text_helpers.h"
 
 namespace taskora {
@@ -51,6 +52,7 @@ struct ReaderState {
     // When set, every list is grouped as MergeIntoTree groups a block's children while it is
     // read, and the top-level list is filed into this merger rather than handed back.
     TreeMerger* tree = nullptr;
+    InternCache names;           // the names of this read
 };
 
 // Reads the file (a Latin-1 path as definition files write it) and merges every pass's list

@@ -123,7 +123,8 @@ struct Manager {
     } last;
     enum : uint8_t { kChanged, kCut, kUndone } lastState;  // what the last change was
     BlockRef batchLast;     // the last release asked for in the batch
-    bool batchLastJoined;   // it was gathered with the block that ends where it begins
+    BlockRef openRun;       // the run being gathered (kSentinel: none), not yet marked
+    uint32_t openEnd;       // the unit of its chunk where it ends
     int batchDepth;
     bool batchPending;      // a release waits in the batch
     int countdown;
@@ -549,25 +550,45 @@ void poisonPayload(BlockRef h) {
 }
 
 // Marks the given-out blocks from h up to unit end of h's chunk as waiting in the batch:
-// a run starts at h and ends at end (one ending at the chunk's end has no bit). Their
-// headers no longer say they are given out, so a second release is refused like any other.
-[[gnu::always_inline]] inline void gatherRun(BlockRef h, uint32_t end) {
+// a run starts at h and ends at end (one ending at the chunk's end has no bit).
+[[gnu::always_inline]] inline void markRun(BlockRef h, uint32_t end) {
     ChunkIndex& ci = g.index[chunkOf(h) - 1];
     uint32_t u = offsetOf(h) / kUnitSize;
     ci.pending[u >> 6] |= uint64_t(1) << (u & 63);
     if (end < kChunkUnits) ci.pendingEnd[end >> 6] |= uint64_t(1) << (end & 63);
     g.pendingChunks[chunkOf(h) >> 6] |= uint64_t(1) << (chunkOf(h) & 63);
+}
+
+// The given-out blocks from h up to unit end of h's chunk wait in the batch. Blocks given
+// back one after another that lie side by side (a tree released in the order it was cut)
+// grow the open run, which is marked in the index only when a block elsewhere comes or the
+// batch is done. The caller has unlinked their headers, so that a second release of one
+// is refused like any other.
+[[gnu::always_inline]] inline void gatherRun(BlockRef h, uint32_t end) {
+    // The sentinel's chunk number, 0, is no chunk's: with no run open this never matches.
+    if (chunkOf(h) == chunkOf(g.openRun)) {
+        if (end == offsetOf(g.openRun) / kUnitSize) {
+            g.openRun = h;
+            return;
+        }
+        if (offsetOf(h) / kUnitSize == g.openEnd) {
+            g.openEnd = end;
+            return;
+        }
+    }
+    if (g.openRun != kSentinel) markRun(g.openRun, g.openEnd);
+    g.openRun = h;
+    g.openEnd = end;
     g.batchPending = true;
     g.ready = false;
 }
 
-// A release asked for inside a batch: marked, done by flushReleases.
+// A release asked for inside a batch: gathered, done by flushReleases.
 void gather(BlockRef h) {
     BlockHeader* hb = hdr(h);
     hb->link = kSentinel;
     gatherRun(h, offsetOf(h) / kUnitSize + hb->size);
     g.batchLast = h;
-    g.batchLastJoined = false;
 }
 
 // The waiting releases of one chunk in address order, neighbours put back as one run. A
@@ -609,16 +630,26 @@ void flushReleases() {
     if (!g.batchPending) return;
     g.batchPending = false;
     updateReady();
+    markRun(g.openRun, g.openEnd);
+    g.openRun = kSentinel;
+    // The last release comes out of its run: the run starts after it where it began with
+    // it, else the part before it ends at it; and likewise at its end.
     BlockRef last = g.batchLast;
     ChunkIndex& lastIndex = g.index[chunkOf(last) - 1];
     uint32_t lastUnit = offsetOf(last) / kUnitSize;
-    lastIndex.pending[lastUnit >> 6] &= ~(uint64_t(1) << (lastUnit & 63));
-    // Nor does its end end a run: a waiting block right after it begins one.
+    uint64_t bit = uint64_t(1) << (lastUnit & 63);
+    if (lastIndex.pending[lastUnit >> 6] & bit)
+        lastIndex.pending[lastUnit >> 6] &= ~bit;
+    else
+        lastIndex.pendingEnd[lastUnit >> 6] |= bit;
     uint32_t lastEnd = lastUnit + hdr(last)->size;
-    if (lastEnd < kChunkUnits) lastIndex.pendingEnd[lastEnd >> 6] &= ~(uint64_t(1) << (lastEnd & 63));
-    // Gathered with the block before it, that block's run was marked through it: it ends here.
-    if (g.batchLastJoined) lastIndex.pendingEnd[lastUnit >> 6] |= uint64_t(1) << (lastUnit & 63);
-    g.batchLastJoined = false;
+    if (lastEnd < kChunkUnits) {
+        uint64_t endBit = uint64_t(1) << (lastEnd & 63);
+        if (lastIndex.pendingEnd[lastEnd >> 6] & endBit)
+            lastIndex.pendingEnd[lastEnd >> 6] &= ~endBit;
+        else
+            lastIndex.pending[lastEnd >> 6] |= endBit;
+    }
     for (uint32_t cw = 0; cw <= (g.chunkCount >> 6); ++cw) {
         for (uint64_t bits = g.pendingChunks[cw]; bits; bits &= bits - 1) {
             uint32_t c = cw * 64 + uint32_t(std::countr_zero(bits));
@@ -727,18 +758,27 @@ void* Allocate(uint32_t size, MemTag tag) {
 }
 
 void* AllocateTwo(uint32_t firstSize, MemTag firstTag, uint32_t secondSize, MemTag secondTag, void** second) {
-    const uint32_t needFirst = (firstSize + 15) / 16 + 2, needSecond = (secondSize + 15) / 16 + 2;
-    BlockRef prev = g.rover;
-    BlockRef cur = g.ready ? hdr(prev)->link : kSentinel;
     // The second search starts where the first left the rover, at the same block, and
     // finds it still larger than asked when it was larger than both: cut the two at once.
+    // (Neither is a scratch buffer, whose cut would be remembered; the rover stays.)
     if (g.ready && firstSize - 1 < kMaxAllocation && secondSize - 1 < kMaxAllocation && firstTag != kTagScratch &&
-        secondTag != kTagScratch && hdr(cur)->size > needFirst + needSecond) {
+        secondTag != kTagScratch) {
+        const uint32_t needFirst = (firstSize + 15) / 16 + 2, needSecond = (secondSize + 15) / 16 + 2;
+        const BlockRef cur = hdr(g.rover)->link;
         BlockHeader* c = hdr(cur);
-        c->size -= needFirst + needSecond;
-        void* first = giveOut(cur + (c->size + needSecond) * kUnitSize, needFirst, firstSize, firstTag, prev, cur);
-        *second = giveOut(cur + c->size * kUnitSize, needSecond, secondSize, secondTag, prev, cur);
-        return first;
+        if (c->size > needFirst + needSecond) [[likely]] {
+            c->size -= needFirst + needSecond;
+            g.lastState = Manager::kChanged;
+            const BlockRef low = cur + c->size * kUnitSize, high = low + needSecond * kUnitSize;
+            char* at = g.region + low;
+            unpoison(at, size_t(needFirst + needSecond) * kUnitSize);
+            writeBlock(low, needSecond, secondTag);
+            writeBlock(high, needFirst, firstTag);
+            poison(at + kUnitSize + secondSize, size_t(needSecond - 1) * kUnitSize - secondSize);
+            poison(at + (needSecond + 1) * kUnitSize + firstSize, size_t(needFirst - 1) * kUnitSize - firstSize);
+            *second = at + kUnitSize;
+            return at + (needSecond + 1) * kUnitSize;
+        }
     }
     void* first = Allocate(firstSize, firstTag);
     *second = first ? Allocate(secondSize, secondTag) : nullptr;
@@ -794,16 +834,24 @@ char* ScratchBuffer(uint32_t size) {
 
 void ReleaseBlockPair(const void* first, const void* second) {
     BlockRef a, b;
-    if (g.batchDepth && validBlock(first, &a) && validBlock(second, &b) && sameChunk(a, b) &&
-        a + hdr(a)->size * kUnitSize == b) {
-        // Side by side, the two make one run of the batch: what the two gathers would mark,
-        // but for the end of the first and the start of the second, which meet.
-        hdr(a)->link = kSentinel;
-        hdr(b)->link = kSentinel;
-        gatherRun(a, offsetOf(b) / kUnitSize + hdr(b)->size);
-        g.batchLast = b;
-        g.batchLastJoined = true;
-        return;
+    if (g.batchDepth && validBlock(second, &b)) {
+        if (!first) {
+            gather(b);
+            return;
+        }
+        // first's header lies below second's in its chunk, the block given out and ending
+        // where second's begins: what validBlock would find, from second's place alone.
+        uintptr_t gap = reinterpret_cast<uintptr_t>(second) - reinterpret_cast<uintptr_t>(first);
+        a = b - BlockRef(gap);
+        if (gap >= 3 * kUnitSize && gap <= offsetOf(b) && gap % kUnitSize == 0 && !poisoned(hdr(a), kUnitSize) &&
+            hdr(a)->guard == kBlockGuard && hdr(a)->link == a && hdr(a)->size * kUnitSize == gap) {
+            // Side by side, the two make one run of the batch.
+            hdr(a)->link = kSentinel;
+            hdr(b)->link = kSentinel;
+            gatherRun(a, offsetOf(b) / kUnitSize + hdr(b)->size);
+            g.batchLast = b;
+            return;
+        }
     }
     ReleaseBlock(first);
     ReleaseBlock(second);
@@ -909,7 +957,7 @@ void ResetMemoryManagerForTests() {
     std::memset(g.bigChunks, 0, sizeof g.bigChunks);
     std::memset(g.pendingChunks, 0, sizeof g.pendingChunks);
     g.batchPending = false;
-    g.batchLastJoined = false;
+    g.openRun = kSentinel;
     g.batchDepth = 0;
     g.wrapNeed = 0;
     if (g.region) *hdr(kSentinel) = BlockHeader{};

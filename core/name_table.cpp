@@ -177,6 +177,12 @@ NameId Intern(const char* text, size_t length) {
     return e->number;
 }
 
+NameId InternCache::miss(Slot& slot, const char* text, size_t length, uint64_t head, uint64_t tail) {
+    NameId id = Intern(text, length);
+    if (NameEntry* e = id ? NameEntryOf(id) : nullptr) slot = {head, tail, length, id, &e->useCount, e->text};
+    return id;
+}
+
 NameEntry* NameEntryOf(NameId id) {
     NameIndex& ix = currentIndex();
     return id < ix.byNumber.size() ? ix.byNumber[id] : nullptr;

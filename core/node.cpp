@@ -61,11 +61,16 @@ void putNumber(uint8_t* to, T value) {
 // every walk is the depth-first order of the image while the stack never grows with a chain
 // like NcWord's nextWord.
 
-// Work of a release: a list to release, or an image to release once the lists pushed above
-// it (whose nodes may lie in it) are gone.
+// Work of a release: a list to release; an image to release once the lists pushed above
+// it (whose nodes may lie in it) are gone; or the texts and block of an owned node (of the
+// layout given) once its lists and image are gone. A list marked last may hold the last
+// release of all (see releaseAll).
 struct ReleaseItem {
     Node* list;
-    ImageBuffer* image;
+    ImageBuffer* image = nullptr;
+    Node* owner = nullptr;
+    const TypeLayout* layout = nullptr;
+    bool last = false;
 };
 using ReleaseWork = nodes::WorkStack<ReleaseItem>;
 
@@ -85,17 +90,30 @@ using CopyWork = nodes::WorkStack<CopyItem>;
 
 using WriteWork = nodes::WorkStack<const Node*>;
 
-// The node's type becomes 0 and an owned node gives back its texts and its block. When it
-// holds lists or an image, next is pushed first and they go on top of it (the image under
-// its lists, whose nodes may lie in it), and null is the node to go on with; a node that
-// holds neither goes on with next at once.
-Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
+// An owned node's texts in field order, then its block.
+void releaseOwned(Node* node, const TypeLayout& layout) {
+    if (layout.code == kTypeAtom) {
+        // The value first, then the record: the reader cuts them side by side.
+        auto* atom = static_cast<Atom*>(node);
+        ReleaseBlockPair(atom->value, atom);
+        atom->value = nullptr;
+        return;
+    }
+    for (int i = 0; i < layout.pairCount; ++i) {
+        const PairField& f = layout.pairs[i];
+        if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
+    }
+    Release(node);
+}
+
+// The node's type becomes 0 and its lists and image are taken out of it, into lists (up to
+// six, in field order) and *image; yields how many lists.
+int takeApart(Node* node, const TypeLayout& layout, Node** lists, ImageBuffer** image) {
     // Whoever holds the node hears of it while the node is still whole.
     if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
     node->type = 0;
-    Node* lists[6];
     int listCount = 0;
-    ImageBuffer* image = nullptr;
+    *image = nullptr;
     for (int i = 0; i < layout.pairCount; ++i) {
         const PairField& f = layout.pairs[i];
         void*& slot = PointerOf(node, f);
@@ -103,42 +121,100 @@ Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork
             if (slot) lists[listCount++] = static_cast<Node*>(slot);
             slot = nullptr;
         } else if (f.kind == PairKind::kRunTimeImage) {
-            image = static_cast<ImageBuffer*>(slot);
+            *image = static_cast<ImageBuffer*>(slot);
             slot = nullptr;
         }
     }
-    // A node with owned = 0 lies in an image buffer, which its owner releases whole.
-    if (node->owned == 1) {
-        for (int i = 0; i < layout.pairCount; ++i) {
-            const PairField& f = layout.pairs[i];
-            if (f.kind == PairKind::kText) PointerOf(node, f) = Release(static_cast<char*>(PointerOf(node, f)));
-        }
-        Release(node);
-    }
-    if (listCount == 0 && !image) return next;
-    if (next) work.push({next, nullptr});
+    return listCount;
+}
+
+// The node released in the order of the node model, for a list that may hold the last
+// release of all: its lists, then its image, then (owned) its texts and block, then next.
+// Its lists may hold the last release only when the node itself gives back nothing.
+void queueInOrder(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
+    Node* lists[6];
+    ImageBuffer* image;
+    int listCount = takeApart(node, layout, lists, &image);
+    if (next) work.push({next, nullptr, nullptr, nullptr, true});
+    const bool owned = node->owned == 1;
+    if (owned) work.push({nullptr, nullptr, node, &layout});
     if (image) work.push({nullptr, image});
-    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i], nullptr});
+    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i], nullptr, nullptr, nullptr, !owned && !image});
+}
+
+// The node's type becomes 0 and an owned node gives back its texts and its block at once:
+// inside a list that cannot hold the last release, the order of the others changes nothing
+// (the release batch does them in address order with the same result). When it holds
+// lists or an image, next is pushed first and they go on top of it (the image under its
+// lists, whose nodes may lie in it), and null is the node to go on with; a node that holds
+// neither goes on with next at once.
+Node* releaseAlone(Node* node, const TypeLayout& layout, Node* next, ReleaseWork& work) {
+    Node* lists[6];
+    ImageBuffer* image;
+    int listCount = takeApart(node, layout, lists, &image);
+    // A node with owned = 0 lies in an image buffer, which its owner releases whole.
+    if (node->owned == 1) releaseOwned(node, layout);
+    if (listCount == 0 && !image) return next;
+    if (next) work.push({next});
+    if (image) work.push({nullptr, image});
+    for (int i = listCount - 1; i >= 0; --i) work.push({lists[i]});
     return nullptr;
 }
 
+// What releaseAlone does for a Mole, written out: a tree the reader made holds one for
+// every name of block at every level.
+Node* releaseMole(Mole* mole, Node* next, ReleaseWork& work) {
+    if (holds::MayBeHeld(mole)) holds::NoticeGoing(mole);
+    mole->type = 0;
+    ImageBuffer* image = mole->imageBuffer;
+    Node* atoms = mole->atoms;
+    Node* spent = mole->spentContmoles;
+    mole->imageBuffer = nullptr;
+    mole->atoms = nullptr;
+    mole->spentContmoles = nullptr;
+    if (mole->owned == 1) {
+        mole->fileName = Release(mole->fileName);
+        Release(mole);
+    }
+    if (!atoms && !spent && !image) return next;
+    if (next) work.push({next});
+    if (image) work.push({nullptr, image});
+    if (spent) work.push({spent});
+    if (atoms) work.push({atoms});
+    return nullptr;
+}
+
+// The release batch does every release in address order and then the last one asked for,
+// which alone sets the rover: so only where the last release of the node model's order
+// (a node's lists, its image, its texts, its block, then its next) can lie is that order
+// kept. That is in the first list, and in the lists of a node of such a list that gives
+// back nothing itself (owned = 0, no image); everywhere else a node's own blocks go as it
+// is met and its lists after them, which needs no work entry per node.
 void releaseAll(ReleaseWork& work) {
+    static const TypeLayout& atomLayout = *LayoutOf(kTypeAtom);
     for (ReleaseItem item; work.pop(item);) {
         if (item.image) {
             ReleaseImageBuffer(item.image);
             continue;
         }
+        if (item.owner) {
+            releaseOwned(item.owner, *item.layout);
+            continue;
+        }
+        const bool last = item.last;
         for (Node* node = item.list; node;) {
+            Node* next = node->next;
             if (node->type == kTypeAtom) {
-                // What releaseAlone does for an Atom, written out: trees are nearly all Atoms.
+                // What releaseAlone and queueInOrder do for an Atom, written out: trees are
+                // nearly all Atoms.
                 if (holds::MayBeHeld(node)) holds::NoticeGoing(node);
                 auto* atom = static_cast<Atom*>(node);
-                Node* next = atom->next;
                 Node* children = atom->children;
                 atom->next = nullptr;
                 atom->type = 0;
                 atom->children = nullptr;
-                if (atom->owned == 1) {
+                const bool owned = atom->owned == 1;
+                if (owned && (!last || !children)) {
                     // The value first, then the record: the reader cuts them side by side.
                     ReleaseBlockPair(atom->value, atom);
                     atom->value = nullptr;
@@ -147,15 +223,24 @@ void releaseAll(ReleaseWork& work) {
                     node = next;
                     continue;
                 }
-                if (next) work.push({next, nullptr});
-                node = children;
+                if (next) work.push({next, nullptr, nullptr, nullptr, last});
+                if (last && owned) {
+                    work.push({nullptr, nullptr, atom, &atomLayout});
+                    work.push({children});
+                    break;
+                }
+                node = children;  // below a loaded Atom the last release may still lie
                 continue;
             }
             const TypeLayout* layout = LayoutOf(node->type);
             if (!layout) break;  // a node without descriptor ends its list, left alone
-            Node* next = node->next;
             node->next = nullptr;
-            node = releaseAlone(node, *layout, next, work);
+            if (last) {
+                queueInOrder(node, *layout, next, work);
+                break;
+            }
+            node = node->type == kTypeMole ? releaseMole(static_cast<Mole*>(node), next, work)
+                                           : releaseAlone(node, *layout, next, work);
         }
     }
 }
@@ -305,7 +390,7 @@ Node* ReleaseByLayout(Node* node) {
     if (!layout) return nullptr;
     ReleaseBatch batch;
     ReleaseWork work;
-    releaseAlone(node, *layout, nullptr, work);
+    queueInOrder(node, *layout, nullptr, work);
     releaseAll(work);
     return nullptr;
 }
@@ -366,7 +451,7 @@ Node* ReleaseChain(Node* list) {
     if (!list) return nullptr;
     ReleaseBatch batch;  // a tree's blocks go back chunk by chunk, in address order
     ReleaseWork work;
-    work.push({list, nullptr});
+    work.push({list, nullptr, nullptr, nullptr, true});
     releaseAll(work);
     return nullptr;
 }

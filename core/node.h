@@ -276,7 +276,9 @@ template <typename T>
 
 // Releases every node of list: its type becomes 0 and its lists go (a Mole or Contmole also
 // releases its Atoms, its spent continuations and then its image buffer); an owned node
-// also gives back its texts and its block. Stops at a node without descriptor. Yields null.
+// then gives back its texts and its block; then the next node. The allocator ends as those
+// releases one by one, in that order, leave it. Stops at a node without descriptor. Yields
+// null.
 Node* ReleaseChain(Node* list);
 
 // A copy of node alone (next still the source's), texts and lists copied too (lists with

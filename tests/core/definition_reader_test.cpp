@@ -564,5 +564,27 @@ TEST_F(DefinitionReaderTest, SameListsAsTheReaderWrittenPlainly) {
     }
 }
 
+// Every byte value after words of every length up to two blocks of sixteen, and at the end
+// of the text: where a word ends must be where the plain reader ends it.
+TEST_F(DefinitionReaderTest, WordsEndAtTheSameCharacterAsInThePlainReader) {
+    for (int byte = 0; byte < 256; ++byte) {
+        for (size_t before : {0, 1, 3, 8, 15, 16, 17, 31, 32, 40}) {
+            for (bool atEnd : {false, true}) {
+                std::string text = std::string(before, 'n') + char(byte) + (atEnd ? "" : std::string(21, 'm') + " = v\r\n");
+                if (!atEnd && text.size() % 3 == 0) text = "blokki {\r\n" + text + "}\r\n";
+                bool plainMalformed = false;
+                std::vector<std::string> expected = PlainReader(text).passes(&plainMalformed);
+                expected.erase(std::remove(expected.begin(), expected.end(), std::string()), expected.end());
+                std::vector<std::string> got;
+                ForEachDefinitionPass(text.data(), text.size(), 0, [&](Node* list) {
+                    got.push_back(describe(list));
+                    ReleaseChain(list);
+                });
+                ASSERT_EQ(got, expected) << "byte " << byte << " after " << before << (atEnd ? " at the end" : "");
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace taskora

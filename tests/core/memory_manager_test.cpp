@@ -351,6 +351,7 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
         int batchPercent;    // of the release steps: several blocks released in one batch
         int scratchPercent;  // of all steps: a 512-byte scratch buffer taken and given back
         int prefill = 0;     // small blocks taken before the trace starts
+        int runPercent = 0;  // of the batches: neighbours in address order, up or down
     };
     // Mixed sizes now and then a whole chunk; small blocks only, which leaves many free
     // fragments too small for the next request between the live ones; releases gathered
@@ -361,7 +362,8 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
                                 {"batches", 60, 40000, 120, 30, 0},
                                 {"scratch", 70, 40000, 100, 10, 40},
                                 {"scratch among fragments", 52, 60000, 100, 10, 30},
-                                {"scratch beside a changing tree", 50, 60000, 100, 0, 60, 8000}};
+                                {"scratch beside a changing tree", 50, 60000, 100, 0, 60, 8000},
+                                {"runs of neighbours in batches", 62, 40000, 120, 40, 0, 0, 70}};
 #ifdef TASKORA_TEST_ASAN
     // The sanitizer tree runs the traces about fifty times slower: a fifth of each keeps it
     // well inside the test's time limit, and the plain tree runs them whole.
@@ -429,6 +431,37 @@ TEST_F(MemoryManagerTest, AgreesWithTheStepByStepAllocatorOnRandomTraces) {
                     }
                 } else {
                     live.push_back(allocate(bytes, step));
+                }
+            } else if (profile.runPercent && int(random() % 100) < profile.batchPercent &&
+                       int(random() % 100) < profile.runPercent) {
+                // Blocks that lie side by side given back in a batch one after another, up
+                // or down the addresses, as a tree goes back in the order it was cut; now
+                // and then two as a pair, a block asked twice, or one from elsewhere.
+                std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.ref < b.ref; });
+                size_t count = std::min(live.size(), size_t(1 + random() % 200));
+                size_t start = random() % (live.size() - count + 1);
+                std::vector<Live> chosen(live.begin() + long(start), live.begin() + long(start + count));
+                live.erase(live.begin() + long(start), live.begin() + long(start + count));
+                if (random() % 2) std::reverse(chosen.begin(), chosen.end());
+                if (!live.empty() && random() % 4 == 0) {
+                    size_t at = random() % live.size();
+                    chosen.insert(chosen.begin() + long(random() % chosen.size()), live[at]);
+                    live[at] = live.back();
+                    live.pop_back();
+                }
+                ReleaseBatch batch;
+                for (size_t i = 0; i < chosen.size(); ++i) {
+                    const Live& l = chosen[i];
+                    if (i + 1 < chosen.size() && random() % 3 == 0) {
+                        ReleaseBlockPair(l.block, chosen[i + 1].block);
+                        reference.release(l.ref, l.units);
+                        reference.release(chosen[i + 1].ref, chosen[i + 1].units);
+                        ++i;
+                        continue;
+                    }
+                    Release(l.block);
+                    if (random() % 16 == 0) Release(l.block);
+                    reference.release(l.ref, l.units);
                 }
             } else if (int(random() % 100) < profile.batchPercent) {
                 // Released in a batch in any order, with a block asked twice, a null and a
@@ -629,6 +662,12 @@ TEST_F(MemoryManagerTest, PairsReleasedInABatchDoWhatTheReleasesOneByOneDo) {
                     ReleaseBlockPair(text.block, node.block);  // the text already given back
                     give(text);
                     give(node);
+                } else if (roll == 3 && text.block) {
+                    // A pointer into the text, not its start: ignored, the node goes.
+                    ReleaseBlockPair(static_cast<char*>(text.block) + 16, node.block);
+                    give(node);
+                    Release(text.block);
+                    give(text);
                 } else {
                     ReleaseBlockPair(text.block, node.block);
                     give(text);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "core/app_context.h"
@@ -130,6 +133,44 @@ TEST_F(NameTableTest, NamesThatDifferInOneByteAnywhereAreDistinct) {
     }
     EXPECT_EQ(NameCount(), NameId(plain.size()));
     for (const auto& [name, number] : plain) EXPECT_EQ(std::string(NameOf(number)), name);
+}
+
+// The cache in front of Intern against Intern itself on the same names: short and long
+// ones, ones that agree in their first eight bytes or differ only in length, many enough
+// to meet in the cache's slots, and a failed entry. Numbers and use counts must agree.
+TEST_F(NameTableTest, TheInternCacheGivesWhatInternGives) {
+    std::mt19937 random(19391130);
+    std::vector<std::string> names = {"a", "ab", "abc", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghj",
+                                      "abcdefgh ", "kentta", "kentt\xe4", "nimi", "Nimi", "nimi "};
+    for (int i = 0; i < 300; ++i) {
+        std::string n(1 + random() % 30, 'x');
+        for (char& c : n) c = char('a' + random() % 3);
+        names.push_back(n);
+    }
+    std::vector<size_t> picks;
+    for (int i = 0; i < 20000; ++i) picks.push_back(random() % 40 ? random() % 16 : random() % names.size());
+    auto run = [&](bool cached) {
+        ResetNameTableForTests();
+        std::vector<NameId> numbers;
+        InternCache cache;
+        for (size_t step = 0; step < picks.size(); ++step) {
+            const std::string& n = names[picks[step]];
+            // Now and then memory runs out for a new entry: 0, and the next try enters it.
+            if (step % 997 == 0) SetAllocationFailureCountdown(1, false);
+            // The name as it lies in a text, with more characters after it.
+            std::string text = n + "=x";
+            numbers.push_back(cached ? cache.intern(text.data(), n.size()) : Intern(text.data(), n.size()));
+            SetAllocationFailureCountdown(0);
+        }
+        std::vector<uint32_t> counts;
+        for (NameId id = 1; id <= NameCount(); ++id) counts.push_back(NameEntryOf(id)->useCount);
+        return std::pair{numbers, counts};
+    };
+    auto plain = run(false);
+    auto cached = run(true);
+    EXPECT_EQ(cached.first, plain.first);
+    EXPECT_EQ(cached.second, plain.second);
+    EXPECT_NE(std::count(plain.first.begin(), plain.first.end(), 0u), 0);
 }
 
 }  // namespace

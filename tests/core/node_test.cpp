@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/definition_reader.h"
 #include "core/memory_manager.h"
 #include "core/text_helpers.h"
 #include "core/type_descriptors.h"
@@ -489,6 +491,138 @@ TEST_F(NodeTest, LongListsCopyAndReleaseWithoutDeepRecursion) {
     ReleaseChain(copy);
     ReleaseChain(list);
     expectAllReleased();
+}
+
+// Releases one block at a time, outside any batch, in the order of the node model: each
+// node of the list in turn, and of each node its lists in field order, its image, then
+// (when it is owned) its texts and its own block.
+void releasePlainly(Node* list) {
+    for (Node* n = list; n;) {
+        Node* next = n->next;
+        const bool owned = n->owned == 1;
+        if (auto* a = NodeAs<Atom>(n)) {
+            releasePlainly(a->children);
+            if (owned) Release(a->value);
+        } else if (auto* m = NodeAs<Mole>(n)) {
+            ImageBuffer* image = m->imageBuffer;
+            releasePlainly(m->atoms);
+            releasePlainly(m->spentContmoles);
+            ReleaseImageBuffer(image);
+            if (owned) Release(m->fileName);
+        } else if (auto* c = NodeAs<Contmole>(n)) {
+            ImageBuffer* image = c->imageBuffer;
+            releasePlainly(c->atoms);
+            ReleaseImageBuffer(image);
+            if (owned) Release(c->fileName);
+        }
+        if (owned) Release(n);
+        n = next;
+    }
+}
+
+// A tree as the reader builds it, and then as it ends up once edited: files read one after
+// another with blocks taken and given back between them, some Moles with a store file name
+// and spent continuations, some values and whole items given back and made again elsewhere;
+// and at its end now and then nodes loaded from an image (owned = 0) with an owned item hung
+// under them, alone or in a Mole, owned or not, that holds their image.
+// Released with ReleaseChain, it must leave the free list and the rover (seen in where the
+// next blocks come from) exactly as the releases one by one do.
+TEST_F(NodeTest, ReleasingATreeLeavesWhatReleasesOneByOneLeave) {
+    auto text = [](std::mt19937& random) {
+        std::string out;
+        for (int r = 1 + int(random() % 60); r > 0; --r) {
+            out += random() % 3 ? "asiakas {\r\n" : "toimitus {\r\n";
+            for (int f = 2 + int(random() % 10); f > 0; --f) {
+                out += " kentta" + std::to_string(random() % 12);
+                if (random() % 8) out += " = \"" + std::string(1 + random() % 70, char('a' + random() % 26)) + "\"";
+                out += "\r\n";
+            }
+            for (int v = int(random() % 4); v > 0; --v) out += " kaynti { pvm = \"1.2.2024\"\r\n teksti = x }\r\n";
+            out += "}\r\n";
+        }
+        return out;
+    };
+    auto addLoaded = [&](uint32_t seed) {
+        uint32_t shape = seed % 4;
+        if (shape == 0) return;
+        Atom* source = atom(1, "abc", atom(2, "de"), atom(3, "fgh", atom(4, "ij")));
+        ImageBuffer* loadedFrom = buffer(image(source));
+        ReleaseChain(source);
+        Node* loaded = LoadImageChain(loadedFrom, kBanner);
+        auto* last = static_cast<Atom*>(loaded->next);
+        // The item and its child with live blocks below each, so that which of the two
+        // goes last shows in the rover (left at the free block before the last release).
+        Atom* under = atom(10, "under it");
+        ASSERT_NE(Allocate(200, 7), nullptr);
+        static_cast<Atom*>(last->children)->next = atom(9, "hung on", under);
+        ASSERT_NE(Allocate(200, 7), nullptr);
+        Node* tail = App().DefinitionRoot;
+        while (tail->next) tail = tail->next;
+        if (shape == 1) {
+            tail->next = loaded;  // its image outlives the tree
+            return;
+        }
+        auto* mole = static_cast<Mole*>(CreateNode(kTypeMole, 1013));
+        mole->imageBuffer = loadedFrom;
+        mole->atoms = loaded;
+        if (shape == 3) mole->owned = 0;  // as if it lay in an image itself: its block stays
+        tail->next = mole;
+    };
+    auto build = [&](uint32_t seed) {
+        ResetMemoryManagerForTests();
+        ResetAppContext();
+        std::mt19937 random(seed);
+        std::vector<void*> kept;
+        for (int pass = 0; pass < 4; ++pass) {
+            std::string definitions = text(random);
+            ASSERT_EQ(ReadDefinitionText(definitions.data(), definitions.size(), 0), 1);
+            for (int n = int(random() % 30); n > 0; --n) kept.push_back(Allocate(1 + random() % 900, 7));
+            for (int n = int(random() % 20); n > 0 && !kept.empty(); --n) {
+                size_t at = random() % kept.size();
+                Release(kept[at]);
+                kept[at] = kept.back();
+                kept.pop_back();
+            }
+        }
+        for (Node* n = App().DefinitionRoot; n; n = n->next) {
+            auto* mole = NodeAs<Mole>(n);
+            if (!mole) continue;
+            if (random() % 3 == 0) mole->fileName = DuplicateString("ASIAKAS.TKS", 1020);
+            if (random() % 3 == 0) {
+                auto* spent = static_cast<Contmole*>(CreateNode(kTypeContmole, 1021));
+                spent->atoms = CopyChain(mole->atoms);
+                mole->spentContmoles = spent;
+            }
+            for (Node* block = mole->atoms; block; block = block->next) {
+                for (Node* item = static_cast<Atom*>(block)->children; item; item = item->next) {
+                    auto* a = NodeAs<Atom>(item);
+                    if (!a || random() % 10) continue;
+                    // Given back and made again elsewhere, as an edit of the value does.
+                    a->value = Release(a->value);
+                    if (random() % 2) a->value = DuplicateString("muutettu arvo", 1011);
+                }
+            }
+        }
+        addLoaded(seed);
+    };
+    auto after = [](std::mt19937& random) {
+        std::vector<FreeBlockInfo> seen = FreeBlocks();
+        for (int n = 0; n < 12; ++n) seen.push_back(BlockInfo(Allocate(1 + random() % 2000, 9)));
+        return seen;
+    };
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        build(seed);
+        ReleaseChain(App().DefinitionRoot);
+        App().DefinitionRoot = nullptr;
+        std::mt19937 fast(seed);
+        std::vector<FreeBlockInfo> batched = after(fast);
+        build(seed);
+        releasePlainly(App().DefinitionRoot);
+        App().DefinitionRoot = nullptr;
+        std::mt19937 plain(seed);
+        EXPECT_EQ(batched, after(plain));
+    }
 }
 
 // Damaged images: each mutation of a sound image must be refused whole.
