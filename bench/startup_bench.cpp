@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/interleaved.h"
+#include "platform/qt/offscreen_screen.h"
 
 namespace {
 
@@ -73,15 +74,12 @@ std::string layOutInstallation(const std::string& scratch) {
     return error ? std::string() : scratch + "/zelva";
 }
 
-// Both programs get the offscreen screen the workbench gives itself (1024 x 768 at 96 dpi):
-// on Qt's default screen of 800 x 800 the bare window would fill a fifth fewer pixels.
+// Both programs get the offscreen screen the workbench gives itself: on Qt's default screen
+// of 800 x 800 the bare window would fill a fifth fewer pixels.
 std::string sameScreenAsTheWorkbench(const std::string& scratch) {
     const std::string config = scratch + "/screen.json";
     if (std::FILE* file = std::fopen(config.c_str(), "w")) {
-        std::fputs(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
-  "screens": [{"name": "bench", "x": 0, "y": 0, "width": 1024, "height": 768,
-  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
-                   file);
+        std::fputs(taskora::kOffscreenConfig, file);
         std::fclose(file);
     }
     return "offscreen:configfile=" + config;

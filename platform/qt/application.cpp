@@ -19,6 +19,7 @@
 #include "platform/application.h"
 #include "platform/profile.h"
 #include "platform/qt/internal.h"
+#include "platform/qt/offscreen_screen.h"
 
 namespace taskora {
 namespace {
@@ -85,15 +86,12 @@ bool hasDisplay() {
 // while the application is made and which is removed right after, so that runs started
 // side by side (or a clean-up of the temporary directory) never meet another's file.
 std::string offscreenConfig() {
-    static const char kConfig[] = R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
-  "screens": [{"name": "taskora", "x": 0, "y": 0, "width": 1024, "height": 768,
-  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     QString dir = QDir::tempPath() + "/taskora-offscreen-" + QString::number(getuid());
     QDir().mkpath(dir);
     QString path = dir + "/screen-" + QString::number(QCoreApplication::applicationPid()) + ".json";
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.write(kConfig);
+        f.write(kOffscreenConfig);
         f.close();
     }
     return path.toStdString();

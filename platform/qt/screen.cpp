@@ -14,20 +14,21 @@
 #include "platform/dc.h"
 #include "platform/gdi.h"
 #include "platform/qt/internal.h"
+#include "platform/qt/offscreen_screen.h"
 #include "platform/system.h"
 
 namespace taskora {
 namespace {
 
 QRect screenGeometry() {
-    if (!StartPlatform()) return QRect(0, 0, 1024, 768);
+    if (!StartPlatform()) return QRect(0, 0, kOffscreenWidth, kOffscreenHeight);
     QScreen* s = QGuiApplication::primaryScreen();
-    if (IsHeadless() || !s) return QRect(0, 0, 1024, 768);
+    if (IsHeadless() || !s) return QRect(0, 0, kOffscreenWidth, kOffscreenHeight);
     return s->geometry();
 }
 
 QSizeF screenMillimetres() {
-    if (IsHeadless()) return QSizeF(1024 * 25.4 / 96, 768 * 25.4 / 96);
+    if (IsHeadless()) return QSizeF(kOffscreenWidth * 25.4 / kOffscreenDpi, kOffscreenHeight * 25.4 / kOffscreenDpi);
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->physicalSize() : QSizeF();
 }
@@ -46,7 +47,7 @@ int DisplayCaps(int index) {
     case VERTSIZE: return static_cast<int>(std::lround(mm.height()));
     case LOGPIXELSX:
     case LOGPIXELSY:
-        if (IsHeadless()) return 96;
+        if (IsHeadless()) return kOffscreenDpi;
         return QGuiApplication::primaryScreen() ? static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch())) : 96;
     case BITSPIXEL: return 24;
     case PLANES: return 1;
